@@ -1,0 +1,2 @@
+// Pictures and icons compiled into the program.
+#pragma once

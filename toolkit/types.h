@@ -1,0 +1,59 @@
+// Small value types shared by the whole toolkit and the program.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace tk {
+
+// A rectangle in pixels, half-open as the platform's RECT: right and bottom are exclusive.
+struct Rect {
+    int32_t left = 0;
+    int32_t top = 0;
+    int32_t right = 0;
+    int32_t bottom = 0;
+    friend bool operator==(const Rect&, const Rect&) = default;
+};
+
+// A pixel colour as 0xFFRRGGBB. The top byte is always 0xFF so that the same words can
+// be handed to Qt (Format_RGB32) and to a 32-bit Windows DIB unchanged.
+using Pixel = uint32_t;
+
+constexpr Pixel rgb(uint8_t r, uint8_t g, uint8_t b) {
+    return 0xFF000000u | (uint32_t{r} << 16) | (uint32_t{g} << 8) | uint32_t{b};
+}
+// The system's colour literals are &H00BBGGRR.
+constexpr Pixel fromBgr(uint32_t bgr) {
+    return rgb(static_cast<uint8_t>(bgr & 0xFF), static_cast<uint8_t>((bgr >> 8) & 0xFF),
+               static_cast<uint8_t>((bgr >> 16) & 0xFF));
+}
+constexpr uint8_t red(Pixel p) { return static_cast<uint8_t>(p >> 16); }
+constexpr uint8_t green(Pixel p) { return static_cast<uint8_t>(p >> 8); }
+constexpr uint8_t blue(Pixel p) { return static_cast<uint8_t>(p); }
+
+// A decoded picture: rows top to bottom, no padding.
+struct Image {
+    int32_t width = 0;
+    int32_t height = 0;
+    std::vector<Pixel> pixels;
+
+    Image() = default;
+    Image(int32_t w, int32_t h, Pixel fill = rgb(0, 0, 0))
+        : width(w), height(h), pixels(static_cast<size_t>(w) * static_cast<size_t>(h), fill) {}
+    Pixel at(int32_t x, int32_t y) const { return pixels[static_cast<size_t>(y) * width + x]; }
+    Pixel& at(int32_t x, int32_t y) { return pixels[static_cast<size_t>(y) * width + x]; }
+    const Pixel* row(int32_t y) const { return pixels.data() + static_cast<size_t>(y) * width; }
+    bool empty() const { return width <= 0 || height <= 0; }
+};
+
+// The outcome of an operation that can fail for a reason the user should read.
+struct Status {
+    bool ok = true;
+    std::string reason;  // a plain sentence, UTF-8, empty when ok
+    static Status success() { return {}; }
+    static Status failure(std::string why) { return {false, std::move(why)}; }
+    explicit operator bool() const { return ok; }
+};
+
+}  // namespace tk
