@@ -83,6 +83,12 @@ size_t bandEnd(const std::vector<Rect>& rects, size_t start) {
 
 }  // namespace
 
+bool Region::isBanded(const std::vector<Rect>& rects, std::string* why) {
+    const char* fault = bandingFault(rects);
+    if (fault && why) *why = fault;
+    return fault == nullptr;
+}
+
 bool Region::checkInvariant(std::string* why) const {
     const char* fault = bandingFault(rects_);
     if (!fault && !(bound_ == boundOf(rects_))) fault = "a bound that does not fit the rectangles";

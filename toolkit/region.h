@@ -36,6 +36,8 @@ public:
 
     // Checks the banded form and the bound; says what is wrong in *why when it is not met.
     bool checkInvariant(std::string* why = nullptr) const;
+    // Whether rects are in the banded form described above; says what is wrong in *why.
+    static bool isBanded(const std::vector<Rect>& rects, std::string* why = nullptr);
 
     // The union of any rectangles, in any order and overlapping; a rectangle with
     // left >= right or top >= bottom covers nothing.
