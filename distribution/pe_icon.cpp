@@ -1,0 +1,231 @@
+#include "distribution/pe_icon.h"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr uint32_t kRtIcon = 3;
+constexpr uint32_t kRtGroupIcon = 14;
+constexpr uint32_t kSubdirectoryFlag = 0x80000000u;
+
+// Bounded little-endian reads of the executable's bytes; every offset is checked.
+class Reader {
+public:
+    explicit Reader(std::span<const uint8_t> bytes) : bytes_(bytes) {}
+    size_t size() const { return bytes_.size(); }
+    bool has(size_t offset, size_t count) const {
+        return offset <= bytes_.size() && count <= bytes_.size() - offset;
+    }
+    std::optional<uint16_t> u16(size_t offset) const {
+        if (!has(offset, 2)) {
+            return std::nullopt;
+        }
+        return static_cast<uint16_t>(bytes_[offset] | (bytes_[offset + 1] << 8));
+    }
+    std::optional<uint32_t> u32(size_t offset) const {
+        if (!has(offset, 4)) {
+            return std::nullopt;
+        }
+        return uint32_t{bytes_[offset]} | (uint32_t{bytes_[offset + 1]} << 8) |
+               (uint32_t{bytes_[offset + 2]} << 16) | (uint32_t{bytes_[offset + 3]} << 24);
+    }
+    uint8_t at(size_t offset) const { return bytes_[offset]; }
+
+private:
+    std::span<const uint8_t> bytes_;
+};
+
+struct Section {
+    uint32_t virtualAddress = 0;
+    uint32_t virtualSize = 0;
+    uint32_t rawSize = 0;
+    uint32_t rawOffset = 0;
+};
+
+struct DataEntry {
+    uint32_t rva = 0;
+    uint32_t size = 0;
+};
+
+class ExeWalker {
+public:
+    ExeWalker(std::span<const uint8_t> exe, std::string_view path) : r_(exe), path_(path) {}
+
+    tk::Status refuse(const std::string& reason) const {
+        return tk::Status::failure("The icon of \"" + std::string(path_) +
+                                   "\" cannot be replaced: " + reason);
+    }
+
+    tk::Status readHeaders() {
+        if (r_.size() < 64) {
+            return refuse("the file is too short to be a Windows program.");
+        }
+        if (r_.at(0) != 'M' || r_.at(1) != 'Z') {
+            return refuse("it is not a Windows program (no \"MZ\" signature).");
+        }
+        const uint32_t lfanew = *r_.u32(60);
+        if (!r_.has(lfanew, 24) || r_.at(lfanew) != 'P' || r_.at(lfanew + 1) != 'E' ||
+            r_.at(lfanew + 2) != 0 || r_.at(lfanew + 3) != 0) {
+            return refuse("its PE header offset " + std::to_string(lfanew) +
+                          " does not point at a PE signature.");
+        }
+        const uint16_t sectionCount = *r_.u16(lfanew + 6);
+        const uint16_t optionalSize = *r_.u16(lfanew + 20);
+        const size_t optional = lfanew + 24;
+        const auto magic = r_.u16(optional);
+        size_t directories = 0;
+        size_t directoryCountAt = 0;
+        if (magic == 0x10B) {
+            directoryCountAt = optional + 92;
+            directories = optional + 96;
+        } else if (magic == 0x20B) {
+            directoryCountAt = optional + 108;
+            directories = optional + 112;
+        } else {
+            return refuse("its optional header is not a PE32 header.");
+        }
+        // The resource directory is data directory 2 (after exports and imports).
+        const size_t resourceDirectory = directories + 2 * 8;
+        const auto directoryCount = r_.u32(directoryCountAt);
+        if (resourceDirectory + 8 > optional + optionalSize || !directoryCount ||
+            *directoryCount < 3 || !r_.has(resourceDirectory, 8)) {
+            return refuse("it has no resource directory.");
+        }
+        resourceRva_ = *r_.u32(resourceDirectory);
+        if (resourceRva_ == 0 || *r_.u32(resourceDirectory + 4) == 0) {
+            return refuse("it has no resource directory.");
+        }
+        const size_t table = optional + optionalSize;
+        if (!r_.has(table, size_t{sectionCount} * 40)) {
+            return refuse("its section table runs past the end of the file.");
+        }
+        for (size_t i = 0; i < sectionCount; ++i) {
+            const size_t s = table + 40 * i;
+            sections_.push_back({*r_.u32(s + 12), *r_.u32(s + 8), *r_.u32(s + 16), *r_.u32(s + 20)});
+        }
+        const auto root = toFile(resourceRva_, 16);
+        if (!root) {
+            return refuse("its resource directory lies outside the file.");
+        }
+        resourceFile_ = *root;
+        return tk::Status::success();
+    }
+
+    // The file offset of count bytes at rva, when they lie in one section's file data.
+    std::optional<size_t> toFile(uint32_t rva, size_t count) const {
+        for (const Section& s : sections_) {
+            if (rva < s.virtualAddress) {
+                continue;
+            }
+            const uint64_t inside = rva - s.virtualAddress;
+            if (inside + count > s.rawSize) {
+                continue;
+            }
+            const uint64_t offset = uint64_t{s.rawOffset} + inside;
+            if (!r_.has(static_cast<size_t>(offset), count)) {
+                return std::nullopt;
+            }
+            return static_cast<size_t>(offset);
+        }
+        return std::nullopt;
+    }
+
+    // The entry of the resource directory at dirOffset whose id is id, or its first entry
+    // (named or numbered) when id is empty. Gives the entry's OffsetToData.
+    std::optional<uint32_t> child(uint32_t dirOffset, std::optional<uint32_t> id) const {
+        const size_t dir = resourceFile_ + dirOffset;
+        const auto named = r_.u16(dir + 12);
+        const auto numbered = r_.u16(dir + 14);
+        if (!named || !numbered) {
+            return std::nullopt;
+        }
+        const size_t count = size_t{*named} + *numbered;
+        for (size_t i = 0; i < count; ++i) {
+            const auto name = r_.u32(dir + 16 + 8 * i);
+            const auto target = r_.u32(dir + 16 + 8 * i + 4);
+            if (!name || !target) {
+                return std::nullopt;
+            }
+            if (!id || ((*name & kSubdirectoryFlag) == 0 && *name == *id)) {
+                return target;
+            }
+        }
+        return std::nullopt;
+    }
+
+    // type -> name (id, or the first) -> first language -> the data entry.
+    std::optional<DataEntry> resource(uint32_t type, std::optional<uint32_t> name) const {
+        const auto typeDir = child(0, type);
+        if (!typeDir || (*typeDir & kSubdirectoryFlag) == 0) {
+            return std::nullopt;
+        }
+        const auto nameDir = child(*typeDir & ~kSubdirectoryFlag, name);
+        if (!nameDir || (*nameDir & kSubdirectoryFlag) == 0) {
+            return std::nullopt;
+        }
+        const auto language = child(*nameDir & ~kSubdirectoryFlag, std::nullopt);
+        if (!language || (*language & kSubdirectoryFlag) != 0) {
+            return std::nullopt;
+        }
+        const size_t entry = resourceFile_ + *language;
+        const auto rva = r_.u32(entry);
+        const auto size = r_.u32(entry + 4);
+        if (!rva || !size) {
+            return std::nullopt;
+        }
+        return DataEntry{*rva, *size};
+    }
+
+    const Reader& reader() const { return r_; }
+
+private:
+    Reader r_;
+    std::string_view path_;
+    std::vector<Section> sections_;
+    uint32_t resourceRva_ = 0;
+    size_t resourceFile_ = 0;
+};
+
+}  // namespace
+
+tk::Status FindExeIcon(std::span<const uint8_t> exe, std::string_view exePath, size_t imageBytes,
+                       ExeIconTarget& out) {
+    ExeWalker walker(exe, exePath);
+    if (tk::Status s = walker.readHeaders(); !s) {
+        return s;
+    }
+    const auto group = walker.resource(kRtGroupIcon, std::nullopt);
+    if (!group) {
+        return walker.refuse("it has no group icon resource.");
+    }
+    const auto groupAt = walker.toFile(group->rva, group->size);
+    const Reader& r = walker.reader();
+    if (!groupAt || group->size < 6) {
+        return walker.refuse("its group icon data lies outside the file.");
+    }
+    const uint16_t count = *r.u16(*groupAt + 4);
+    if (*r.u16(*groupAt + 2) != 1 || count == 0 || size_t{6} + 14u * count > group->size) {
+        return walker.refuse("its group icon data is damaged.");
+    }
+    for (size_t i = 0; i < count; ++i) {
+        const size_t entry = *groupAt + 6 + 14 * i;
+        if (r.at(entry) != 32 || r.at(entry + 1) != 32) {
+            continue;
+        }
+        const auto image = walker.resource(kRtIcon, *r.u16(entry + 12));
+        if (!image || image->size < imageBytes || image->size < 40) {
+            continue;
+        }
+        const auto imageAt = walker.toFile(image->rva, image->size);
+        if (!imageAt || *r.u32(*imageAt) != 40 || *r.u32(*imageAt + 4) != 32 ||
+            *r.u32(*imageAt + 8) != 64) {
+            continue;
+        }
+        out = {*groupAt, entry, *imageAt, image->size};
+        return tk::Status::success();
+    }
+    return walker.refuse("it holds no 32x32 icon image with room for " +
+                         std::to_string(imageBytes) + " bytes.");
+}

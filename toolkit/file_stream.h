@@ -1,0 +1,21 @@
+// Helpers shared by the toolkit's file code: opening C streams on program paths and
+// turning errno values into readable reasons. Not part of the toolkit's contract.
+#pragma once
+
+#include <cstdio>
+#include <string>
+#include <string_view>
+
+namespace tk::detail {
+
+std::string errnoText(int err);
+std::string quoted(std::string_view path);
+
+// fopen on a program path; mode is one of the C library's ("rb", "r+b", "w+b").
+std::FILE* openStream(std::string_view path, const char* mode);
+// Creates path, failing when something already has the name; opened for binary writing.
+std::FILE* createNewStream(std::string_view path);
+// Pushes the stream's written data through to the disk.
+bool syncStream(std::FILE* f);
+
+}  // namespace tk::detail

@@ -1,0 +1,177 @@
+// Whole-file and folder operations of the toolkit, on std::filesystem with error codes.
+#include "toolkit/files.h"
+
+#include <cerrno>
+#include <filesystem>
+#include <system_error>
+
+#include "toolkit/file_stream.h"
+#include "toolkit/paths.h"
+
+namespace tk {
+
+namespace fs = std::filesystem;
+using detail::errnoText;
+using detail::quoted;
+
+namespace {
+
+std::string reasonOf(const std::error_code& ec) { return ec.message() + "."; }
+
+// The program path without trailing separators, except that a root stays a root.
+std::string_view withoutTrailingSeparators(std::string_view path) {
+    while (path.size() > 1 && (path.back() == '\\' || path.back() == '/')) {
+        if (path.size() == 3 && path[1] == ':') {
+            break;  // "C:\" is a root, not "C:" (the current folder of drive C)
+        }
+        path.remove_suffix(1);
+    }
+    return path;
+}
+
+}  // namespace
+
+Status FileCopy(std::string_view src, std::string_view dst) {
+    std::error_code ec;
+    fs::copy_file(ToNativePath(src), ToNativePath(dst), fs::copy_options::overwrite_existing, ec);
+    if (ec) {
+        return Status::failure("Cannot copy " + quoted(src) + " to " + quoted(dst) + ": " +
+                               reasonOf(ec));
+    }
+    return Status::success();
+}
+
+std::string DirTest(std::string_view path, Status* why) {
+    if (why != nullptr) {
+        *why = Status::success();
+    }
+    const std::string_view trimmed = withoutTrailingSeparators(path);
+    if (trimmed.empty()) {
+        return "";
+    }
+    std::error_code ec;
+    const fs::file_status st = fs::symlink_status(ToNativePath(trimmed), ec);
+    if (ec || !fs::exists(st)) {
+        if (ec && ec != std::errc::no_such_file_or_directory && ec != std::errc::not_a_directory &&
+            why != nullptr) {
+            *why = Status::failure("Cannot look for " + quoted(path) + ": " + reasonOf(ec));
+        }
+        return "";
+    }
+    const size_t cut = trimmed.find_last_of("\\/");
+    if (cut == std::string_view::npos) {
+        return std::string(trimmed);
+    }
+    if (cut + 1 == trimmed.size()) {
+        return "\\";  // a root has no name of its own, but it exists
+    }
+    return std::string(trimmed.substr(cut + 1));
+}
+
+Status MakeDir(std::string_view path) {
+    std::error_code ec;
+    const fs::path native = ToNativePath(withoutTrailingSeparators(path));
+    fs::create_directory(native, ec);
+    if (ec) {
+        return Status::failure("Cannot create the folder " + quoted(path) + ": " + reasonOf(ec));
+    }
+    if (!fs::is_directory(native, ec)) {
+        return Status::failure("Cannot create the folder " + quoted(path) +
+                               ": a file of that name is in the way.");
+    }
+    return Status::success();
+}
+
+Status MakeDirs(std::string_view path) {
+    std::error_code ec;
+    const fs::path native = ToNativePath(withoutTrailingSeparators(path));
+    fs::create_directories(native, ec);
+    if (ec) {
+        return Status::failure("Cannot create the folder " + quoted(path) + ": " + reasonOf(ec));
+    }
+    if (!fs::is_directory(native, ec)) {
+        return Status::failure("Cannot create the folder " + quoted(path) +
+                               ": a file of that name is in the way.");
+    }
+    return Status::success();
+}
+
+bool IsDirectory(std::string_view path) {
+    std::error_code ec;
+    return fs::is_directory(ToNativePath(path), ec);
+}
+
+Status ReadWholeFile(std::string_view path, std::vector<uint8_t>& out) {
+    std::FILE* f = detail::openStream(path, "rb");
+    if (f == nullptr) {
+        const int err = errno;
+        return Status::failure("Cannot open " + quoted(path) + " for reading: " + errnoText(err) +
+                               ".");
+    }
+    std::vector<uint8_t> bytes;
+    uint8_t chunk[65536];
+    size_t got = 0;
+    while ((got = std::fread(chunk, 1, sizeof chunk, f)) > 0) {
+        bytes.insert(bytes.end(), chunk, chunk + got);
+    }
+    const bool failed = std::ferror(f) != 0;
+    const int err = errno;
+    std::fclose(f);  // read-only: closing cannot lose data
+    if (failed) {
+        return Status::failure("Cannot read " + quoted(path) + ": " + errnoText(err) + ".");
+    }
+    out = std::move(bytes);
+    return Status::success();
+}
+
+Status WriteFileAtomic(std::string_view path, std::span<const uint8_t> bytes) {
+    const std::string target(path);
+    std::string temp;
+    std::FILE* f = nullptr;
+    for (int attempt = 0; attempt < 100 && f == nullptr; ++attempt) {
+        temp = target + ".~tmp" + std::to_string(attempt);
+        f = detail::createNewStream(temp);
+        if (f == nullptr && errno != EEXIST) {
+            break;
+        }
+    }
+    if (f == nullptr) {
+        const int err = errno;
+        return Status::failure("Cannot write " + quoted(path) +
+                               ": no temporary file can be made beside it: " + errnoText(err) +
+                               ".");
+    }
+    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+    int err = written ? 0 : errno;
+    const bool synced = written && detail::syncStream(f);
+    if (written && !synced) {
+        err = errno;
+    }
+    const bool closed = std::fclose(f) == 0;
+    if (!closed && err == 0) {
+        err = errno;
+    }
+    std::error_code ec;
+    if (!written || !synced || !closed) {
+        fs::remove(ToNativePath(temp), ec);
+        return Status::failure("Cannot write " + quoted(path) + ": " + errnoText(err) +
+                               ". The file was left as it was.");
+    }
+    const fs::path nativeTarget = ToNativePath(target);
+    const fs::path nativeTemp = ToNativePath(temp);
+    const fs::file_status old = fs::status(nativeTarget, ec);
+    if (!ec && fs::exists(old)) {
+        fs::permissions(nativeTemp, old.permissions(), fs::perm_options::replace, ec);
+        // A copy that lacks the old permissions is still a correct copy; go on.
+    }
+    fs::rename(nativeTemp, nativeTarget, ec);
+    if (ec) {
+        std::error_code ignored;
+        fs::remove(nativeTemp, ignored);
+        return Status::failure("Cannot replace " + quoted(path) + ": " + reasonOf(ec) +
+                               " The file was left as it was.");
+    }
+    return Status::success();
+}
+
+}  // namespace tk

@@ -1,0 +1,64 @@
+#include "toolkit/framebuffer.h"
+
+#include <algorithm>
+#include <cstring>
+#include <limits>
+
+namespace tk {
+
+void Framebuffer::resize(int32_t w, int32_t h) {
+    w = std::max(w, 0);
+    h = std::max(h, 0);
+    image_.width = w;
+    image_.height = h;
+    // assign() keeps the allocation when the size stays, which is the case on every frame
+    // of an animation whose pictures share one size.
+    image_.pixels.assign(static_cast<size_t>(w) * static_cast<size_t>(h), background_);
+    ++generation_;
+}
+
+void Framebuffer::clear(Pixel background) {
+    background_ = background;
+    std::fill(image_.pixels.begin(), image_.pixels.end(), background);
+    ++generation_;
+}
+
+bool Framebuffer::copy(const Image& img, int64_t x, int64_t y, int64_t left, int64_t top,
+                       int64_t right, int64_t bottom) {
+    // 64-bit arithmetic, so that a position near the ends of the 32-bit range cannot wrap.
+    left = std::max({left, x, int64_t{0}});
+    top = std::max({top, y, int64_t{0}});
+    right = std::min({right, x + img.width, int64_t{image_.width}});
+    bottom = std::min({bottom, y + img.height, int64_t{image_.height}});
+    if (left >= right || top >= bottom) return false;
+    const auto count = static_cast<size_t>(right - left);
+    for (int64_t row = top; row < bottom; ++row) {
+        Pixel* dst = image_.pixels.data() + static_cast<size_t>(row * image_.width + left);
+        const Pixel* src =
+            img.pixels.data() + static_cast<size_t>((row - y) * img.width + (left - x));
+        std::memcpy(dst, src, count * sizeof(Pixel));
+    }
+    return true;
+}
+
+void Framebuffer::draw(const Image& img, int32_t x, int32_t y, std::span<const Rect> clip,
+                       bool clipped) {
+    if (img.empty() || img.pixels.size() < static_cast<size_t>(img.width) * img.height) return;
+    bool changed = false;
+    if (!clipped) {
+        constexpr int64_t kLow = std::numeric_limits<int64_t>::min();
+        constexpr int64_t kHigh = std::numeric_limits<int64_t>::max();
+        changed = copy(img, x, y, kLow, kLow, kHigh, kHigh);
+    } else {
+        for (const Rect& r : clip)
+            changed = copy(img, x, y, r.left, r.top, r.right, r.bottom) || changed;
+    }
+    if (changed) ++generation_;
+}
+
+Pixel Framebuffer::pixel(int32_t x, int32_t y) const {
+    if (x < 0 || y < 0 || x >= image_.width || y >= image_.height) return background_;
+    return image_.at(x, y);
+}
+
+}  // namespace tk

@@ -1,0 +1,40 @@
+// The persistent image of a form: what the form shows, kept in memory and drawn into by the
+// program, so that every backend only has to present it.
+#pragma once
+
+#include <cstdint>
+#include <span>
+
+#include "toolkit/types.h"
+
+namespace tk {
+
+class Framebuffer {
+  public:
+    // Gives the image a new size; its content is then the background of the last clear.
+    void resize(int32_t w, int32_t h);
+    void clear(Pixel background);
+    // Copies img with its top-left corner at (x, y), changing only the pixels inside the clip
+    // rectangles when clipped is true (an empty clip then draws nothing) and every pixel
+    // under the picture otherwise. Whatever falls outside the image is cut off.
+    void draw(const Image& img, int32_t x, int32_t y, std::span<const Rect> clip, bool clipped);
+    // Out of range gives the background of the last clear.
+    Pixel pixel(int32_t x, int32_t y) const;
+
+    const Image& image() const { return image_; }
+    int32_t width() const { return image_.width; }
+    int32_t height() const { return image_.height; }
+    // Bumps on every change, so that a backend can skip presenting an unchanged image.
+    uint64_t generation() const { return generation_; }
+
+  private:
+    // Copies the part of img that lies inside area (framebuffer coordinates).
+    bool copy(const Image& img, int64_t x, int64_t y, int64_t left, int64_t top, int64_t right,
+              int64_t bottom);
+
+    Image image_;
+    Pixel background_ = rgb(0, 0, 0);
+    uint64_t generation_ = 0;
+};
+
+}  // namespace tk
