@@ -1,0 +1,30 @@
+// The mascot window: start-up, the animation and perching tick, and the mouse.
+#pragma once
+
+#include "toolkit/toolkit.h"
+
+namespace pakilo {
+
+class Form1 : public tk::Form {
+public:
+    Form1();
+    tk::ControlArray<tk::PictureBox> Picture1{*this, "Picture1"};
+    tk::PictureBox Picture2{*this, "Picture2"};
+    tk::PictureBox Picture3{*this, "Picture3"};
+    tk::FileListBox File1{*this, "File1", "*.BMP;*.GIF;*.JPG;*.JPEG"};
+    tk::Timer Timer1{*this, "Timer1"};
+
+    // The current frame; frame k is slot 1000 + k.
+    int32_t FrameIndex = 0;
+
+private:
+    void Form_Load();
+    void EmptyFolderProcedure();
+    void Timer1_Timer();
+    void Form_MouseDown(tk::MouseButton button);
+};
+
+// Whether `chosen` is the program folder or a folder below it (letter case ignored).
+bool IsBelowProgramFolder(const std::string& chosen, const std::string& programFolder);
+
+}  // namespace pakilo

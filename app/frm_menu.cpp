@@ -1,0 +1,30 @@
+#include "app/frm_menu.h"
+
+#include "app/frm_version.h"
+#include "settings/form2.h"
+
+namespace pakilo {
+
+frmMenu::frmMenu() : tk::Form("frmMenu") {
+    setCaption("Form1");
+    borderStyle = tk::BorderStyle::FixedSingle;
+    showInTaskbar = false;
+    move(5490, 9570, 1725, 75);
+    mpop.setVisible(false);
+    mType.Click = [] { tk::Ref<Form2>().show(); };
+    mver.Click = [] { tk::Ref<frm_Version>().show(); };
+    mend.Click = [this] {
+        tk::Application::current().unload(*this);
+        tk::End();
+    };
+    // Whatever unloads the menu form ends the program.
+    QueryUnload = [](bool&, tk::UnloadMode) { tk::End(); };
+}
+
+void HideSettingsMenuItems() {
+    frmMenu& menu = tk::Ref<frmMenu>();
+    menu.mType.setVisible(false);
+    menu.sep002.setVisible(false);
+}
+
+}  // namespace pakilo

@@ -1,0 +1,20 @@
+#include "app/program.h"
+
+#include "app/form1.h"
+#include "region/mod_rgn_data.h"
+#include "settings/settings.h"
+
+namespace pakilo {
+
+float ActiveDialog = 0;
+tk::WindowHandle StartupForeground = 0;
+
+void StartProgram(tk::Application& app) {
+    ActiveDialog = 0;
+    StartupForeground = 0;
+    Settings = SettingsRecord{};
+    ResetRegionStore();
+    app.start<Form1>();
+}
+
+}  // namespace pakilo

@@ -1,0 +1,111 @@
+#include "distribution/build_distribution.h"
+
+#include "app/form1.h"
+#include "distribution/module1.h"
+#include "settings/form2.h"
+#include "settings/settings.h"
+#include "toolkit/files.h"
+#include "toolkit/toolkit.h"
+
+namespace pakilo {
+
+namespace {
+const char kBitmapIcon[] =
+    "BMPで作成したアイコンは入れ替えできません。標準のアイコンを使用します。";
+
+// A step of the build that failed: the user reads which file and why, and the build
+// stops there; nothing already made is removed.
+void reportFailure(const tk::Status& s) { tk::MsgBox("配布グループを作れませんでした。\n" + s.reason); }
+
+tk::Status ensureFolder(const std::string& path) {
+    if (tk::DirTest(path).empty()) {
+        tk::Status made = tk::MakeDirs(path);
+        if (!made.ok) return made;
+    }
+    if (!tk::IsDirectory(path)) {
+        return tk::Status::failure(path + ": a file of that name is in the way, not a folder");
+    }
+    return tk::Status::success();
+}
+
+bool endsWithIgnoringCase(const std::string& s, const std::string& tail) {
+    if (tail.size() > s.size()) return false;
+    for (size_t i = 0; i < tail.size(); ++i) {
+        char a = s[s.size() - tail.size() + i];
+        char b = tail[i];
+        if (a >= 'A' && a <= 'Z') a = static_cast<char>(a - 'A' + 'a');
+        if (b >= 'A' && b <= 'Z') b = static_cast<char>(b - 'A' + 'a');
+        if (a != b) return false;
+    }
+    return true;
+}
+}  // namespace
+
+std::string DistributionFolder(const std::string& programFolder, const std::string& picdir) {
+    if (picdir == "\\") return programFolder + "\\配布";
+    return programFolder + "\\配布(" + picdir.substr(1, picdir.size() - 2) + ")";
+}
+
+std::string DistributionPictureFolder(const std::string& programFolder, const std::string& picdir) {
+    if (picdir == "\\") return DistributionFolder(programFolder, picdir);
+    return DistributionFolder(programFolder, picdir) + picdir.substr(0, picdir.size() - 1);
+}
+
+void BuildDistribution(Form2& dialog) {
+    const std::string programFolder = tk::AppPath();
+    const std::string base = tk::AppExeName();
+    const std::string pictureFolder = programFolder + Settings.PICDIR;
+
+    dialog.File1.setPath(pictureFolder);
+    const std::string icon = dialog.File1.listCount() > 0 ? pictureFolder + dialog.File1.list(0) : "";
+
+    SaveSettingsIfChanged(dialog.snapshot);
+
+    const std::string picdir = Settings.PICDIR;
+    if (picdir.size() < 2 && picdir != "\\") {
+        reportFailure(tk::Status::failure("PICDIR \"" + picdir + "\" names no picture folder"));
+        return;
+    }
+    const std::string dist = DistributionFolder(programFolder, picdir);
+    const std::string pictures = DistributionPictureFolder(programFolder, picdir);
+    for (const std::string& folder : {dist, pictures}) {
+        if (tk::Status s = ensureFolder(folder); !s.ok) return reportFailure(s);
+    }
+
+    const tk::FileListBox& list = tk::Ref<Form1>().File1;
+    const int32_t count = list.listCount();
+    for (int32_t i = 0; i < count; ++i) {
+        const std::string& name = list.list(i);
+        if (tk::Status s = tk::FileCopy(pictureFolder + name, pictures + "\\" + name); !s.ok) {
+            return reportFailure(s);
+        }
+    }
+    const std::pair<std::string, std::string> copies[] = {
+        {pictureFolder + base + ".ini", pictures + "\\PAKILO_R.ini"},
+        {programFolder + "\\" + base + ".ini", dist + "\\PAKILO_R.ini"},
+        {programFolder + "\\PAKILO.exe", dist + "\\PAKILO_R.exe"},
+    };
+    for (const auto& [from, to] : copies) {
+        if (tk::Status s = tk::FileCopy(from, to); !s.ok) return reportFailure(s);
+    }
+    // Where the program runs as a native executable of another system, the group carries
+    // that one too, so that it runs on both.
+    const std::string running = tk::AppExeFile();
+    if (!running.empty() && !endsWithIgnoringCase(running, ".exe")) {
+        if (tk::Status s = tk::FileCopy(running, dist + "\\PAKILO_R"); !s.ok) {
+            return reportFailure(s);
+        }
+    }
+
+    if (!icon.empty()) {
+        if (ReadFileSignature(icon) == "BM") {
+            tk::MsgBox(kBitmapIcon);
+        } else if (tk::Status s = ReplaceExeIcon(dist + "\\PAKILO_R.exe", icon); !s.ok) {
+            tk::MsgBox("アイコンを入れ替えできません。標準のアイコンを使用します。\n" + s.reason);
+        }
+    }
+    tk::MsgBox("作成完了");
+    dialog.Command2.setEnabled(false);
+}
+
+}  // namespace pakilo

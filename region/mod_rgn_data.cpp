@@ -1,0 +1,144 @@
+// The region store and the built-in shape.
+#include "region/mod_rgn_data.h"
+
+#include <algorithm>
+
+#include "region/frm_rgn_picture.h"
+#include "toolkit/toolkit.h"
+
+namespace pakilo {
+
+RegionStore g_RegionStore;
+int16_t RGNDataInitFlag = 0;
+
+namespace {
+std::array<bool, 51> g_slotReady{};
+}
+
+namespace {
+
+struct Run {
+    int32_t top, left, right;
+};
+
+// The built-in shape, one-pixel-high rectangles ordered by top, then left. No two
+// neighbouring rows have the same runs, so the list is already banded.
+constexpr Run kBuiltInShape[] = {
+    {1, 6, 9},    {1, 19, 21},  {2, 5, 8},    {2, 19, 23},  {2, 24, 28},  {3, 5, 7},
+    {3, 19, 22},  {3, 24, 27},  {4, 4, 16},   {4, 19, 21},  {4, 24, 26},  {5, 4, 6},
+    {5, 7, 10},   {5, 14, 17},  {5, 18, 21},  {5, 24, 26},  {6, 3, 6},    {6, 7, 10},
+    {6, 14, 16},  {6, 18, 21},  {6, 23, 25},  {7, 2, 13},   {7, 14, 16},  {7, 18, 20},
+    {7, 23, 25},  {7, 27, 31},  {8, 2, 16},   {8, 17, 32},  {9, 1, 3},    {9, 4, 16},
+    {9, 17, 21},  {9, 23, 26},  {10, 4, 9},   {10, 10, 21}, {10, 23, 26}, {11, 4, 9},
+    {11, 10, 12}, {11, 13, 21}, {11, 23, 26}, {12, 5, 8},   {12, 13, 17}, {12, 18, 21},
+    {12, 23, 26}, {12, 27, 29}, {13, 4, 7},   {13, 10, 17}, {13, 18, 21}, {13, 23, 30},
+    {14, 3, 8},   {14, 11, 16}, {14, 18, 31}, {15, 1, 7},   {15, 13, 15}, {15, 18, 21},
+    {15, 23, 26}, {16, 4, 16},  {16, 18, 21}, {16, 23, 26}, {17, 3, 6},   {17, 7, 10},
+    {17, 14, 17}, {17, 18, 21}, {17, 23, 26}, {18, 3, 5},   {18, 7, 10},  {18, 14, 16},
+    {18, 18, 21}, {18, 23, 26}, {18, 27, 30}, {19, 2, 6},   {19, 7, 13},  {19, 14, 16},
+    {19, 18, 31}, {20, 1, 6},   {20, 7, 13},  {20, 14, 16}, {20, 18, 21}, {20, 23, 26},
+    {21, 3, 6},   {21, 7, 13},  {21, 14, 16}, {21, 18, 21}, {21, 23, 26}, {22, 3, 13},
+    {22, 14, 16}, {22, 18, 21}, {22, 23, 26}, {23, 3, 6},   {23, 7, 9},   {23, 10, 16},
+    {23, 18, 21}, {23, 23, 26}, {24, 3, 6},   {24, 7, 9},   {24, 10, 12}, {24, 13, 16},
+    {24, 18, 21}, {24, 23, 26}, {25, 6, 9},   {25, 13, 16}, {25, 18, 21}, {25, 23, 26},
+    {25, 28, 31}, {26, 6, 8},   {26, 9, 11},  {26, 13, 15}, {26, 18, 32}, {27, 5, 7},
+    {27, 10, 15}, {27, 18, 21}, {28, 4, 6},   {28, 11, 14}, {28, 18, 21}, {29, 3, 5},
+    {29, 18, 20}, {30, 2, 4},
+};
+static_assert(std::size(kBuiltInShape) == 116);
+
+void put32(RegionRecord& r, size_t offset, uint32_t v) {
+    r.bytes[offset] = static_cast<uint8_t>(v);
+    r.bytes[offset + 1] = static_cast<uint8_t>(v >> 8);
+    r.bytes[offset + 2] = static_cast<uint8_t>(v >> 16);
+    r.bytes[offset + 3] = static_cast<uint8_t>(v >> 24);
+}
+
+}  // namespace
+
+bool RegionRecord::neverWritten() const {
+    return std::all_of(bytes.begin(), bytes.begin() + kHeaderSize, [](uint8_t b) { return b == 0; });
+}
+
+void InitRGNData() {
+    RegionRecord& r = g_RegionStore.BuiltInRGNData;
+    put32(r, 0, 32);
+    put32(r, 4, 1);
+    put32(r, 8, 116);
+    put32(r, 12, 116 * 16);
+    put32(r, 16, 1);
+    put32(r, 20, 1);
+    put32(r, 24, 32);
+    put32(r, 28, 31);
+    size_t at = RegionRecord::kHeaderSize;
+    for (const Run& run : kBuiltInShape) {
+        put32(r, at, static_cast<uint32_t>(run.left));
+        put32(r, at + 4, static_cast<uint32_t>(run.top));
+        put32(r, at + 8, static_cast<uint32_t>(run.right));
+        put32(r, at + 12, static_cast<uint32_t>(run.top + 1));
+        at += 16;
+    }
+}
+
+int32_t NextRGNIndex() {
+    auto& pictures = tk::Ref<frm_RGN_Picture>().pPicture;
+    int32_t expected = 1000;
+    bool any = false;
+    int32_t last = 0;
+    for (int16_t e : pictures.indices()) {
+        any = true;
+        last = e;
+        if (e < 1000) continue;
+        if (e != expected) {
+            last = expected - 1;
+            break;
+        }
+        ++expected;
+    }
+    if (!any || last < 1000) return 1000;
+    return last + 1;
+}
+
+void LoadRGNPicture(int32_t slot) {
+    auto& pictures = tk::Ref<frm_RGN_Picture>().pPicture;
+    if (slot < 0 || slot > 32767) return;
+    const auto index = static_cast<int16_t>(slot);
+    if (pictures.exists(index)) return;
+    pictures.load(index);
+}
+
+void ClearRGNPictures() {
+    auto& pictures = tk::Ref<frm_RGN_Picture>().pPicture;
+    for (int16_t e : pictures.indices()) {
+        if (e >= 1000) {
+            pictures.unload(e);
+            SetSlotReady(e, false);
+        }
+    }
+}
+
+bool SlotReady(int32_t slot) {
+    if (slot == 0) return true;
+    if (slot < 1000 || slot > 1050) return false;
+    return g_slotReady[static_cast<size_t>(slot - 1000)];
+}
+
+void SetSlotReady(int32_t slot, bool ready) {
+    if (slot >= 1000 && slot <= 1050) g_slotReady[static_cast<size_t>(slot - 1000)] = ready;
+}
+
+RegionRecord* RecordOfSlot(int32_t slot) {
+    if (slot == 0) return &g_RegionStore.BuiltInRGNData;
+    if (slot >= 1000 && slot <= 1050) return &g_RegionStore.PictureRGNData[static_cast<size_t>(slot - 1000)];
+    return nullptr;
+}
+
+void ResetRegionStore() {
+    // Record by record: the store is too large for a temporary on the stack.
+    g_RegionStore.BuiltInRGNData.bytes.fill(0);
+    for (RegionRecord& r : g_RegionStore.PictureRGNData) r.bytes.fill(0);
+    RGNDataInitFlag = 0;
+    g_slotReady.fill(false);
+}
+
+}  // namespace pakilo

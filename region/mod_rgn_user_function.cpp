@@ -1,0 +1,67 @@
+#include "region/mod_rgn_user_function.h"
+
+#include "toolkit/cp932.h"
+#include "toolkit/numbers.h"
+
+namespace pakilo {
+
+std::string TitleAsAnsiBuffer(const std::string& utf8) {
+    return tk::FromCp932(tk::CutCp932(tk::ToCp932(utf8), 127));
+}
+
+std::string GetActiveWindowInfo(int16_t selector) {
+    const tk::WindowHandle window = tk::GetForegroundWindow();
+    std::string title;
+    tk::Rect rect;
+    if (window != 0) {
+        title = TitleAsAnsiBuffer(tk::WindowTitle(window));
+        rect = tk::WindowRect(window);
+    }
+    // The text stops at the first NUL, as the platform's buffer does.
+    if (const size_t nul = title.find('\0'); nul != std::string::npos) title.resize(nul);
+    const tk::ScreenInfo s = tk::Screen();
+    switch (selector) {
+        case 0:
+            return title;
+        case 1:
+            return tk::StrDouble(static_cast<double>(s.twipsPerPixelX) * rect.left);
+        case 2:
+            return tk::StrDouble(static_cast<double>(s.twipsPerPixelY) * rect.top);
+        case 3:
+            return tk::StrDouble(static_cast<double>(s.twipsPerPixelX) * rect.right);
+        case 4:
+            return tk::StrDouble(static_cast<double>(s.twipsPerPixelY) * rect.bottom);
+        default:
+            return {};
+    }
+}
+
+std::string GetActiveWindowTitle() { return GetActiveWindowInfo(0); }
+
+int32_t GetActiveWindowLeft() { return tk::CLngSaturate(tk::Val(GetActiveWindowInfo(1))); }
+
+int32_t GetActiveWindowTop() { return tk::CLngSaturate(tk::Val(GetActiveWindowInfo(2))); }
+
+int32_t GetWorkAreaHeight() {
+    return tk::CLngSaturate(static_cast<double>(tk::Screen().twipsPerPixelY) *
+                            tk::WorkAreaHeightPx());
+}
+
+int32_t PixelsToTwipsX(int32_t pixels) {
+    return tk::CLngSaturate(static_cast<double>(tk::Screen().twipsPerPixelX) * pixels);
+}
+
+int32_t PixelsToTwipsY(int32_t pixels) {
+    return tk::CLngSaturate(static_cast<double>(tk::Screen().twipsPerPixelY) * pixels);
+}
+
+void SetTopMost(tk::Form& form) { form.setTopMost(); }
+
+void UnloadOtherForms(const std::string& name) {
+    tk::Application& app = tk::Application::current();
+    for (tk::Form* f : app.forms()) {
+        if (f->name() != name) app.unload(*f, tk::UnloadMode::App);
+    }
+}
+
+}  // namespace pakilo

@@ -1,0 +1,267 @@
+#include "settings/form2.h"
+
+#include <cmath>
+
+#include "app/form1.h"
+#include "app/load_picture_set.h"
+#include "app/program.h"
+#include "app/send_alt_tab.h"
+#include "distribution/build_distribution.h"
+#include "toolkit/numbers.h"
+
+namespace pakilo {
+
+namespace {
+std::string folderOf(const std::string& picdir) { return tk::AppPath() + picdir; }
+}  // namespace
+
+void NumericInputFilter(tk::TextBox& box, const std::string& fallback) {
+    if (tk::IsNumeric(box.text())) return;
+    const int32_t c = box.selStart();
+    if (c > 0) {
+        // Setting the text runs this filter again, nested, before it returns.
+        box.setText(tk::EraseChar(box.text(), c - 1));
+        box.setSelStart(c - 1);
+    } else {
+        box.setText(fallback);
+    }
+}
+
+Form2::Form2() : tk::Form("Form2") {
+    setCaption("設定");
+    borderStyle = tk::BorderStyle::FixedSingle;
+    move(0, 0, 4065, 5490);
+    setIcon(AppIcon());
+
+    Frame1.caption = "ｱﾆﾒｰｼｮﾝﾊﾟﾀｰﾝ";
+    Frame1.move(120, 120, 2175, 1335);
+    const char* patterns[] = {"均等", "ﾗﾝﾀﾞﾑ", "ﾗﾝﾀﾞﾑ（まばたき）"};
+    const float widths[] = {1575, 1815, 1935};
+    for (int16_t i = 0; i < 3; ++i) {
+        tk::OptionButton& o = Option1.add(i, &Frame1);
+        o.caption = patterns[i];
+        o.move(120, 240 + 240.0f * i, widths[i], 180);
+        o.Click = [this, i] { Option1_Click(i); };
+    }
+    Label1.setCaption("ﾀｲﾏｰ");
+    Label1.move(120, 960, 495, 255);
+    Text1.move(600, 960, 735, 270);
+    Text1.Change = [this] { Text1_Change(); };
+    Label2.setCaption("ｍｓ");
+    Label2.transparent = true;
+    Label2.move(1440, 1080, 495, 255);
+
+    Frame2.caption = "座標補正";
+    Frame2.move(2400, 120, 1575, 975);
+    const char* axes[] = {"横", "縦"};
+    for (int16_t i = 0; i < 2; ++i) {
+        const float y = 240 + 360.0f * i;
+        tk::Label& name = Label3.add(i, &Frame2);
+        name.setCaption(axes[i]);
+        name.move(120, y, 255, 255);
+        tk::TextBox& box = Text2.add(i, &Frame2);
+        box.move(360, y, 495, 270);
+        box.Change = [this, i] { Text2_Change(i); };
+        tk::Label& unit = Label4.add(i, &Frame2);
+        unit.setCaption("Pix");
+        unit.move(840, y + 120, 495, 255);
+    }
+
+    Frame3.move(120, 1560, 3855, 1215);
+    Check1.caption = "設定の固定";
+    Check1.move(120, 240, 1695, 180);
+    Label5.setCaption("解除はiniファイルを開いてLOCK=0にして起動してください。");
+    Label5.move(600, 480, 2895, 375);
+    Check2.caption = "起動時に画像の読み込み中ｳｨﾝﾄﾞｳを表示";
+    Check2.move(120, 960, 3615, 180);
+    Check2.Click = [this] { Settings.PICLOAD = Check2.value(); };
+
+    Frame4.caption = "高度な設定";
+    Frame4.move(120, 2880, 3855, 1935);
+    Label6.setCaption("画像格納フォルダ");
+    Label6.move(240, 240, 1575, 255);
+    Label7.move(600, 240, 3015, 255);
+    Label7.setVisible(false);
+    Combo1.move(600, 480, 3135, 300);
+    Combo1.setText("Combo1");
+    Combo1.Click = [this] { Combo1_Click(); };
+    Command3.caption = "配布グループを作る";
+    Command3.move(120, 840, 3015, 375);
+    Command3.Click = [this] { BuildDistribution(*this); };
+    Picture1.move(3240, 840, 495, 495);
+    Label8.setCaption("ﾊﾞｰｼﾞｮﾝ情報追記");
+    Label8.move(120, 1320, 1335, 255);
+    Text3.move(1200, 1560, 2535, 270);
+    Text3.Change = [this] { Settings.VERINF = Text3.text(); };
+    Dir1.setVisible(false);
+
+    Command1.caption = "確定";
+    Command1.move(120, 4920, 1095, 375);
+    Command1.Click = [this] { Command1_Click(); };
+    Command2.caption = "ｷｬﾝｾﾙ";
+    Command2.move(2880, 4920, 1095, 375);
+    Command2.Click = [this] { Command2_Click(); };
+
+    Load = [this] { Form_Load(); };
+    QueryUnload = [this](bool&, tk::UnloadMode) { Form_QueryUnload(); };
+}
+
+void Form2::TakeSettingsSnapshot() { snapshot = Settings; }
+
+void Form2::FillSettingsControls() {
+    Text1.setText(IniText(Settings.TIME));
+    Text2(0).setText(IniText(Settings.ZUREX));
+    Text2(1).setText(IniText(Settings.ZUREY));
+    const double k = std::nearbyint(static_cast<double>(Settings.PATN));
+    if (k >= 0 && k <= 2) Option1(static_cast<int16_t>(k)).setValue(true);
+    Check1.setValue(Settings.LOCK != 0 ? 1 : 0);
+    Check2.setValue(Settings.PICLOAD == 1 ? 1 : 0);
+    Text3.setText(Settings.VERINF);
+    Label7.setCaption(Settings.PICDIR);
+    Text1.setEnabled(Settings.PATN != 2);
+}
+
+void Form2::ShowIconPreview() {
+    File1.setPath(folderOf(Settings.PICDIR));
+    tk::Picture icon;
+    if (File1.listCount() > 0 &&
+        tk::LoadPicture(folderOf(Settings.PICDIR) + File1.list(0), backColor, icon).ok && icon) {
+        Picture1.setPicture(icon);
+    } else {
+        Picture1.setPicture(this->icon());
+    }
+}
+
+void Form2::Form_Load() {
+    const tk::ScreenInfo s = tk::Screen();
+    move(std::trunc(std::nearbyint(s.width - width()) / 2),
+         std::trunc(std::nearbyint(s.height - height()) / 2));
+    Text3.setText(Settings.VERINF);
+    Check2.setValue(Settings.PICLOAD == 1 ? 1 : 0);
+    Label7.setCaption(Settings.PICDIR);
+    ActiveDialog = 1;
+    TakeSettingsSnapshot();
+    FillSettingsControls();
+
+    Combo1.clear();
+    Combo1.addItem("\\");
+    const std::string programFolder = tk::AppPath();
+    Dir1.setPath(programFolder);
+    for (int32_t i = 0; i < Dir1.listCount(); ++i) {
+        Combo1.addItem(Dir1.list(i).substr(programFolder.size()));
+    }
+    const std::string& picdir = Settings.PICDIR;
+    Combo1.setText(picdir == "\\" ? picdir : picdir.substr(0, picdir.size() - 1));
+    ShowIconPreview();
+
+    const std::string base = tk::AppExeName();
+    if (base != "Project1" && base != "PAKILO") Frame4.setVisible(false);
+}
+
+void Form2::Option1_Click(int16_t index) {
+    if (index == 2) {
+        Text1.setText("100");
+        Text1.setEnabled(false);
+    } else {
+        Text1.setEnabled(true);
+    }
+    Settings.PATN = static_cast<float>(index);
+}
+
+void Form2::Text1_Change() {
+    NumericInputFilter(Text1, "50");
+    Settings.TIME = IniInteger(Text1.text());
+    // A negative interval is no interval the timer can take: it stops, as at 0.
+    tk::Ref<Form1>().Timer1.setInterval(Settings.TIME < 0 ? 0u : static_cast<uint32_t>(Settings.TIME));
+}
+
+void Form2::Text2_Change(int16_t index) {
+    tk::TextBox& box = Text2(index);
+    NumericInputFilter(box, "0");
+    (index == 0 ? Settings.ZUREX : Settings.ZUREY) = IniInteger(box.text());
+}
+
+void Form2::Combo1_Click() {
+    // One switch at a time: a pick while the pictures of another are loading is ignored.
+    if (ActiveDialog == 4) return;
+    Form1& mascot = tk::Ref<Form1>();
+    ActiveDialog = 4;
+    mascot.Timer1.setTimerEnabled(false);
+    mascot.hide();
+
+    const std::string folder = Combo1.text() == "\\" ? std::string("\\") : Combo1.text() + "\\";
+    if (PicDirStaysInside(folder)) {
+        mascot.File1.setPath(folderOf(folder));
+    } else {
+        mascot.File1.setPath(std::string());
+    }
+    if (mascot.File1.listCount() == 0) {
+        tk::MsgBox("表示する画像がありません");
+        mascot.File1.setPath(folderOf(Settings.PICDIR));
+        mascot.show();
+        mascot.Timer1.setTimerEnabled(true);
+        ActiveDialog = 1;
+        return;
+    }
+    Settings.PICDIR = folder;
+    LoadPictureSet(folderOf(Settings.PICDIR), true);
+
+    // The dialog may have been closed while the pictures loaded.
+    const bool stillOpen = tk::Application::current().isLoaded<Form2>() &&
+                           &tk::Ref<Form2>() == this;
+    if (stillOpen) {
+        Label7.setCaption(Settings.PICDIR);
+        ShowIconPreview();
+        if (!ReadFolderIni("DATA", "PATN", folderOf(Settings.PICDIR)).empty()) {
+            ReadFolderSettings();
+            FillSettingsControls();
+        }
+    }
+    mascot.show();
+    mascot.Timer1.setTimerEnabled(true);
+    if (stillOpen) {
+        ActiveDialog = 1;
+        setFocus();
+    }
+}
+
+void Form2::Command1_Click() {
+    for (int16_t i = 0; i < 3; ++i) {
+        if (Option1(i).value()) {
+            Settings.PATN = static_cast<float>(i);
+            break;
+        }
+    }
+    Settings.TIME = IniInteger(Text1.text());
+    Settings.ZUREX = IniInteger(Text2(0).text());
+    Settings.ZUREY = IniInteger(Text2(1).text());
+    Settings.LOCK = Check1.value();
+    Settings.PICLOAD = Check2.value();
+    Settings.VERINF = Text3.text();
+    Settings.PICDIR = Label7.caption();
+    tk::Ref<Form1>().Timer1.setInterval(Settings.TIME < 0 ? 0u : static_cast<uint32_t>(Settings.TIME));
+    tk::Application::current().unload(*this);
+}
+
+void Form2::Command2_Click() {
+    const std::string picdir = Settings.PICDIR;
+    Settings = snapshot;
+    Settings.PICDIR = picdir;
+    // The timer goes back to the interval the dialog found.
+    tk::Ref<Form1>().Timer1.setInterval(static_cast<uint32_t>(std::max(0, Settings.TIME)));
+    if (Settings.PICDIR != snapshot.PICDIR) {
+        Settings.PICDIR = snapshot.PICDIR;
+        LoadPictureSet(folderOf(Settings.PICDIR), true);
+    }
+    if (tk::Application::current().isLoaded<Form2>() && &tk::Ref<Form2>() == this) {
+        tk::Application::current().unload(*this);
+    }
+}
+
+void Form2::Form_QueryUnload() {
+    SendAltTab();
+    SaveSettingsIfChanged(snapshot);
+    ActiveDialog = 0;
+}
+
+}  // namespace pakilo

@@ -1,0 +1,65 @@
+// The settings record and its two INI files.
+//
+// The application INI (program folder, named after the executable) holds LOCK, PICLOAD,
+// VERINF and PICDIR; the folder INI (in the picture folder, same name) holds the picture
+// set's PATN, TIME, ZUREX and ZUREY. With PICDIR "\" both are one file.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "toolkit/types.h"
+
+namespace pakilo {
+
+struct SettingsRecord {
+    float PATN = 0;      // animation pattern: 0 uniform, 1 random, 2 blink
+    int32_t TIME = 500;  // frame interval in ms
+    int32_t ZUREX = 0;   // offsets of the mascot in pixels
+    int32_t ZUREY = 0;
+    int32_t LOCK = 0;     // 0 unlocked
+    int32_t PICLOAD = 0;  // 1 shows the loading window at start-up
+    std::string VERINF;   // extra text of the about box
+    std::string PICDIR = "\\";  // picture folder relative to the program folder
+
+    friend bool operator==(const SettingsRecord&, const SettingsRecord&) = default;
+};
+using SettingsSnapshot = SettingsRecord;
+
+// The program-wide settings, filled at start-up.
+extern SettingsRecord Settings;
+
+// File names.
+std::string AppIniPath();
+std::string FolderIniPath(const std::string& folder);  // folder = program folder & PICDIR
+std::string PictureFolder();                             // program folder & PICDIR
+
+// One key of the application INI or of a folder INI: the value, surrounding spaces
+// removed; "" when the file, section or key is missing.
+std::string ReadAppIni(const std::string& section, const std::string& key);
+tk::Status WriteAppIni(const std::string& section, const std::string& key, const std::string& value);
+std::string ReadFolderIni(const std::string& section, const std::string& key,
+                          const std::string& folder);
+tk::Status WriteFolderIni(const std::string& section, const std::string& key,
+                          const std::string& value, const std::string& folder);
+
+// Number conversions of the INI values.
+int32_t IniInteger(const std::string& text);  // leading number, halves to even, saturating
+float IniSingle(const std::string& text);
+std::string IniText(int32_t v);
+std::string IniText(float v);
+
+// PATN, TIME, ZUREX and ZUREY from the current picture folder's INI (missing keys give 0;
+// TIME is not raised here).
+void ReadFolderSettings();
+// Writes all eight keys: the picture set's four to the folder INI, then LOCK, PICLOAD,
+// VERINF and PICDIR to the application INI. Reports the first failing write.
+tk::Status WriteAllSettings();
+// Raises TIME to 50, writes everything when any field differs from the snapshot, and
+// hides the menu's settings item when LOCK is set.
+void SaveSettingsIfChanged(const SettingsSnapshot& snapshot);
+
+// A PICDIR that stays inside the program folder: no drive letter, no ".." component.
+bool PicDirStaysInside(const std::string& picdir);
+
+}  // namespace pakilo
