@@ -246,4 +246,47 @@ Region RegionBuilder::finish() {
     return out;
 }
 
+void scanRuns(const Pixel* row, int32_t width, Pixel key, std::vector<Span>& spans) {
+    spans.clear();
+    constexpr int32_t kBlock = 16;
+    int32_t runStart = -1;
+    int32_t x = 0;
+    while (x < width) {
+        if (x + kBlock <= width) {
+            // Count the opaque pixels of a block in one go; the compiler vectorises this.
+            uint32_t opaque = 0;
+            for (int32_t i = 0; i < kBlock; ++i) opaque += row[x + i] != key ? 1u : 0u;
+            if (opaque == 0 && runStart == -1) {
+                x += kBlock;
+                continue;
+            }
+            if (opaque == kBlock && runStart != -1) {
+                x += kBlock;
+                continue;
+            }
+        }
+        const int32_t end = std::min(width, x + kBlock);
+        for (; x < end; ++x) {
+            const bool isOpaque = row[x] != key;
+            if (isOpaque && runStart == -1) {
+                runStart = x;
+            } else if (!isOpaque && runStart != -1) {
+                spans.emplace_back(runStart, x);
+                runStart = -1;
+            }
+        }
+    }
+    if (runStart != -1) spans.emplace_back(runStart, width);
+}
+
+Region regionOfPicture(const Image& image, Pixel key) {
+    RegionBuilder builder;
+    std::vector<Span> spans;
+    for (int32_t y = 0; y < image.height; ++y) {
+        scanRuns(image.row(y), image.width, key, spans);
+        builder.addRow(y, spans);
+    }
+    return builder.finish();
+}
+
 }  // namespace tk

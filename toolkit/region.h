@@ -77,4 +77,11 @@ private:
     bool ordered_ = true;
 };
 
+// The runs of a picture row: maximal stretches of pixels whose colour is not key, in
+// order, written to spans (cleared first). Uniform stretches are skipped a block at a time.
+void scanRuns(const Pixel* row, int32_t width, Pixel key, std::vector<Span>& spans);
+
+// The region of every pixel of image whose colour is not key, built row by row.
+Region regionOfPicture(const Image& image, Pixel key);
+
 }  // namespace tk

@@ -106,6 +106,28 @@ TEST(PictureRegion, KeyColourIsComparedExactly) {
     EXPECT_EQ(region->rects(), (std::vector<Rect>{{1, 0, 2, 1}}));
 }
 
+TEST(PictureRegion, BlockScanGivesTheSameRegionAsThePolygons) {
+    // Long stretches of one colour cross the scan's 16-pixel blocks in every way.
+    std::mt19937 rng(5);
+    for (int round = 0; round < 300; ++round) {
+        const auto w = static_cast<int32_t>(1 + rng() % 70);
+        const auto h = static_cast<int32_t>(1 + rng() % 6);
+        tk::Image image(w, h, tk::rgb(255, 0, 255));
+        for (int32_t y = 0; y < h; ++y) {
+            bool opaque = false;
+            for (int32_t x = 0; x < w; ++x) {
+                if (rng() % (round % 2 ? 3 : 20) == 0) opaque = !opaque;
+                if (opaque) image.at(x, y) = tk::rgb(0, 0, 0);
+            }
+        }
+        const Region scanned = tk::regionOfPicture(image, image.at(0, 0));
+        EXPECT_BANDED(scanned);
+        const auto polygons = fromPicture(image);
+        ASSERT_TRUE(polygons);
+        ASSERT_EQ(scanned, *polygons) << "round " << round;
+    }
+}
+
 TEST(GetRegionData, EmptyRegionIsAHeaderOfThirtyTwoBytes) {
     const Region empty;
     EXPECT_EQ(tk::GetRegionData(empty, 0, nullptr), 32u);
