@@ -92,7 +92,8 @@ std::vector<Rect> randomRects(std::mt19937& rng, int count, int32_t lo, int32_t 
     std::vector<Rect> rects;
     for (int i = 0; i < count; ++i) {
         // Raw corners: inverted and empty rectangles are part of what is asked.
-        rects.push_back({pick(rng, lo, hi), pick(rng, lo, hi), pick(rng, lo, hi), pick(rng, lo, hi)});
+        rects.push_back(
+            {pick(rng, lo, hi), pick(rng, lo, hi), pick(rng, lo, hi), pick(rng, lo, hi)});
     }
     return rects;
 }
@@ -198,9 +199,15 @@ void addPictureCases(std::mt19937& rng, int count, std::vector<Case>& out) {
     for (int i = 0; i < count; ++i) {
         const int32_t w = pick(rng, 1, 48), h = pick(rng, 1, 48);
         switch (i % 5) {
-            case 0: addPicture("picture blobs", blobs(rng, w, h, pick(rng, 1, 6)), out); break;
-            case 1: addPicture("picture noise", noise(rng, w, h, pick(rng, 5, 95)), out); break;
-            case 2: addPicture("picture stripes", stripes(rng, w, h), out); break;
+            case 0:
+                addPicture("picture blobs", blobs(rng, w, h, pick(rng, 1, 6)), out);
+                break;
+            case 1:
+                addPicture("picture noise", noise(rng, w, h, pick(rng, 5, 95)), out);
+                break;
+            case 2:
+                addPicture("picture stripes", stripes(rng, w, h), out);
+                break;
             case 3: {
                 // The top-left pixel opaque: its colour becomes the key.
                 tk::Image image = blobs(rng, w, h, 3);
@@ -208,7 +215,9 @@ void addPictureCases(std::mt19937& rng, int count, std::vector<Case>& out) {
                 addPicture("picture inked corner", image, out);
                 break;
             }
-            default: addPicture("picture one colour", tk::Image(w, h, kInk[2]), out); break;
+            default:
+                addPicture("picture one colour", tk::Image(w, h, kInk[2]), out);
+                break;
         }
     }
 }
@@ -278,7 +287,8 @@ void addRecordCases(std::mt19937& rng, int count, std::vector<Case>& out) {
         // Only counts that fit the bytes: the platform reads nCount rectangles whatever
         // byte count it is given, which no test may provoke beyond the buffer.
         put32(bytes, 8, static_cast<uint32_t>(n));
-        const auto byteCount = static_cast<uint32_t>(pick(rng, 32 + 16 * n, static_cast<int32_t>(bytes.size())));
+        const auto byteCount =
+            static_cast<uint32_t>(pick(rng, 32 + 16 * n, static_cast<int32_t>(bytes.size())));
         out.push_back(recordCase("record", byteCount, bytes));
     }
 }
@@ -303,7 +313,8 @@ void addRectCases(std::mt19937& rng, int count, std::vector<Case>& out) {
     for (int i = 0; i < count; ++i) {
         const bool extreme = i % 5 == 0;
         const int32_t lo = extreme ? INT32_MIN : -50, hi = extreme ? INT32_MAX : 50;
-        int32_t l = pick(rng, lo, hi), t = pick(rng, lo, hi), r = pick(rng, lo, hi), b = pick(rng, lo, hi);
+        int32_t l = pick(rng, lo, hi), t = pick(rng, lo, hi), r = pick(rng, lo, hi),
+                b = pick(rng, lo, hi);
         if (i % 7 == 0) r = l;
         if (i % 11 == 0) b = t;
         Case c{"CreateRectRgn", {}, {}, Compare::Exact};

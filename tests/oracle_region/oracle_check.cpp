@@ -4,8 +4,8 @@
 //   oracle_region_check --wine WINE --oracle EXE --prefix DIR --work DIR [--seed N]
 //   oracle_region_check --skip REASON      (exits 77: the test is skipped)
 #include <cstdio>
-#include <filesystem>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <map>
@@ -37,7 +37,9 @@ std::string canonical(const std::string& line) {
     return oracle::answerLine(&data);
 }
 
-std::string shorten(const std::string& s) { return s.size() > 300 ? s.substr(0, 300) + "..." : s; }
+std::string shorten(const std::string& s) {
+    return s.size() > 300 ? s.substr(0, 300) + "..." : s;
+}
 
 struct Tally {
     int asked = 0;
@@ -64,7 +66,8 @@ int main(int argc, char** argv) {
     for (const char* path : {"--oracle", "--prefix", "--work"}) {
         args[path] = std::filesystem::absolute(args[path]).string();
     }
-    const unsigned seed = args.count("--seed") ? static_cast<unsigned>(std::stoul(args["--seed"])) : 20240611u;
+    const unsigned seed =
+        args.count("--seed") ? static_cast<unsigned>(std::stoul(args["--seed"])) : 20240611u;
     std::mt19937 rng(seed);
     std::vector<oracle::Case> cases;
     oracle::addPictureCases(rng, 400, cases);
@@ -86,9 +89,9 @@ int main(int argc, char** argv) {
         }
     }
     const std::string command = "WINEPREFIX=" + shellQuoted(args["--prefix"]) + " WINEDEBUG=-all " +
-                                shellQuoted(args["--wine"]) + " " + shellQuoted(args["--oracle"]) + " < " +
-                                shellQuoted(questions) + " > " + shellQuoted(answers) + " 2> " +
-                                shellQuoted(answers + ".log");
+                                shellQuoted(args["--wine"]) + " " + shellQuoted(args["--oracle"]) +
+                                " < " + shellQuoted(questions) + " > " + shellQuoted(answers) +
+                                " 2> " + shellQuoted(answers + ".log");
     const int status = std::system(command.c_str());
     std::ifstream a(answers);
     std::vector<std::string> lines;
