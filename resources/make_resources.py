@@ -8,6 +8,7 @@ import os
 import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
+sys.dont_write_bytecode = True  # keep the source folders free of caches
 sys.path.insert(0, os.path.join(os.path.dirname(HERE), "tools", "make-sample-set"))
 import pakilo_art as art  # noqa: E402
 

@@ -9,6 +9,7 @@ patterns. Usage: make_sample_set.py [output folder], by default resources/sample
 import os
 import sys
 
+sys.dont_write_bytecode = True  # keep the source folders free of caches
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import pakilo_art as art  # noqa: E402
 
