@@ -118,6 +118,19 @@ std::vector<uint8_t> Text(const std::string& s) {
     return {s.begin(), s.end()};
 }
 
+// The JPEG with its first Huffman table claiming 16 x 255 codes, more than the 256 a table
+// can hold; a decoder that believes the counts writes past its tables.
+std::vector<uint8_t> OverfullHuffmanTable(std::vector<uint8_t> jpg) {
+    for (size_t i = 2; i + 21 < jpg.size(); ++i) {
+        if (jpg[i] == 0xFF && jpg[i + 1] == 0xC4) {
+            for (size_t k = 0; k < 16; ++k) jpg[i + 5 + k] = 0xFF;
+            return jpg;
+        }
+    }
+    ADD_FAILURE() << "no Huffman table in the fixture";
+    return jpg;
+}
+
 TEST(DecodePicture, RefusesWhatCannotBeShownWithAReason) {
     const auto bmp = ReadFixture("rgb24.bmp");
     const auto pal = ReadFixture("pal8.bmp");
@@ -146,6 +159,7 @@ TEST(DecodePicture, RefusesWhatCannotBeShownWithAReason) {
         {"JPEG markers only", Prefix(jpg, 4), "cut short"},
         {"JPEG half", Prefix(jpg, jpg.size() / 2), "cut short"},
         {"JPEG without end marker", Prefix(jpg, jpg.size() - 2), "cut short"},
+        {"JPEG overfull Huffman table", OverfullHuffmanTable(jpg), "too many codes"},
         {"JPEG garbage after signature", Text("\xFF\xD8\xFFgarbage garbage garbage"), "JPEG"},
     };
     for (const Case& c : cases) {
