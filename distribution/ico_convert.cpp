@@ -10,7 +10,9 @@ constexpr int kRedLevels = 6;
 constexpr int kGreenLevels = 7;
 constexpr int kBlueLevels = 6;
 
-bool opaque(uint32_t argb) { return (argb >> 24) >= 128; }
+bool opaque(uint32_t argb) {
+    return (argb >> 24) >= 128;
+}
 
 uint8_t level(uint32_t channel, int levels) {
     return static_cast<uint8_t>((channel * static_cast<uint32_t>(levels - 1) + 127) / 255);

@@ -58,8 +58,8 @@ BinaryFile& BinaryFile::operator=(BinaryFile&& other) noexcept {
 
 Status BinaryFile::open(std::string_view path, Mode mode) {
     if (file_ != nullptr) {
-        return Status::failure("Cannot open " + quoted(path) + ": " +
-                               quoted(path_) + " is still open in the same file object.");
+        return Status::failure("Cannot open " + quoted(path) + ": " + quoted(path_) +
+                               " is still open in the same file object.");
     }
     path_ = std::string(path);
     mode_ = mode;
@@ -91,8 +91,8 @@ Status BinaryFile::seek(uint64_t position, const char* what) {
     if (position > static_cast<uint64_t>(INT64_MAX) || seekStream(file_, position, SEEK_SET) != 0) {
         const int err = errno;
         return Status::failure(std::string("Cannot ") + what + " " + quoted(path_) +
-                               " at position " + std::to_string(position) + ": " +
-                               errnoText(err) + ".");
+                               " at position " + std::to_string(position) + ": " + errnoText(err) +
+                               ".");
     }
     return Status::success();
 }
@@ -120,10 +120,9 @@ Status BinaryFile::readBytes(uint64_t position, std::span<uint8_t> out) {
         return s;
     }
     if (position > size || out.size() > size - position) {
-        return Status::failure("Cannot read " + std::to_string(out.size()) +
-                               " bytes at position " + std::to_string(position) + " of " +
-                               quoted(path_) + ": the file is only " + std::to_string(size) +
-                               " bytes long.");
+        return Status::failure("Cannot read " + std::to_string(out.size()) + " bytes at position " +
+                               std::to_string(position) + " of " + quoted(path_) +
+                               ": the file is only " + std::to_string(size) + " bytes long.");
     }
     if (Status s = seek(position, "read"); !s) {
         return s;

@@ -17,7 +17,9 @@
 
 namespace tk::detail {
 
-std::string errnoText(int err) { return std::error_code(err, std::generic_category()).message(); }
+std::string errnoText(int err) {
+    return std::error_code(err, std::generic_category()).message();
+}
 
 std::string quoted(std::string_view path) {
     std::string text = "\"";
@@ -52,8 +54,8 @@ std::FILE* createNewStream(std::string_view path) {
     }
     return f;
 #else
-    const int fd = ::open(ToNativePath(path).c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC,
-                          0666);
+    const int fd =
+        ::open(ToNativePath(path).c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0666);
     if (fd < 0) {
         return nullptr;
     }

@@ -16,7 +16,9 @@ using detail::quoted;
 
 namespace {
 
-std::string reasonOf(const std::error_code& ec) { return ec.message() + "."; }
+std::string reasonOf(const std::error_code& ec) {
+    return ec.message() + ".";
+}
 
 // The program path without trailing separators, except that a root stays a root.
 std::string_view withoutTrailingSeparators(std::string_view path) {

@@ -9,6 +9,7 @@
 #include "distribution/ico_convert.h"
 #include "distribution/module1.h"
 #include "icon_fixtures.h"
+#include "scratch_folder.h"
 #include "toolkit/files.h"
 
 namespace {
@@ -39,10 +40,10 @@ size_t filesIn(const fixtures::ScratchFolder& folder) {
 struct ClassicCase {
     int bits;
     size_t icoSize;
-    Bytes groupBytes;   // at G + 12 .. G + 16
-    Bytes depthBytes;   // at G + 34 .. G + 36
-    Bytes pelsBytes;    // at G + 44 .. G + 46 and G + 48 .. G + 50
-    size_t bodyEnd;     // last written body byte + 1, from G
+    Bytes groupBytes;  // at G + 12 .. G + 16
+    Bytes depthBytes;  // at G + 34 .. G + 36
+    Bytes pelsBytes;   // at G + 44 .. G + 46 and G + 48 .. G + 50
+    size_t bodyEnd;    // last written body byte + 1, from G
 };
 
 class ClassicIcon : public ::testing::TestWithParam<ClassicCase> {};
@@ -81,10 +82,11 @@ TEST_P(ClassicIcon, PatchesTheProgramsOwnLayoutByteForByte) {
 
 INSTANTIATE_TEST_SUITE_P(
     DataModel, ClassicIcon,
-    ::testing::Values(ClassicCase{4, 766, {0x04, 0x00, 0xE8, 0x02, 0x00}, {0x04, 0x00, 0x00},
-                                  {0xC4, 0x0E, 0x00}, 764},
-                      ClassicCase{8, 2238, {0x08, 0x00, 0xA8, 0x08, 0x00}, {0x08, 0x00, 0x00},
-                                  {0x00, 0x00, 0x00}, 2236}),
+    ::testing::Values(
+        ClassicCase{
+            4, 766, {0x04, 0x00, 0xE8, 0x02, 0x00}, {0x04, 0x00, 0x00}, {0xC4, 0x0E, 0x00}, 764},
+        ClassicCase{
+            8, 2238, {0x08, 0x00, 0xA8, 0x08, 0x00}, {0x08, 0x00, 0x00}, {0x00, 0x00, 0x00}, 2236}),
     [](const auto& p) { return "Bits" + std::to_string(p.param.bits); });
 
 struct Refusal {
@@ -111,7 +113,9 @@ TEST_P(RefusedPatch, LeavesTheExecutableExactlyAsItWas) {
     EXPECT_EQ(filesIn(dir), 2u);
 }
 
-IconPixels sixteenSquare() { return fixtures::MakeDisc(16, false); }
+IconPixels sixteenSquare() {
+    return fixtures::MakeDisc(16, false);
+}
 
 INSTANTIATE_TEST_SUITE_P(
     Table, RefusedPatch,
@@ -165,7 +169,7 @@ int channelDistance(uint32_t a, uint32_t b) {
 struct ModernCase {
     const char* name;
     bool gradient;
-    int bits;   // 24 or 32 for a bitmap entry, 0 for PNG
+    int bits;  // 24 or 32 for a bitmap entry, 0 for PNG
     int tolerance;
 };
 
@@ -180,9 +184,8 @@ TEST_P(ModernIcon, ItsThirtyTwoImageIsConvertedToEightBits) {
     const auto entry = [&](const IconPixels& p) {
         return c.bits == 0 ? fixtures::MakePng(p) : fixtures::MakeTrueColourImage(p, c.bits);
     };
-    const Bytes ico = fixtures::MakeIco({{small, entry(small)},
-                                         {wanted, entry(wanted)},
-                                         {large, entry(large)}});
+    const Bytes ico =
+        fixtures::MakeIco({{small, entry(small)}, {wanted, entry(wanted)}, {large, entry(large)}});
     const Bytes before = fixtures::MakeDataModelExe();
     writeAll(dir.path("PAKILO_R.exe"), before);
     writeAll(dir.path("m.ico"), ico);
