@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <functional>
+#include <ostream>
 
 #include "distribution/ico_convert.h"
 #include "distribution/module1.h"
@@ -45,6 +46,8 @@ struct ClassicCase {
     Bytes pelsBytes;   // at G + 44 .. G + 46 and G + 48 .. G + 50
     size_t bodyEnd;    // last written body byte + 1, from G
 };
+
+void PrintTo(const ClassicCase& c, std::ostream* os) { *os << c.bits << "-bit icon"; }
 
 class ClassicIcon : public ::testing::TestWithParam<ClassicCase> {};
 
@@ -94,6 +97,8 @@ struct Refusal {
     std::function<void(Bytes& exe, Bytes& ico)> spoil;
     const char* reasonPart;  // a word the reason must hold
 };
+
+void PrintTo(const Refusal& r, std::ostream* os) { *os << r.name; }
 
 class RefusedPatch : public ::testing::TestWithParam<Refusal> {};
 
@@ -172,6 +177,8 @@ struct ModernCase {
     int bits;  // 24 or 32 for a bitmap entry, 0 for PNG
     int tolerance;
 };
+
+void PrintTo(const ModernCase& c, std::ostream* os) { *os << c.name; }
 
 class ModernIcon : public ::testing::TestWithParam<ModernCase> {};
 
@@ -276,6 +283,49 @@ TEST(ReadFileSignature, GivesTheFirstTwoBytesWithMissingOnesAsNul) {
         EXPECT_EQ(got == "BM", c.expected == "BM") << c.name;
     }
     EXPECT_EQ(ReadFileSignature(dir.path("missing.ico")), std::string(2, '\0'));
+}
+
+}  // namespace
+
+namespace {
+
+// Damaged headers anywhere the patch reads must give a refusal that leaves the file as it
+// was, or a patch of an image the damage did not touch; never a write out of bounds.
+TEST(IconPatchRobustness, DamagedHeadersAreRefusedOrPatchedSafely) {
+    fixtures::ScratchFolder dir;
+    const Bytes cleanExe = fixtures::MakeDataModelExe();
+    const Bytes cleanIco = fixtures::MakeClassicIco(8, 3);
+    const struct {
+        size_t from, to;
+        bool inIco;
+    } regions[] = {{0, 600, false},
+                   {fixtures::kResourceRaw, fixtures::kResourceRaw + 232, false},
+                   {kGroup, kGroup + 60, false},
+                   {0, 62, true}};
+    int refused = 0;
+    for (uint32_t seed = 0; seed < 400; ++seed) {
+        Bytes exe = cleanExe;
+        Bytes ico = cleanIco;
+        const auto& region = regions[seed % 4];
+        Bytes& target = region.inIco ? ico : exe;
+        for (uint32_t k = 0; k < 1 + seed % 3; ++k) {
+            const size_t at =
+                region.from + fixtures::noise(seed * 7 + k, 11) * 7919u % (region.to - region.from);
+            target[at] = fixtures::noise(seed * 7 + k, 12);
+        }
+        writeAll(dir.path("x.exe"), exe);
+        writeAll(dir.path("x.ico"), ico);
+        const tk::Status s = ReplaceExeIcon(dir.path("x.exe"), dir.path("x.ico"));
+        const Bytes after = readAll(dir.path("x.exe"));
+        if (s.ok) {
+            EXPECT_EQ(after.size(), exe.size() + ico.size()) << "seed " << seed;
+        } else {
+            ++refused;
+            EXPECT_FALSE(s.reason.empty());
+            EXPECT_EQ(after, exe) << "seed " << seed << ": " << s.reason;
+        }
+    }
+    EXPECT_GT(refused, 0) << "the damage must reach the checks";
 }
 
 }  // namespace
