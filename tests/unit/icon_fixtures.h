@@ -342,7 +342,8 @@ inline Bytes MakeIco(const std::vector<std::pair<IconPixels, Bytes>>& images) {
         b.push_back(0);
         b.push_back(0);
         append16(b, 1);
-        append16(b, 32);
+        const bool png = data.size() >= 4 && data[0] == 0x89;
+        append16(b, png ? 32u : static_cast<uint32_t>(data[14] | (data[15] << 8)));
         append32(b, static_cast<uint32_t>(data.size()));
         append32(b, static_cast<uint32_t>(offset));
         offset += data.size();

@@ -12,9 +12,13 @@ if(NOT WIN32)
   if(WINE_ICON_GCC AND WINE_ICON_WINDRES)
     set(WINE_ICON_BASE ${WINE_ICON_DIR}/base8.ico)
     configure_file(${CMAKE_CURRENT_LIST_DIR}/tiny.rc.in ${WINE_ICON_DIR}/tiny.rc @ONLY)
+    # The same program with a two-image icon (16 x 16 first), so the 32 x 32 image must be
+    # found through the group rather than taken from a fixed place.
+    set(WINE_ICON_BASE ${WINE_ICON_DIR}/pair.ico)
+    configure_file(${CMAKE_CURRENT_LIST_DIR}/tiny.rc.in ${WINE_ICON_DIR}/tiny2.rc @ONLY)
     add_custom_command(
       OUTPUT ${WINE_ICON_DIR}/base8.ico ${WINE_ICON_DIR}/four.ico ${WINE_ICON_DIR}/eight.ico
-             ${WINE_ICON_DIR}/multi.ico
+             ${WINE_ICON_DIR}/multi.ico ${WINE_ICON_DIR}/pair.ico
       COMMAND wine_icon_tool make ${WINE_ICON_DIR}
       DEPENDS wine_icon_tool
       COMMENT "Writing the icon fixtures")
@@ -25,7 +29,15 @@ if(NOT WIN32)
               ${CMAKE_CURRENT_LIST_DIR}/tiny.c ${WINE_ICON_DIR}/tiny_res.o
       DEPENDS ${CMAKE_CURRENT_LIST_DIR}/tiny.c ${WINE_ICON_DIR}/tiny.rc ${WINE_ICON_DIR}/base8.ico
       COMMENT "Building the Windows test program for the icon patch")
-    add_custom_target(wine_icon_fixture ALL DEPENDS ${WINE_ICON_DIR}/tiny.exe)
+    add_custom_command(
+      OUTPUT ${WINE_ICON_DIR}/tiny2.exe
+      COMMAND ${WINE_ICON_WINDRES} -i ${WINE_ICON_DIR}/tiny2.rc -o ${WINE_ICON_DIR}/tiny2_res.o
+      COMMAND ${WINE_ICON_GCC} -O1 -mwindows -o ${WINE_ICON_DIR}/tiny2.exe
+              ${CMAKE_CURRENT_LIST_DIR}/tiny.c ${WINE_ICON_DIR}/tiny2_res.o
+      DEPENDS ${CMAKE_CURRENT_LIST_DIR}/tiny.c ${WINE_ICON_DIR}/tiny2.rc ${WINE_ICON_DIR}/pair.ico
+      COMMENT "Building the Windows test program with a two-image icon")
+    add_custom_target(wine_icon_fixture ALL
+      DEPENDS ${WINE_ICON_DIR}/tiny.exe ${WINE_ICON_DIR}/tiny2.exe)
   endif()
 
   add_test(NAME wine_icon.patch_real_pe

@@ -75,11 +75,17 @@ int make(const std::filesystem::path& dir) {
     const Bytes base = fixtures::MakeClassicIcoOf(fixtures::MakeDisc(32, false), 8);
     const Bytes four = fixtures::MakeClassicIcoOf(quarters(), 4);
     const Bytes eight = fixtures::MakeClassicIcoOf(patches(), 8);
+    // Two images, the 16 x 16 one first, as icon editors write them.
+    const IconPixels tiny = fixtures::MakeDisc(16, true);
+    const Bytes pair = fixtures::MakeIco({{tiny, fixtures::MakeTrueColourImage(tiny, 32)},
+                                          {fixtures::MakeDisc(32, false),
+                                           Bytes(base.begin() + 22, base.end())}});
     if (base.size() != 2238 || four.size() != 766 || eight.size() != 2238) {
         return fail("the fixture pictures have too many colours");
     }
     if (!write(dir / "base8.ico", base) || !write(dir / "four.ico", four) ||
-        !write(dir / "eight.ico", eight) || !write(dir / "multi.ico", multi)) {
+        !write(dir / "eight.ico", eight) || !write(dir / "multi.ico", multi) ||
+        !write(dir / "pair.ico", pair)) {
         return fail("cannot write the fixture icons into " + dir.string());
     }
     return 0;
