@@ -93,8 +93,8 @@ std::vector<std::string> listFolder(std::string_view folder, Status* status, Kee
     }
     if (ec) {
         if (status != nullptr) {
-            *status = Status::failure("Cannot list the folder " + detail::quoted(folder) + ": " +
-                                      ec.message() + ".");
+            *status = Status::failure("Cannot list the folder " + detail::quotedName(folder) +
+                                      ": " + ec.message() + ".");
         }
         names.clear();
         return names;

@@ -21,7 +21,7 @@ std::string errnoText(int err) {
     return std::error_code(err, std::generic_category()).message();
 }
 
-std::string quoted(std::string_view path) {
+std::string quotedName(std::string_view path) {
     std::string text = "\"";
     text.append(path);
     text.push_back('"');

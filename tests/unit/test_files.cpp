@@ -105,6 +105,11 @@ TEST(BinaryFile, OpeningAMissingFileForReadingNamesItAndTheReason) {
     EXPECT_FALSE(f.readU8(0, b).ok);
     EXPECT_TRUE(f.close().ok);
     EXPECT_FALSE(fs::exists(dir.native() / "nothing.bin"));
+    for (auto mode : {tk::BinaryFile::Mode::Read, tk::BinaryFile::Mode::Write}) {
+        const tk::Status folder = f.open(dir.path(""), mode);
+        EXPECT_FALSE(folder.ok);
+        EXPECT_NE(folder.reason.find("folder"), std::string::npos) << folder.reason;
+    }
 }
 
 TEST(FileCopy, ReplacesTheDestinationAndReportsAMissingSource) {

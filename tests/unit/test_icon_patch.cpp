@@ -47,7 +47,9 @@ struct ClassicCase {
     size_t bodyEnd;    // last written body byte + 1, from G
 };
 
-void PrintTo(const ClassicCase& c, std::ostream* os) { *os << c.bits << "-bit icon"; }
+void PrintTo(const ClassicCase& c, std::ostream* os) {
+    *os << c.bits << "-bit icon";
+}
 
 class ClassicIcon : public ::testing::TestWithParam<ClassicCase> {};
 
@@ -98,7 +100,9 @@ struct Refusal {
     const char* reasonPart;  // a word the reason must hold
 };
 
-void PrintTo(const Refusal& r, std::ostream* os) { *os << r.name; }
+void PrintTo(const Refusal& r, std::ostream* os) {
+    *os << r.name;
+}
 
 class RefusedPatch : public ::testing::TestWithParam<Refusal> {};
 
@@ -178,7 +182,9 @@ struct ModernCase {
     int tolerance;
 };
 
-void PrintTo(const ModernCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const ModernCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class ModernIcon : public ::testing::TestWithParam<ModernCase> {};
 
@@ -326,6 +332,25 @@ TEST(IconPatchRobustness, DamagedHeadersAreRefusedOrPatchedSafely) {
         }
     }
     EXPECT_GT(refused, 0) << "the damage must reach the checks";
+}
+
+}  // namespace
+
+namespace {
+
+TEST(IconPatchChoice, ADamagedDeepImageGivesWayToTheNextThirtyTwoImage) {
+    const IconPixels rich = fixtures::MakeDisc(32, false);
+    Bytes broken = fixtures::MakeTrueColourImage(rich, 32);
+    fixtures::put32(broken, 16, 7);  // a compression that icons do not use
+    const Bytes good = fixtures::MakeTrueColourImage(rich, 24);
+    IconPatch patch;
+    ASSERT_TRUE(
+        PrepareIconPatch(fixtures::MakeIco({{rich, broken}, {rich, good}}), "d.ico", patch).ok);
+    EXPECT_EQ(patch.body, QuantizeTo8Bit(rich));
+    const tk::Status s = PrepareIconPatch(fixtures::MakeIco({{rich, broken}}), "e.ico", patch);
+    EXPECT_FALSE(s.ok);
+    EXPECT_NE(s.reason.find("e.ico"), std::string::npos) << s.reason;
+    EXPECT_NE(s.reason.find("compressed"), std::string::npos) << s.reason;
 }
 
 }  // namespace
