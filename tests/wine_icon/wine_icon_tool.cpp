@@ -77,9 +77,9 @@ int make(const std::filesystem::path& dir) {
     const Bytes eight = fixtures::MakeClassicIcoOf(patches(), 8);
     // Two images, the 16 x 16 one first, as icon editors write them.
     const IconPixels tiny = fixtures::MakeDisc(16, true);
-    const Bytes pair = fixtures::MakeIco({{tiny, fixtures::MakeTrueColourImage(tiny, 32)},
-                                          {fixtures::MakeDisc(32, false),
-                                           Bytes(base.begin() + 22, base.end())}});
+    const Bytes pair =
+        fixtures::MakeIco({{tiny, fixtures::MakeTrueColourImage(tiny, 32)},
+                           {fixtures::MakeDisc(32, false), Bytes(base.begin() + 22, base.end())}});
     if (base.size() != 2238 || four.size() != 766 || eight.size() != 2238) {
         return fail("the fixture pictures have too many colours");
     }
