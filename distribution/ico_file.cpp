@@ -25,7 +25,9 @@ bool isPng(std::span<const uint8_t> data) {
     return data.size() >= 8 && std::memcmp(data.data(), kPngSignature, 8) == 0;
 }
 
-tk::Status bad(const char* why) { return tk::Status::failure(why); }
+tk::Status bad(const char* why) {
+    return tk::Status::failure(why);
+}
 
 tk::Status decodePng(std::span<const uint8_t> data, IconPixels& out) {
     if (data.size() > static_cast<size_t>(INT_MAX)) {
@@ -34,8 +36,8 @@ tk::Status decodePng(std::span<const uint8_t> data, IconPixels& out) {
     int w = 0;
     int h = 0;
     int channels = 0;
-    unsigned char* rgba = stbi_load_from_memory(data.data(), static_cast<int>(data.size()), &w,
-                                                &h, &channels, 4);
+    unsigned char* rgba =
+        stbi_load_from_memory(data.data(), static_cast<int>(data.size()), &w, &h, &channels, 4);
     if (rgba == nullptr) {
         return tk::Status::failure(std::string("the PNG image cannot be decoded (") +
                                    stbi_failure_reason() + ").");

@@ -1,16 +1,13 @@
-// Generated fixtures for the icon patch: the program's own executable layout, icon files
-// of every kind the patch meets, and a scratch folder per test.
+// Generated fixtures for the icon patch: the program's own executable layout and icon
+// files of every kind the patch meets.
 #pragma once
 
-#include <gtest/gtest.h>
-
+#include <algorithm>
 #include <cstdint>
-#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "distribution/ico_file.h"
-#include "toolkit/paths.h"
 
 namespace fixtures {
 
@@ -71,9 +68,9 @@ inline Bytes MakeDataModelExe() {
     const size_t pe = kLfanew;
     b[pe] = 'P';
     b[pe + 1] = 'E';
-    put16(b, pe + 4, 0x14C);   // i386
-    put16(b, pe + 6, 3);       // sections
-    put16(b, pe + 20, 224);    // SizeOfOptionalHeader
+    put16(b, pe + 4, 0x14C);  // i386
+    put16(b, pe + 6, 3);      // sections
+    put16(b, pe + 20, 224);   // SizeOfOptionalHeader
     put16(b, pe + 22, 0x010F);
     const size_t opt = pe + 24;
     put16(b, opt, 0x10B);  // PE32
@@ -188,6 +185,52 @@ inline Bytes MakeClassicIco(int bits, uint32_t seed) {
     return b;
 }
 
+// A single-image icon file of a real picture at 4 or 8 bits per pixel (at most 16 colours
+// for 4 bits), laid out as MakeClassicIco's: 766 or 2238 bytes.
+inline Bytes MakeClassicIcoOf(const IconPixels& p, int bits) {
+    Bytes ico = MakeClassicIco(bits, 0);
+    const size_t colors = size_t{1} << bits;
+    std::vector<uint32_t> palette = {0};  // transparent pixels are black under the mask
+    for (uint32_t c : p.argb) {
+        if ((c >> 24) >= 128 &&
+            std::find(palette.begin(), palette.end(), c & 0xFFFFFFu) == palette.end()) {
+            palette.push_back(c & 0xFFFFFFu);
+        }
+    }
+    if (palette.size() > colors) {
+        return {};
+    }
+    std::fill(ico.begin() + 62, ico.end(), 0);
+    for (size_t i = 0; i < palette.size(); ++i) {
+        put32(ico, 62 + 4 * i, palette[i]);
+    }
+    const size_t xorAt = 62 + 4 * colors;
+    const size_t stride = 32 * static_cast<size_t>(bits) / 8;
+    const size_t andAt = xorAt + stride * 32;
+    for (size_t y = 0; y < 32; ++y) {
+        const size_t row = 31 - y;
+        for (size_t x = 0; x < 32; ++x) {
+            const uint32_t c = p.argb[y * 32 + x];
+            const bool shown = (c >> 24) >= 128;
+            const size_t index =
+                shown
+                    ? static_cast<size_t>(std::find(palette.begin(), palette.end(), c & 0xFFFFFFu) -
+                                          palette.begin())
+                    : 0;
+            if (bits == 8) {
+                ico[xorAt + row * stride + x] = static_cast<uint8_t>(index);
+            } else {
+                ico[xorAt + row * stride + x / 2] |=
+                    static_cast<uint8_t>(x % 2 == 0 ? index << 4 : index);
+            }
+            if (!shown) {
+                ico[andAt + row * 4 + x / 8] |= static_cast<uint8_t>(0x80u >> (x % 8));
+            }
+        }
+    }
+    return ico;
+}
+
 // A DIB image entry (header, colour bitmap, AND mask) at 24 or 32 bits per pixel.
 inline Bytes MakeTrueColourImage(const IconPixels& p, int bits) {
     Bytes b;
@@ -299,7 +342,8 @@ inline Bytes MakeIco(const std::vector<std::pair<IconPixels, Bytes>>& images) {
         b.push_back(0);
         b.push_back(0);
         append16(b, 1);
-        append16(b, 32);
+        const bool png = data.size() >= 4 && data[0] == 0x89;
+        append16(b, png ? 32u : static_cast<uint32_t>(data[14] | (data[15] << 8)));
         append32(b, static_cast<uint32_t>(data.size()));
         append32(b, static_cast<uint32_t>(offset));
         offset += data.size();
@@ -335,37 +379,5 @@ inline IconPixels MakeDisc(int32_t side, bool gradient) {
     }
     return p;
 }
-
-// A folder of its own for one test, removed afterwards.
-class ScratchFolder {
-public:
-    ScratchFolder() {
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        std::string name = std::string("pakilo_") + info->test_suite_name() + "_" + info->name();
-        for (char& ch : name) {
-            if (ch == '/' || ch == '\\') {
-                ch = '_';
-            }
-        }
-        native_ = std::filesystem::temp_directory_path() / name;
-        std::filesystem::remove_all(native_);
-        std::filesystem::create_directories(native_);
-    }
-    ~ScratchFolder() {
-        std::error_code ec;
-        std::filesystem::remove_all(native_, ec);
-    }
-    ScratchFolder(const ScratchFolder&) = delete;
-    ScratchFolder& operator=(const ScratchFolder&) = delete;
-
-    const std::filesystem::path& native() const { return native_; }
-    // A program-form path ("\" separators) of a name inside the folder.
-    std::string path(const std::string& name) const {
-        return tk::FromNativePath(native_ / name);
-    }
-
-private:
-    std::filesystem::path native_;
-};
 
 }  // namespace fixtures

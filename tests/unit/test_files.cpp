@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "icon_fixtures.h"
+#include "scratch_folder.h"
 #include "toolkit/files.h"
 
 namespace {
@@ -73,7 +74,7 @@ TEST(BinaryFile, ReadsPastTheEndAreReportedAndLeaveTheOutputAlone) {
         uint64_t position;
         size_t bytes;
         bool ok;
-    } cases[] = {{0, 5, true}, {4, 1, true}, {5, 0, true}, {4, 2, false},
+    } cases[] = {{0, 5, true},  {4, 1, true},     {5, 0, true},          {4, 2, false},
                  {5, 1, false}, {1000, 4, false}, {UINT64_MAX, 1, false}};
     for (const auto& c : cases) {
         std::vector<uint8_t> out(c.bytes, 0x5A);
@@ -104,6 +105,11 @@ TEST(BinaryFile, OpeningAMissingFileForReadingNamesItAndTheReason) {
     EXPECT_FALSE(f.readU8(0, b).ok);
     EXPECT_TRUE(f.close().ok);
     EXPECT_FALSE(fs::exists(dir.native() / "nothing.bin"));
+    for (auto mode : {tk::BinaryFile::Mode::Read, tk::BinaryFile::Mode::Write}) {
+        const tk::Status folder = f.open(dir.path(""), mode);
+        EXPECT_FALSE(folder.ok);
+        EXPECT_NE(folder.reason.find("folder"), std::string::npos) << folder.reason;
+    }
 }
 
 TEST(FileCopy, ReplacesTheDestinationAndReportsAMissingSource) {
@@ -212,9 +218,9 @@ TEST(MatchesPattern, GlobsIgnoreAsciiCaseOnly) {
 
 TEST(ListOrderLess, FoldsAsciiToUpperCaseThenBreaksTiesByBytes) {
     // Each name sorts before the next one.
-    const std::vector<std::string> ordered = {
-        "1.bmp", "A.bmp", "a.bmp", "a1.bmp", "B.bmp", "Z.bmp", "[.bmp", "_x.bmp",
-        "\xC3\xA9.bmp", "\xE9\x85\x8D.bmp"};
+    const std::vector<std::string> ordered = {"1.bmp",        "A.bmp",           "a.bmp", "a1.bmp",
+                                              "B.bmp",        "Z.bmp",           "[.bmp", "_x.bmp",
+                                              "\xC3\xA9.bmp", "\xE9\x85\x8D.bmp"};
     for (size_t i = 0; i + 1 < ordered.size(); ++i) {
         EXPECT_TRUE(tk::ListOrderLess(ordered[i], ordered[i + 1])) << ordered[i];
         EXPECT_FALSE(tk::ListOrderLess(ordered[i + 1], ordered[i])) << ordered[i + 1];

@@ -5,10 +5,12 @@
 #include <algorithm>
 #include <cstdlib>
 #include <functional>
+#include <ostream>
 
 #include "distribution/ico_convert.h"
 #include "distribution/module1.h"
 #include "icon_fixtures.h"
+#include "scratch_folder.h"
 #include "toolkit/files.h"
 
 namespace {
@@ -39,11 +41,15 @@ size_t filesIn(const fixtures::ScratchFolder& folder) {
 struct ClassicCase {
     int bits;
     size_t icoSize;
-    Bytes groupBytes;   // at G + 12 .. G + 16
-    Bytes depthBytes;   // at G + 34 .. G + 36
-    Bytes pelsBytes;    // at G + 44 .. G + 46 and G + 48 .. G + 50
-    size_t bodyEnd;     // last written body byte + 1, from G
+    Bytes groupBytes;  // at G + 12 .. G + 16
+    Bytes depthBytes;  // at G + 34 .. G + 36
+    Bytes pelsBytes;   // at G + 44 .. G + 46 and G + 48 .. G + 50
+    size_t bodyEnd;    // last written body byte + 1, from G
 };
+
+void PrintTo(const ClassicCase& c, std::ostream* os) {
+    *os << c.bits << "-bit icon";
+}
 
 class ClassicIcon : public ::testing::TestWithParam<ClassicCase> {};
 
@@ -81,10 +87,11 @@ TEST_P(ClassicIcon, PatchesTheProgramsOwnLayoutByteForByte) {
 
 INSTANTIATE_TEST_SUITE_P(
     DataModel, ClassicIcon,
-    ::testing::Values(ClassicCase{4, 766, {0x04, 0x00, 0xE8, 0x02, 0x00}, {0x04, 0x00, 0x00},
-                                  {0xC4, 0x0E, 0x00}, 764},
-                      ClassicCase{8, 2238, {0x08, 0x00, 0xA8, 0x08, 0x00}, {0x08, 0x00, 0x00},
-                                  {0x00, 0x00, 0x00}, 2236}),
+    ::testing::Values(
+        ClassicCase{
+            4, 766, {0x04, 0x00, 0xE8, 0x02, 0x00}, {0x04, 0x00, 0x00}, {0xC4, 0x0E, 0x00}, 764},
+        ClassicCase{
+            8, 2238, {0x08, 0x00, 0xA8, 0x08, 0x00}, {0x08, 0x00, 0x00}, {0x00, 0x00, 0x00}, 2236}),
     [](const auto& p) { return "Bits" + std::to_string(p.param.bits); });
 
 struct Refusal {
@@ -92,6 +99,10 @@ struct Refusal {
     std::function<void(Bytes& exe, Bytes& ico)> spoil;
     const char* reasonPart;  // a word the reason must hold
 };
+
+void PrintTo(const Refusal& r, std::ostream* os) {
+    *os << r.name;
+}
 
 class RefusedPatch : public ::testing::TestWithParam<Refusal> {};
 
@@ -111,7 +122,9 @@ TEST_P(RefusedPatch, LeavesTheExecutableExactlyAsItWas) {
     EXPECT_EQ(filesIn(dir), 2u);
 }
 
-IconPixels sixteenSquare() { return fixtures::MakeDisc(16, false); }
+IconPixels sixteenSquare() {
+    return fixtures::MakeDisc(16, false);
+}
 
 INSTANTIATE_TEST_SUITE_P(
     Table, RefusedPatch,
@@ -165,9 +178,13 @@ int channelDistance(uint32_t a, uint32_t b) {
 struct ModernCase {
     const char* name;
     bool gradient;
-    int bits;   // 24 or 32 for a bitmap entry, 0 for PNG
+    int bits;  // 24 or 32 for a bitmap entry, 0 for PNG
     int tolerance;
 };
+
+void PrintTo(const ModernCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class ModernIcon : public ::testing::TestWithParam<ModernCase> {};
 
@@ -180,9 +197,8 @@ TEST_P(ModernIcon, ItsThirtyTwoImageIsConvertedToEightBits) {
     const auto entry = [&](const IconPixels& p) {
         return c.bits == 0 ? fixtures::MakePng(p) : fixtures::MakeTrueColourImage(p, c.bits);
     };
-    const Bytes ico = fixtures::MakeIco({{small, entry(small)},
-                                         {wanted, entry(wanted)},
-                                         {large, entry(large)}});
+    const Bytes ico =
+        fixtures::MakeIco({{small, entry(small)}, {wanted, entry(wanted)}, {large, entry(large)}});
     const Bytes before = fixtures::MakeDataModelExe();
     writeAll(dir.path("PAKILO_R.exe"), before);
     writeAll(dir.path("m.ico"), ico);
@@ -273,6 +289,68 @@ TEST(ReadFileSignature, GivesTheFirstTwoBytesWithMissingOnesAsNul) {
         EXPECT_EQ(got == "BM", c.expected == "BM") << c.name;
     }
     EXPECT_EQ(ReadFileSignature(dir.path("missing.ico")), std::string(2, '\0'));
+}
+
+}  // namespace
+
+namespace {
+
+// Damaged headers anywhere the patch reads must give a refusal that leaves the file as it
+// was, or a patch of an image the damage did not touch; never a write out of bounds.
+TEST(IconPatchRobustness, DamagedHeadersAreRefusedOrPatchedSafely) {
+    fixtures::ScratchFolder dir;
+    const Bytes cleanExe = fixtures::MakeDataModelExe();
+    const Bytes cleanIco = fixtures::MakeClassicIco(8, 3);
+    const struct {
+        size_t from, to;
+        bool inIco;
+    } regions[] = {{0, 600, false},
+                   {fixtures::kResourceRaw, fixtures::kResourceRaw + 232, false},
+                   {kGroup, kGroup + 60, false},
+                   {0, 62, true}};
+    int refused = 0;
+    for (uint32_t seed = 0; seed < 400; ++seed) {
+        Bytes exe = cleanExe;
+        Bytes ico = cleanIco;
+        const auto& region = regions[seed % 4];
+        Bytes& target = region.inIco ? ico : exe;
+        for (uint32_t k = 0; k < 1 + seed % 3; ++k) {
+            const size_t at =
+                region.from + fixtures::noise(seed * 7 + k, 11) * 7919u % (region.to - region.from);
+            target[at] = fixtures::noise(seed * 7 + k, 12);
+        }
+        writeAll(dir.path("x.exe"), exe);
+        writeAll(dir.path("x.ico"), ico);
+        const tk::Status s = ReplaceExeIcon(dir.path("x.exe"), dir.path("x.ico"));
+        const Bytes after = readAll(dir.path("x.exe"));
+        if (s.ok) {
+            EXPECT_EQ(after.size(), exe.size() + ico.size()) << "seed " << seed;
+        } else {
+            ++refused;
+            EXPECT_FALSE(s.reason.empty());
+            EXPECT_EQ(after, exe) << "seed " << seed << ": " << s.reason;
+        }
+    }
+    EXPECT_GT(refused, 0) << "the damage must reach the checks";
+}
+
+}  // namespace
+
+namespace {
+
+TEST(IconPatchChoice, ADamagedDeepImageGivesWayToTheNextThirtyTwoImage) {
+    const IconPixels rich = fixtures::MakeDisc(32, false);
+    Bytes broken = fixtures::MakeTrueColourImage(rich, 32);
+    fixtures::put32(broken, 16, 7);  // a compression that icons do not use
+    const Bytes good = fixtures::MakeTrueColourImage(rich, 24);
+    IconPatch patch;
+    ASSERT_TRUE(
+        PrepareIconPatch(fixtures::MakeIco({{rich, broken}, {rich, good}}), "d.ico", patch).ok);
+    EXPECT_EQ(patch.body, QuantizeTo8Bit(rich));
+    const tk::Status s = PrepareIconPatch(fixtures::MakeIco({{rich, broken}}), "e.ico", patch);
+    EXPECT_FALSE(s.ok);
+    EXPECT_NE(s.reason.find("e.ico"), std::string::npos) << s.reason;
+    EXPECT_NE(s.reason.find("compressed"), std::string::npos) << s.reason;
 }
 
 }  // namespace

@@ -13,9 +13,9 @@ TEST(ToNativePath, TurnsProgramTextIntoPosixPaths) {
     } cases[] = {
         {"\\home\\a\\PAKILO", "/home/a/PAKILO"},
         {"\\", "/"},
-        {"\\a\\\\b", "/a/b"},                     // a doubled separator is one
-        {"\\\\pic\\", "/pic/"},                   // root "\" followed by PICDIR "\pic\"
-        {"\\home\\a\\\\pic\\", "/home/a/pic/"},   // folder + "\" + PICDIR
+        {"\\a\\\\b", "/a/b"},                    // a doubled separator is one
+        {"\\\\pic\\", "/pic/"},                  // root "\" followed by PICDIR "\pic\"
+        {"\\home\\a\\\\pic\\", "/home/a/pic/"},  // folder + "\" + PICDIR
         {"rel\\x", "rel/x"},
         {"", ""},
         {"\\home\\\xE9\x85\x8D\xE5\xB8\x83(pic)", "/home/\xE9\x85\x8D\xE5\xB8\x83(pic)"},
