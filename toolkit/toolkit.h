@@ -547,7 +547,8 @@ public:
     // The loaded forms, in load order.
     std::vector<Form*> forms() const;
     // Runs QueryUnload; unless cancelled, the form disappears and the next reference loads
-    // it anew with its design settings. Returns false when cancelled.
+    // it anew with its design settings. Returns false when cancelled. Unloading the last
+    // loaded form ends the program.
     bool unload(Form& f, UnloadMode mode = UnloadMode::Code);
 
     bool ended() const { return ended_; }

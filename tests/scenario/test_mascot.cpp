@@ -323,6 +323,15 @@ TEST_F(Mascot, ClosingTheMascotFromOutsideEndsWhenTheWalkReachesTheMenuForm) {
     EXPECT_EQ(readFile("pic\\PAKILO.ini").find("ZUREX=7"), std::string::npos);
 }
 
+TEST_F(Mascot, ClosingTheMascotFromOutsideEndsAlsoBeforeTheMenuWasEverOpened) {
+    makeSet(1, "0");
+    start();
+    ASSERT_FALSE(app().isLoaded<pakilo::frmMenu>());
+    desktop().close(form1());
+    EXPECT_TRUE(ended());
+    EXPECT_TRUE(app().forms().empty());
+}
+
 TEST_F(Mascot, AFrameOf40By60PixelsSizesAndCutsTheWindow) {
     tk::Image img(40, 60, tk::rgb(255, 0, 255));
     for (int y = 10; y < 50; ++y)
