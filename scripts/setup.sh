@@ -10,6 +10,7 @@ packages=(
   qt6-qpa-plugins fonts-noto-cjk
   xvfb openbox xdotool x11-utils x11-apps x11-xserver-utils xterm imagemagick wmctrl
   g++-mingw-w64-i686 mingw-w64-i686-dev icoutils
+  oneko xpenguins xrestop
   python3
 )
 with_wine=1
