@@ -113,10 +113,8 @@ tk::Status decodeBitmap(std::span<const uint8_t> data, IconPixels& out) {
                 const uint8_t byte = data[xorRow + bitPos / 8];
                 const auto shift = static_cast<unsigned>(8 - bits - bitPos % 8);
                 const size_t index = (byte >> shift) & ((1u << bits) - 1);
-                if (index >= paletteCount) {
-                    return bad("the image uses a colour that its colour table lacks.");
-                }
-                rgb = u32(data, palette + 4 * index) & 0xFFFFFFu;
+                // An index past a short colour table shows black, as the platform draws it.
+                rgb = index < paletteCount ? u32(data, palette + 4 * index) & 0xFFFFFFu : 0;
             } else {
                 const size_t px = xorRow + x * (bits / 8);
                 rgb = (uint32_t{data[px + 2]} << 16) | (uint32_t{data[px + 1]} << 8) | data[px];

@@ -128,7 +128,7 @@ Status BinaryFile::readBytes(uint64_t position, std::span<uint8_t> out) {
     if (Status s = seek(position, "read"); !s) {
         return s;
     }
-    if (std::fread(out.data(), 1, out.size(), file_) != out.size()) {
+    if (!out.empty() && std::fread(out.data(), 1, out.size(), file_) != out.size()) {
         const int err = errno;
         return Status::failure("Cannot read " + quoted(path_) + " at position " +
                                std::to_string(position) + ": " + errnoText(err) + ".");
@@ -166,7 +166,7 @@ Status BinaryFile::writeBytes(uint64_t position, std::span<const uint8_t> bytes)
     if (Status s = seek(position, "write to"); !s) {
         return s;
     }
-    if (std::fwrite(bytes.data(), 1, bytes.size(), file_) != bytes.size()) {
+    if (!bytes.empty() && std::fwrite(bytes.data(), 1, bytes.size(), file_) != bytes.size()) {
         const int err = errno;
         return Status::failure("Cannot write " + std::to_string(bytes.size()) +
                                " bytes at position " + std::to_string(position) + " of " +

@@ -141,7 +141,8 @@ Status WriteFileAtomic(std::string_view path, std::span<const uint8_t> bytes) {
                                ": no temporary file can be made beside it: " + errnoText(err) +
                                ".");
     }
-    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+    const bool written =
+        bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
     int err = written ? 0 : errno;
     const bool synced = written && detail::syncStream(f);
     if (written && !synced) {

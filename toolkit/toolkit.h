@@ -288,11 +288,14 @@ private:
     Picture picture_;
 };
 
-// An image control: a picture box without a persistent image of its own.
+// An image control: a picture box without a persistent image of its own. It takes the
+// size of its picture (it does not stretch it).
 class ImageBox : public PictureBox {
 public:
     ImageBox(Form& form, std::string name, int16_t index = -1, Control* container = nullptr)
-        : PictureBox(form, std::move(name), index, container, ControlKind::ImageBox) {}
+        : PictureBox(form, std::move(name), index, container, ControlKind::ImageBox) {
+        autoSize = true;
+    }
 };
 
 class Timer : public Control {
