@@ -25,6 +25,20 @@ namespace tk::qt {
 namespace {
 QScreen* screen() { return QGuiApplication::primaryScreen(); }
 
+// Keeps a modal dialog in the list of those open while it runs.
+class ModalScope {
+  public:
+    ModalScope(std::vector<QPointer<QWidget>>& list, QWidget* w) : list_(list) {
+        list_.emplace_back(w);
+    }
+    ~ModalScope() { list_.pop_back(); }
+    ModalScope(const ModalScope&) = delete;
+    ModalScope& operator=(const ModalScope&) = delete;
+
+  private:
+    std::vector<QPointer<QWidget>>& list_;
+};
+
 float twipsPerPixel(qreal dpi) {
     return dpi > 0 ? static_cast<float>(1440.0 / dpi) : 15.0f;
 }
@@ -183,6 +197,7 @@ void QtBackend::messageBox(const std::string& text, const std::string& caption) 
     if (quit_) return;
     QMessageBox box(QMessageBox::NoIcon, toQString(caption), toQString(text), QMessageBox::Ok);
     box.setTextFormat(Qt::PlainText);
+    const ModalScope scope(modals_, &box);
     box.exec();
 }
 
@@ -200,6 +215,7 @@ Menu* QtBackend::popupMenu(Form& owner, Menu& root) {
         a->setEnabled(m->enabled());
         chosen[a] = m;
     }
+    const ModalScope scope(modals_, &menu);
     QAction* picked = menu.exec(QCursor::pos());
     auto it = chosen.find(picked);
     return it == chosen.end() ? nullptr : it->second;
@@ -227,13 +243,21 @@ void QtBackend::doEvents() {
 void QtBackend::run() {
     // The program may have ended before the loop started (at start-up, say).
     if (quit_) return;
+    running_ = true;
     QApplication::exec();
+    running_ = false;
 }
 
 void QtBackend::quit() {
     quit_ = true;
     for (QTimer* t : timers_) t->stop();
-    QCoreApplication::exit(0);
+    // A dialog open in a loop of its own goes first, so that its caller can see the end.
+    for (const QPointer<QWidget>& m : modals_) {
+        if (m) m->close();
+    }
+    // Qt's exit outside its own loop would make every later loop return at once; without a
+    // running loop there is nothing to leave anyway, and run() sees the end by itself.
+    if (running_) QCoreApplication::exit(0);
 }
 
 }  // namespace tk::qt

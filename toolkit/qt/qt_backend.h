@@ -134,7 +134,9 @@ class QtBackend final : public Backend {
     std::optional<NonClient> dialogFrame_;
     std::map<const Form*, uint64_t> presents_;
     std::map<const Form*, uint64_t> shapeSends_;
+    std::vector<QPointer<QWidget>> modals_;  // message boxes and menus now open
     bool quit_ = false;
+    bool running_ = false;
 };
 
 // Qt's colour of a toolkit pixel.
