@@ -101,7 +101,9 @@ bool QtDriver::runUntil(const std::function<bool()>& done, int ms) {
     return true;
 }
 
-void QtDriver::answerNextPopup(const std::string& caption) { popupAnswers_.push_back(caption); }
+void QtDriver::answerNextPopup(const std::string& caption) {
+    popupAnswers_.push_back(caption);
+}
 
 // The edit arrives as keystrokes: the changed middle part is selected, then typed over (or
 // deleted), so that Qt reports it as the user's own edit.
@@ -143,6 +145,8 @@ bool QtDriver::windowShown(const tk::Form& form) {
     return w != nullptr && w->isVisible();
 }
 
-std::unique_ptr<Driver> MakeDriver() { return std::make_unique<QtDriver>(); }
+std::unique_ptr<Driver> MakeDriver() {
+    return std::make_unique<QtDriver>();
+}
 
 }  // namespace contract

@@ -23,7 +23,9 @@
 namespace tk::qt {
 
 namespace {
-QScreen* screen() { return QGuiApplication::primaryScreen(); }
+QScreen* screen() {
+    return QGuiApplication::primaryScreen();
+}
 
 // Keeps a modal dialog in the list of those open while it runs.
 class ModalScope {

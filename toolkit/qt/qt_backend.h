@@ -32,6 +32,7 @@ struct FormPeer : Form::Peer {
     // The geometry last handed to Qt, in pixels (outer position, inner size), so that a tick
     // that moves the form to where it already is costs nothing.
     std::optional<QRect> applied;
+    NonClient frameUsed;  // the frame size that inner size was worked out with
     // The persistent image last presented and the generation it came from.
     QImage presented;
     uint64_t presentedGeneration = ~uint64_t{0};
@@ -120,7 +121,7 @@ class QtBackend final : public Backend {
     void queuePresent(Form& f);
     void present(Form& f);
     void markSkipTaskbar(Form& f);
-    void learnFrame(const Form& f);
+    void learnFrame(Form& f);
     void applyControl(Control& c, Prop p);
     void createWidget(Control& c);
     QWidget* parentWidgetFor(const Control& c) const;
@@ -140,11 +141,15 @@ class QtBackend final : public Backend {
 };
 
 // Qt's colour of a toolkit pixel.
-inline QColor toQColor(Pixel p) { return QColor(red(p), green(p), blue(p)); }
+inline QColor toQColor(Pixel p) {
+    return QColor(red(p), green(p), blue(p));
+}
 inline QString toQString(const std::string& utf8) {
     return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
 }
-inline std::string toUtf8(const QString& s) { return s.toStdString(); }
+inline std::string toUtf8(const QString& s) {
+    return s.toStdString();
+}
 // A picture as Qt shows it: icons natively from their file bytes, bitmaps pixel for pixel.
 QPixmap toPixmap(const Picture& p);
 

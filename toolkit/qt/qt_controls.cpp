@@ -16,7 +16,9 @@
 namespace tk::qt {
 
 namespace {
-ControlPeer* peerOf(const Control& c) { return static_cast<ControlPeer*>(c.peer.get()); }
+ControlPeer* peerOf(const Control& c) {
+    return static_cast<ControlPeer*>(c.peer.get());
+}
 
 // Qt counts UTF-16 units, the program counts characters.
 int32_t charsBefore(const QString& s, int utf16) {
@@ -42,9 +44,12 @@ QFont fontOf(const Font& f) {
 
 Qt::Alignment alignmentOf(Align a) {
     switch (a) {
-        case Align::Center: return Qt::AlignHCenter | Qt::AlignTop;
-        case Align::Right: return Qt::AlignRight | Qt::AlignTop;
-        default: return Qt::AlignLeft | Qt::AlignTop;
+        case Align::Center:
+            return Qt::AlignHCenter | Qt::AlignTop;
+        case Align::Right:
+            return Qt::AlignRight | Qt::AlignTop;
+        default:
+            return Qt::AlignLeft | Qt::AlignTop;
     }
 }
 
@@ -101,7 +106,9 @@ void QtBackend::createWidget(Control& c) {
     QWidget* parent = parentWidgetFor(c);
     ControlPeer* peer = peerOf(c);
     switch (c.kind()) {
-        case ControlKind::Label: peer->widget = new QLabel(parent); break;
+        case ControlKind::Label:
+            peer->widget = new QLabel(parent);
+            break;
         case ControlKind::TextBox: {
             auto* t = static_cast<TextBox*>(&c);
             auto* e = new QLineEdit(parent);
@@ -149,11 +156,18 @@ void QtBackend::createWidget(Control& c) {
             peer->widget = b;
             break;
         }
-        case ControlKind::Frame: peer->widget = new QGroupBox(parent); break;
+        case ControlKind::Frame:
+            peer->widget = new QGroupBox(parent);
+            break;
         case ControlKind::PictureBox:
-        case ControlKind::ImageBox: peer->widget = new PictureWidget(parent); break;
-        case ControlKind::Line: peer->widget = new LineWidget(parent); break;
-        default: break;
+        case ControlKind::ImageBox:
+            peer->widget = new PictureWidget(parent);
+            break;
+        case ControlKind::Line:
+            peer->widget = new LineWidget(parent);
+            break;
+        default:
+            break;
     }
 }
 
@@ -182,9 +196,14 @@ void QtBackend::applyControl(Control& c, Prop p) {
         case Prop::Geometry:
             if (c.kind() != ControlKind::Line) w->setGeometry(pixelRect(c));
             break;
-        case Prop::Visible: w->setVisible(c.visible()); return;
-        case Prop::Enabled: w->setEnabled(c.enabled()); return;
-        default: break;
+        case Prop::Visible:
+            w->setVisible(c.visible());
+            return;
+        case Prop::Enabled:
+            w->setEnabled(c.enabled());
+            return;
+        default:
+            break;
     }
     switch (c.kind()) {
         case ControlKind::Label: {
@@ -254,7 +273,8 @@ void QtBackend::applyControl(Control& c, Prop p) {
         }
         case ControlKind::Frame:
             if (p == Prop::Caption || p == Prop::Style) {
-                static_cast<QGroupBox*>(w)->setTitle(toQString(static_cast<const Frame&>(c).caption));
+                static_cast<QGroupBox*>(w)->setTitle(
+                    toQString(static_cast<const Frame&>(c).caption));
             }
             break;
         case ControlKind::PictureBox:
@@ -273,7 +293,8 @@ void QtBackend::applyControl(Control& c, Prop p) {
             static_cast<LineWidget*>(w)->setLine(from, to, toQColor(l.color), l.borderWidth);
             break;
         }
-        default: break;
+        default:
+            break;
     }
 }
 

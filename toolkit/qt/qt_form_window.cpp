@@ -40,10 +40,17 @@ void FormWindow::mousePressEvent(QMouseEvent* e) {
     if (form_ == nullptr) return;
     MouseButton b;
     switch (e->button()) {
-        case Qt::LeftButton: b = MouseButton::Left; break;
-        case Qt::RightButton: b = MouseButton::Right; break;
-        case Qt::MiddleButton: b = MouseButton::Middle; break;
-        default: return;
+        case Qt::LeftButton:
+            b = MouseButton::Left;
+            break;
+        case Qt::RightButton:
+            b = MouseButton::Right;
+            break;
+        case Qt::MiddleButton:
+            b = MouseButton::Middle;
+            break;
+        default:
+            return;
     }
     int32_t shift = 0;
     const Qt::KeyboardModifiers m = e->modifiers();

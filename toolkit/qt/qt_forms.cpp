@@ -13,7 +13,9 @@
 namespace tk::qt {
 
 namespace {
-FormPeer* peerOf(const Form& f) { return static_cast<FormPeer*>(f.peer.get()); }
+FormPeer* peerOf(const Form& f) {
+    return static_cast<FormPeer*>(f.peer.get());
+}
 
 // Before the window manager has framed a dialog, a frame of about this size is expected.
 constexpr NonClient kDefaultDialogFrame{2, 24};
@@ -64,6 +66,7 @@ void QtBackend::applyFormGeometry(Form& f) {
     FormPeer* peer = peerOf(f);
     FormWindow* w = windowOf(f);
     const NonClient nc = nonClient(f);
+    peer->frameUsed = nc;
     const QRect want(TwipsToPixelsX(f.left()), TwipsToPixelsY(f.top()),
                      std::max(0, TwipsToPixelsX(f.width()) - nc.width),
                      std::max(0, TwipsToPixelsY(f.height()) - nc.height));
@@ -100,12 +103,23 @@ void QtBackend::update(Form& f, Prop p) {
     FormWindow* w = windowOf(f);
     if (w == nullptr) return;
     switch (p) {
-        case Prop::Geometry: applyFormGeometry(f); break;
-        case Prop::Visible: applyVisible(f); break;
-        case Prop::Caption: w->setWindowTitle(toQString(f.caption())); break;
-        case Prop::Icon: applyIcon(f); break;
-        case Prop::Canvas: queuePresent(f); break;
-        default: break;
+        case Prop::Geometry:
+            applyFormGeometry(f);
+            break;
+        case Prop::Visible:
+            applyVisible(f);
+            break;
+        case Prop::Caption:
+            w->setWindowTitle(toQString(f.caption()));
+            break;
+        case Prop::Icon:
+            applyIcon(f);
+            break;
+        case Prop::Canvas:
+            queuePresent(f);
+            break;
+        default:
+            break;
     }
 }
 
@@ -140,14 +154,20 @@ NonClient QtBackend::nonClient(const Form& f) {
     return dialogFrame_.value_or(kDefaultDialogFrame);
 }
 
-void QtBackend::learnFrame(const Form& f) {
+void QtBackend::learnFrame(Form& f) {
     if (f.borderStyle == BorderStyle::None) return;
     const FormWindow* w = windowOf(f);
     if (w == nullptr || !w->isVisible()) return;
     const QRect outer = w->frameGeometry();
     const QRect inner = w->geometry();
-    if (outer != inner) dialogFrame_ = NonClient{outer.width() - inner.width(),
-                                                 outer.height() - inner.height()};
+    if (outer == inner) return;
+    const NonClient seen{outer.width() - inner.width(), outer.height() - inner.height()};
+    dialogFrame_ = seen;
+    // The inner size was worked out with a guessed frame: the outer size is the form's.
+    FormPeer* peer = peerOf(f);
+    if (peer->applied &&
+        (peer->frameUsed.width != seen.width || peer->frameUsed.height != seen.height))
+        applyFormGeometry(f);
 }
 
 bool QtBackend::setWindowShape(Form& f, const std::vector<Rect>& banded) {
@@ -212,6 +232,16 @@ void QtBackend::showWindow(Form& f) {
     peerOf(f)->mappedOnce = true;
     if (!f.showInTaskbar) markSkipTaskbar(f);
     queuePresent(f);
+    if (f.borderStyle != BorderStyle::None) {
+        // The window manager frames the window some time after it is mapped, and Qt tells no
+        // widget when the frame's size arrives: look again a few times.
+        QPointer<FormWindow> guard = w;
+        for (int ms : {30, 120, 400, 1000}) {
+            QTimer::singleShot(ms, w, [this, guard] {
+                if (guard && guard->form() != nullptr) learnFrame(*guard->form());
+            });
+        }
+    }
 }
 
 void QtBackend::activate(Form& f) {

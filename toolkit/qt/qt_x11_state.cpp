@@ -59,8 +59,8 @@ bool SetSkipTaskbar(x11::Desktop& desktop, uint32_t window, bool mapped) {
             for (xcb_atom_t b : atoms) have = have || a == b;
             if (!have) atoms.push_back(a);
         }
-        ck = xcb_change_property_checked(c, XCB_PROP_MODE_REPLACE, window, state, XCB_ATOM_ATOM,
-                                         32, static_cast<uint32_t>(atoms.size()), atoms.data());
+        ck = xcb_change_property_checked(c, XCB_PROP_MODE_REPLACE, window, state, XCB_ATOM_ATOM, 32,
+                                         static_cast<uint32_t>(atoms.size()), atoms.data());
     } else {
         xcb_client_message_event_t ev{};
         ev.response_type = XCB_CLIENT_MESSAGE;
