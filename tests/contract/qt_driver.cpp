@@ -34,13 +34,11 @@ QApplication& qapp() {
     return *app;
 }
 
-struct AppFirst {
-    AppFirst() { (void)qapp(); }
-};
 }  // namespace
 
-// The backend needs the application before it is made.
-static AppFirst g_appFirst;
+QtDriver::AppFirst::AppFirst() {
+    (void)qapp();
+}
 
 QtDriver::QtDriver() {
     watcher_ = new QTimer();

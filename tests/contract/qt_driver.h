@@ -31,6 +31,10 @@ class QtDriver final : public Driver {
   private:
     void answerModals();
 
+    // The backend needs the application before it is made; test listing needs neither.
+    struct AppFirst {
+        AppFirst();
+    } appFirst_;
     tk::qt::QtBackend backend_;
     QTimer* watcher_ = nullptr;
     std::deque<std::string> popupAnswers_;
