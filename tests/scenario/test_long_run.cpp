@@ -68,8 +68,15 @@ TEST_F(LongRun, TicksSwitchesAndReloadsKeepMemoryFlat) {
     EXPECT_EQ(tk::Ref<pakilo::frm_RGN_Picture>().pPicture.ubound(), 1003);
     RecordProperty("rss_before_kib", std::to_string(before));
     RecordProperty("rss_after_kib", std::to_string(after));
+#if defined(__SANITIZE_ADDRESS__)
+    // AddressSanitizer keeps freed memory in quarantine, so resident memory grows by design
+    // there; its leak checker watches this build instead.
+    (void)before;
+    (void)after;
+#else
     EXPECT_LT(after - before, 2048) << "resident memory grew from " << before << " to " << after
                                     << " KiB over " << ticks << " ticks";
+#endif
 }
 
 }  // namespace
