@@ -15,6 +15,7 @@
 #include "region/frm_rgn_picture.h"
 #include "region/mod_rgn_data.h"
 #include "region/mod_rgn_proc.h"
+#include "region/mod_rgn_proc_plus.h"
 #include "tests/support/bmp.h"
 #include "toolkit/headless/headless.h"
 #include "toolkit/paths.h"
