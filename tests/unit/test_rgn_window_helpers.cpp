@@ -1,4 +1,5 @@
 // The window and screen helpers on the headless desktop, at 96 and at 120 dots per inch.
+#include "app/frm_version.h"
 #include "region/mod_rgn_user_function.h"
 #include "tests/unit/test_rgn_fixture.h"
 
@@ -80,6 +81,26 @@ TEST_F(WindowHelpers, TopMostKeepsPositionAndSizeAndShowsTheForm) {
     EXPECT_TRUE(hl_->isTopMost(form()));
     EXPECT_TRUE(hl_->isShownOnDesktop(form()));
     EXPECT_EQ(hl_->rectOf(form()), (tk::Rect{20, 30, 60, 90}));
+}
+
+}  // namespace
+
+namespace {
+
+class UnloadOthers : public rgn_test::RgnTest {};
+
+TEST_F(UnloadOthers, UnloadsTheAboutBoxAndTheHolderButNotTheNamedForm) {
+    form();
+    holder();
+    (void)tk::Ref<pakilo::frm_Version>();
+    run([] { pakilo::UnloadOtherForms("Form1"); });
+    EXPECT_FALSE(app_->ended());
+    EXPECT_TRUE(app_->isLoaded<rgn_test::ShapedForm>());
+    EXPECT_FALSE(app_->isLoaded<pakilo::frm_Version>());
+    EXPECT_FALSE(app_->isLoaded<pakilo::frm_RGN_Picture>());
+    // Names are compared exactly: "form1" is another name.
+    run([] { pakilo::UnloadOtherForms("form1"); });
+    EXPECT_FALSE(app_->isLoaded<rgn_test::ShapedForm>());
 }
 
 }  // namespace
