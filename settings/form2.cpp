@@ -15,6 +15,11 @@ namespace {
 std::string folderOf(const std::string& picdir) { return tk::AppPath() + picdir; }
 }  // namespace
 
+std::string ComboText(const std::string& picdir) {
+    if (picdir == "\\" || picdir.empty()) return picdir;
+    return picdir.substr(0, picdir.size() - 1);
+}
+
 void NumericInputFilter(tk::TextBox& box, const std::string& fallback) {
     if (tk::IsNumeric(box.text())) return;
     const int32_t c = box.selStart();
@@ -150,8 +155,7 @@ void Form2::Form_Load() {
     for (int32_t i = 0; i < Dir1.listCount(); ++i) {
         Combo1.addItem(Dir1.list(i).substr(programFolder.size()));
     }
-    const std::string& picdir = Settings.PICDIR;
-    Combo1.setText(picdir == "\\" ? picdir : picdir.substr(0, picdir.size() - 1));
+    Combo1.setText(ComboText(Settings.PICDIR));
     ShowIconPreview();
 
     const std::string base = tk::AppExeName();
@@ -182,8 +186,12 @@ void Form2::Text2_Change(int16_t index) {
 }
 
 void Form2::Combo1_Click() {
-    // One switch at a time: a pick while the pictures of another are loading is ignored.
-    if (ActiveDialog == 4) return;
+    // One switch at a time: a pick while the pictures of another are loading is ignored,
+    // and the combo goes back to the folder being loaded.
+    if (ActiveDialog == 4) {
+        Combo1.setText(ComboText(Settings.PICDIR));
+        return;
+    }
     Form1& mascot = tk::Ref<Form1>();
     ActiveDialog = 4;
     mascot.Timer1.setTimerEnabled(false);
@@ -204,22 +212,20 @@ void Form2::Combo1_Click() {
         return;
     }
     Settings.PICDIR = folder;
+    // The new folder and its settings are in place before the pictures load, so that a
+    // dialog closed in the middle of the load saves values that belong to that folder.
+    Label7.setCaption(Settings.PICDIR);
+    ShowIconPreview();
+    if (!ReadFolderIni("DATA", "PATN", folderOf(Settings.PICDIR)).empty()) {
+        ReadFolderSettings();
+        FillSettingsControls();
+    }
     LoadPictureSet(folderOf(Settings.PICDIR), true);
 
-    // The dialog may have been closed while the pictures loaded.
-    const bool stillOpen = tk::Application::current().isLoaded<Form2>() &&
-                           &tk::Ref<Form2>() == this;
-    if (stillOpen) {
-        Label7.setCaption(Settings.PICDIR);
-        ShowIconPreview();
-        if (!ReadFolderIni("DATA", "PATN", folderOf(Settings.PICDIR)).empty()) {
-            ReadFolderSettings();
-            FillSettingsControls();
-        }
-    }
     mascot.show();
     mascot.Timer1.setTimerEnabled(true);
-    if (stillOpen) {
+    // The dialog may have been closed while the pictures loaded.
+    if (tk::Application::current().isLoaded<Form2>() && &tk::Ref<Form2>() == this) {
         ActiveDialog = 1;
         setFocus();
     }
@@ -251,6 +257,9 @@ void Form2::Command2_Click() {
     tk::Ref<Form1>().Timer1.setInterval(static_cast<uint32_t>(std::max(0, Settings.TIME)));
     if (Settings.PICDIR != snapshot.PICDIR) {
         Settings.PICDIR = snapshot.PICDIR;
+        // The controls still show the edits being undone: the dialog leaves the screen
+        // while the old pictures load, so that nothing in it acts on them any more.
+        hide();
         LoadPictureSet(folderOf(Settings.PICDIR), true);
     }
     if (tk::Application::current().isLoaded<Form2>() && &tk::Ref<Form2>() == this) {

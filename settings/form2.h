@@ -52,6 +52,9 @@ private:
     void Form_QueryUnload();
 };
 
+// The folder combo's text for a PICDIR: "\\" itself, otherwise without the last "\\".
+std::string ComboText(const std::string& picdir);
+
 // The numeric input filter of the dialog's number boxes.
 void NumericInputFilter(tk::TextBox& box, const std::string& fallback);
 
