@@ -12,7 +12,14 @@
 namespace pakilo {
 
 namespace {
-std::string folderOf(const std::string& picdir) { return tk::AppPath() + picdir; }
+std::string folderOf(const std::string& picdir) {
+    return tk::AppPath() + picdir;
+}
+
+// A check box shows 0, 1 and 2 (grey) as they are; other values leave it unticked.
+int32_t CheckValue(int32_t v) {
+    return v >= 0 && v <= 2 ? v : 0;
+}
 }  // namespace
 
 std::string ComboText(const std::string& picdir) {
@@ -111,7 +118,9 @@ Form2::Form2() : tk::Form("Form2") {
     QueryUnload = [this](bool&, tk::UnloadMode) { Form_QueryUnload(); };
 }
 
-void Form2::TakeSettingsSnapshot() { snapshot = Settings; }
+void Form2::TakeSettingsSnapshot() {
+    snapshot = Settings;
+}
 
 void Form2::FillSettingsControls() {
     Text1.setText(IniText(Settings.TIME));
@@ -119,8 +128,8 @@ void Form2::FillSettingsControls() {
     Text2(1).setText(IniText(Settings.ZUREY));
     const double k = std::nearbyint(static_cast<double>(Settings.PATN));
     if (k >= 0 && k <= 2) Option1(static_cast<int16_t>(k)).setValue(true);
-    Check1.setValue(Settings.LOCK != 0 ? 1 : 0);
-    Check2.setValue(Settings.PICLOAD == 1 ? 1 : 0);
+    Check1.setValue(CheckValue(Settings.LOCK));
+    Check2.setValue(CheckValue(Settings.PICLOAD));
     Text3.setText(Settings.VERINF);
     Label7.setCaption(Settings.PICDIR);
     Text1.setEnabled(Settings.PATN != 2);
@@ -142,7 +151,7 @@ void Form2::Form_Load() {
     move(std::trunc(std::nearbyint(s.width - width()) / 2),
          std::trunc(std::nearbyint(s.height - height()) / 2));
     Text3.setText(Settings.VERINF);
-    Check2.setValue(Settings.PICLOAD == 1 ? 1 : 0);
+    Check2.setValue(CheckValue(Settings.PICLOAD));
     Label7.setCaption(Settings.PICDIR);
     ActiveDialog = 1;
     TakeSettingsSnapshot();
@@ -176,7 +185,8 @@ void Form2::Text1_Change() {
     NumericInputFilter(Text1, "50");
     Settings.TIME = IniInteger(Text1.text());
     // A negative interval is no interval the timer can take: it stops, as at 0.
-    tk::Ref<Form1>().Timer1.setInterval(Settings.TIME < 0 ? 0u : static_cast<uint32_t>(Settings.TIME));
+    tk::Ref<Form1>().Timer1.setInterval(Settings.TIME < 0 ? 0u
+                                                          : static_cast<uint32_t>(Settings.TIME));
 }
 
 void Form2::Text2_Change(int16_t index) {
@@ -245,7 +255,8 @@ void Form2::Command1_Click() {
     Settings.PICLOAD = Check2.value();
     Settings.VERINF = Text3.text();
     Settings.PICDIR = Label7.caption();
-    tk::Ref<Form1>().Timer1.setInterval(Settings.TIME < 0 ? 0u : static_cast<uint32_t>(Settings.TIME));
+    tk::Ref<Form1>().Timer1.setInterval(Settings.TIME < 0 ? 0u
+                                                          : static_cast<uint32_t>(Settings.TIME));
     tk::Application::current().unload(*this);
 }
 

@@ -10,33 +10,7 @@ using pakilo::Settings;
 
 namespace {
 
-class SettingsDialog : public testsupport::DialogTest {
-protected:
-    // \pic\ (current, 2 pictures), \other\ (own INI, 3), \bare\ (no INI, 2), \none\ (empty).
-    void makeFolders(const std::string& picPatn = "0", const std::string& picTime = "200") {
-        makePictures("pic", 2, 10);
-        writeIni("pic\\PAKILO.ini",
-                 {"[DATA]", "PATN=" + picPatn, "TIME=" + picTime, "ZUREX=3", "ZUREY=4"});
-        makePictures("other", 3, 30);
-        writeIni("other\\PAKILO.ini", {"[DATA]", "PATN=1", "TIME=300", "ZUREX=-5", "ZUREY=6"});
-        makePictures("bare", 2, 50);
-        std::filesystem::create_directories(path("none"));
-        writeIni("PAKILO.ini", {"[DATA]", "PICDIR=\\pic\\", "LOCK=0", "PICLOAD=0", "VERINF=v1"});
-    }
-    const pakilo::SettingsRecord picSettings = record(0, 200, 3, 4, 0, 0, "v1", "\\pic\\");
-    uint32_t interval() { return form1().Timer1.interval(); }
-
-    // Runs `act` once, at the `at`-th yield from now: in the middle of a picture reload.
-    void actMidLoad(std::function<void()> act, uint64_t at = 5) {
-        const uint64_t when = desktop().yields() + at;
-        auto done = std::make_shared<bool>(false);
-        desktop().onYield = [this, when, done, act] {
-            if (*done || desktop().yields() < when) return;
-            *done = true;  // the act may yield itself (Alt+Tab on closing)
-            act();
-        };
-    }
-};
+using SettingsDialog = testsupport::SettingsDialogTest;
 
 TEST_F(SettingsDialog, BlinkPatternAtOpeningSetsTheTimerTo100AtOnce) {
     makeFolders("2", "300");
@@ -61,8 +35,8 @@ TEST_F(SettingsDialog, PatternsAreRoundedHalvesToEvenAndStoredExactly) {
         int16_t option;
         int32_t time;  // the blink option sets the timer box to 100
     };
-    for (const Case& c : {Case{"2.5", 2, 100}, Case{"1.5", 2, 100}, Case{"0.5", 0, 200},
-                          Case{"1", 1, 200}}) {
+    for (const Case& c :
+         {Case{"2.5", 2, 100}, Case{"1.5", 2, 100}, Case{"0.5", 0, 200}, Case{"1", 1, 200}}) {
         SCOPED_TRACE(c.ini);
         TearDown();
         SetUp();
@@ -352,6 +326,30 @@ TEST_F(SettingsDialog, LockConfirmedHidesTheSettingsItemAtOnce) {
     EXPECT_FALSE(dialogOpen());
 }
 
+TEST_F(SettingsDialog, TheLoadingWindowBoxShowsPicloadAndEditsItLive) {
+    // {value in the INI, box at opening, PICLOAD after a click, after "確定" without a click}
+    const int32_t cases[][4] = {{0, 0, 1, 0}, {1, 1, 0, 1}, {2, 2, 1, 2}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c[0]);
+        for (const bool click : {true, false}) {
+            TearDown();
+            SetUp();
+            makeFolders();
+            writeIni("PAKILO.ini", {"[DATA]", "PICDIR=\\pic\\", "PICLOAD=" + std::to_string(c[0])});
+            start();
+            pakilo::Form2& d = openDialog();
+            EXPECT_EQ(d.Check2.value(), c[1]);
+            if (click) {
+                desktop().toggle(d.Check2);
+                EXPECT_EQ(Settings.PICLOAD, c[2]);
+            } else {
+                desktop().click(d.Command1);
+                EXPECT_EQ(Settings.PICLOAD, c[3]);
+            }
+        }
+    }
+}
+
 TEST_F(SettingsDialog, ClosingWithoutOkKeepsTheLockTickOutOfTheFile) {
     makeFolders();
     start();
@@ -362,101 +360,6 @@ TEST_F(SettingsDialog, ClosingWithoutOkKeepsTheLockTickOutOfTheFile) {
     EXPECT_EQ(iniValue("PAKILO.ini", "LOCK"), "0");
     EXPECT_EQ(iniValue("pic\\PAKILO.ini", "ZUREY"), "9");
     EXPECT_TRUE(tk::Ref<pakilo::frmMenu>().mType.visible());
-}
-
-TEST_F(SettingsDialog, APickWhileAFolderIsLoadingIsIgnored) {
-    makeFolders();
-    start();
-    pakilo::Form2& d = openDialog();
-    bool picked = false;
-    actMidLoad([&] {
-        EXPECT_EQ(ActiveDialog, 4);
-        EXPECT_FALSE(form1().visible());
-        EXPECT_FALSE(form1().Timer1.timerEnabled());
-        picked = pickFolder("\\bare");
-    });
-    ASSERT_TRUE(pickFolder("\\other"));
-    ASSERT_TRUE(picked);
-    EXPECT_EQ(Settings.PICDIR, "\\other\\");
-    EXPECT_EQ(loadedWidths(), widths(3, 30));
-    EXPECT_EQ(d.Combo1.text(), "\\other");
-    EXPECT_EQ(d.Label7.caption(), "\\other\\");
-    EXPECT_EQ(ActiveDialog, 1);
-    EXPECT_TRUE(desktop().messages().empty());
-}
-
-TEST_F(SettingsDialog, ClosingInTheMiddleOfASwitchLeavesAConsistentProgram) {
-    struct Case {
-        const char* way;
-        std::string picdir;
-        std::vector<int32_t> pictures;
-    };
-    const Case cases[] = {{"close button", "\\other\\", widths(3, 30)},
-                          {"確定", "\\other\\", widths(3, 30)},
-                          {"ｷｬﾝｾﾙ", "\\pic\\", widths(2, 10)}};
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.way);
-        TearDown();
-        SetUp();
-        makeFolders();
-        start();
-        const std::string picIni = readFile("pic\\PAKILO.ini");
-        const std::string otherIni = readFile("other\\PAKILO.ini");
-        pakilo::Form2& d = openDialog();
-        desktop().yieldCost = 25;  // timers fall due while the pictures load
-        actMidLoad([&] {
-            const std::string way = c.way;
-            bool acted = false;
-            if (way == "close button") acted = desktop().close(d);
-            if (way == "確定") acted = desktop().click(d.Command1);
-            if (way == "ｷｬﾝｾﾙ") acted = desktop().click(d.Command2);
-            EXPECT_TRUE(acted);
-            EXPECT_FALSE(dialogOpen());
-        });
-        ASSERT_TRUE(pickFolder("\\other"));
-        desktop().onYield = nullptr;
-        EXPECT_FALSE(ended());
-        EXPECT_FALSE(dialogOpen());
-        EXPECT_EQ(ActiveDialog, 0);
-        EXPECT_EQ(Settings.PICDIR, c.picdir);
-        EXPECT_EQ(loadedWidths(), c.pictures);
-        EXPECT_FALSE(app().isLoaded<pakilo::Form3>());
-        EXPECT_TRUE(form1().visible());
-        EXPECT_TRUE(form1().Timer1.timerEnabled());
-        EXPECT_EQ(iniValue("PAKILO.ini", "PICDIR"), c.picdir);
-        // Each folder's INI keeps its own picture-set values.
-        EXPECT_EQ(readFile("pic\\PAKILO.ini"), picIni);
-        EXPECT_EQ(readFile("other\\PAKILO.ini"), otherIni);
-        // The mascot animates the set it shows.
-        const uint64_t ticks = desktop().ticks(form1().Timer1);
-        desktop().advance(2000);
-        EXPECT_GT(desktop().ticks(form1().Timer1), ticks);
-        EXPECT_TRUE(desktop().messages().empty());
-    }
-}
-
-TEST_F(SettingsDialog, CancelsReloadRunsWithTheMascotTickingAndTheDialogOutOfReach) {
-    makeFolders();
-    start();
-    pakilo::Form2& d = openDialog();
-    ASSERT_TRUE(pickFolder("\\other"));
-    desktop().yieldCost = 25;
-    const uint64_t ticks = desktop().ticks(form1().Timer1);
-    bool reachable = true;
-    actMidLoad([&] {
-        reachable = desktop().click(d.Command1) || desktop().pick(d.Combo1, 0) ||
-                    desktop().type(d.Text1, "70", 2);
-    });
-    desktop().click(d.Command2);
-    desktop().onYield = nullptr;
-    EXPECT_FALSE(reachable);
-    EXPECT_GT(desktop().ticks(form1().Timer1), ticks);
-    EXPECT_FALSE(ended());
-    EXPECT_FALSE(dialogOpen());
-    EXPECT_EQ(ActiveDialog, 0);
-    EXPECT_EQ(Settings, picSettings);
-    EXPECT_EQ(loadedWidths(), widths(2, 10));
-    EXPECT_EQ(iniValue("PAKILO.ini", "PICDIR"), "\\pic\\");
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 // dialog from the menu and reading back what the program wrote.
 #pragma once
 
+#include <functional>
+#include <memory>
 #include <optional>
 #include <sstream>
 
@@ -14,7 +16,7 @@
 namespace testsupport {
 
 class DialogTest : public ProgramTest {
-protected:
+  protected:
     // Runs the program under another executable base name (before start()).
     void useBaseName(const std::string& base) {
         hl_ = std::make_unique<tk::headless::HeadlessBackend>(programFolder(), base);
@@ -92,12 +94,41 @@ protected:
     }
 };
 
+// The dialog's usual folders: \pic\ (current, 2 pictures), \other\ (own INI, 3),
+// \bare\ (no INI, 2), \none\ (empty).
+class SettingsDialogTest : public DialogTest {
+  protected:
+    void makeFolders(const std::string& picPatn = "0", const std::string& picTime = "200") {
+        makePictures("pic", 2, 10);
+        writeIni("pic\\PAKILO.ini",
+                 {"[DATA]", "PATN=" + picPatn, "TIME=" + picTime, "ZUREX=3", "ZUREY=4"});
+        makePictures("other", 3, 30);
+        writeIni("other\\PAKILO.ini", {"[DATA]", "PATN=1", "TIME=300", "ZUREX=-5", "ZUREY=6"});
+        makePictures("bare", 2, 50);
+        std::filesystem::create_directories(path("none"));
+        writeIni("PAKILO.ini", {"[DATA]", "PICDIR=\\pic\\", "LOCK=0", "PICLOAD=0", "VERINF=v1"});
+    }
+    const pakilo::SettingsRecord picSettings = record(0, 200, 3, 4, 0, 0, "v1", "\\pic\\");
+    uint32_t interval() { return form1().Timer1.interval(); }
+
+    // Runs `act` once, at the `at`-th yield from now: in the middle of a picture reload.
+    void actMidLoad(std::function<void()> act, uint64_t at = 5) {
+        const uint64_t when = desktop().yields() + at;
+        auto done = std::make_shared<bool>(false);
+        desktop().onYield = [this, when, done, act] {
+            if (*done || desktop().yields() < when) return;
+            *done = true;  // the act may yield itself (Alt+Tab on closing)
+            act();
+        };
+    }
+};
+
 }  // namespace testsupport
 
 namespace pakilo {
 inline std::ostream& operator<<(std::ostream& os, const SettingsRecord& r) {
-    return os << "{PATN " << r.PATN << ", TIME " << r.TIME << ", ZUREX " << r.ZUREX
-              << ", ZUREY " << r.ZUREY << ", LOCK " << r.LOCK << ", PICLOAD " << r.PICLOAD
-              << ", VERINF \"" << r.VERINF << "\", PICDIR \"" << r.PICDIR << "\"}";
+    return os << "{PATN " << r.PATN << ", TIME " << r.TIME << ", ZUREX " << r.ZUREX << ", ZUREY "
+              << r.ZUREY << ", LOCK " << r.LOCK << ", PICLOAD " << r.PICLOAD << ", VERINF \""
+              << r.VERINF << "\", PICDIR \"" << r.PICDIR << "\"}";
 }
 }  // namespace pakilo
