@@ -46,7 +46,9 @@ PerchProcess::PerchProcess(const std::vector<std::string>& args) {
     id_ = static_cast<uint32_t>(std::strtoul(line.c_str(), nullptr, 16));
 }
 
-PerchProcess::~PerchProcess() { kill(); }
+PerchProcess::~PerchProcess() {
+    kill();
+}
 
 void PerchProcess::kill() {
     if (pid_ <= 0) return;

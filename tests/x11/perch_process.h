@@ -11,7 +11,7 @@
 namespace x11test {
 
 class PerchProcess {
-public:
+  public:
     // Starts perch_target with `args` and waits until it has printed its window id, i.e. it
     // is mapped, placed and (normally) active. id() is 0 when that did not happen.
     explicit PerchProcess(const std::vector<std::string>& args);
@@ -23,7 +23,7 @@ public:
     // Ends the process at once; its window goes with its connection.
     void kill();
 
-private:
+  private:
     pid_t pid_ = -1;
     uint32_t id_ = 0;
 };

@@ -21,7 +21,7 @@ constexpr uint8_t kVkMenu = 0x12;
 constexpr uint8_t kVkTab = 0x09;
 
 class DesktopActions : public testing::Test {
-protected:
+  protected:
     void SetUp() override {
         if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "no X display";
         std::string error;
@@ -65,7 +65,7 @@ TEST_F(DesktopActions, OnlyTheKnownVirtualKeysAreSent) {
 }
 
 class DesktopShape : public DesktopActions {
-protected:
+  protected:
     void SetUp() override {
         DesktopActions::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;
@@ -84,8 +84,7 @@ protected:
     }
     std::vector<tk::Rect> readBack(xcb_shape_kind_t kind) {
         std::unique_ptr<xcb_shape_get_rectangles_reply_t, decltype(&std::free)> r(
-            xcb_shape_get_rectangles_reply(raw.c(),
-                                           xcb_shape_get_rectangles(raw.c(), window, kind),
+            xcb_shape_get_rectangles_reply(raw.c(), xcb_shape_get_rectangles(raw.c(), window, kind),
                                            nullptr),
             &std::free);
         std::vector<tk::Rect> out;

@@ -17,7 +17,7 @@ using x11test::PerchProcess;
 using x11test::waitUntil;
 
 class DesktopOnX : public testing::Test {
-protected:
+  protected:
     void SetUp() override {
         if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "no X display";
         std::string error;
@@ -153,8 +153,10 @@ TEST_F(DesktopOnX, WorkAreaIsTheCurrentDesktopsAndFollowsStruts) {
     PerchProcess panel({"--title", "panel"});
     ASSERT_NE(panel.id(), 0u);
     raw.setCardinals(panel.id(), "_NET_WM_STRUT", {0, 0, 40, 30});
-    EXPECT_TRUE(waitUntil([&] { return desktop->workArea() == tk::Rect{0, 40, 1280, 770}; }))
-        << "work area stayed " << desktop->workArea().top << ".." << desktop->workArea().bottom;
+    EXPECT_TRUE(waitUntil([&] {
+        return desktop->workArea() == tk::Rect{0, 40, 1280, 770};
+    })) << "work area stayed "
+        << desktop->workArea().top << ".." << desktop->workArea().bottom;
     panel.kill();
     EXPECT_TRUE(waitUntil([&] { return desktop->workArea() == tk::Rect{0, 0, 1280, 800}; }));
 }

@@ -33,9 +33,13 @@ RawX::RawX() {
     if (it.rem > 0) root_ = it.data->root;
 }
 
-RawX::~RawX() { xcb_disconnect(c_); }
+RawX::~RawX() {
+    xcb_disconnect(c_);
+}
 
-bool RawX::ok() const { return root_ != 0 && xcb_connection_has_error(c_) == 0; }
+bool RawX::ok() const {
+    return root_ != 0 && xcb_connection_has_error(c_) == 0;
+}
 
 xcb_atom_t RawX::atom(const char* name) {
     Owned<xcb_intern_atom_reply_t> r(xcb_intern_atom_reply(
@@ -80,15 +84,13 @@ uint32_t RawX::activeWindow() {
 }
 
 bool RawX::exists(xcb_window_t w) {
-    Owned<xcb_get_geometry_reply_t> g(
-        xcb_get_geometry_reply(c_, xcb_get_geometry(c_, w), nullptr));
+    Owned<xcb_get_geometry_reply_t> g(xcb_get_geometry_reply(c_, xcb_get_geometry(c_, w), nullptr));
     return g != nullptr;
 }
 
 xcb_window_t RawX::topLevel(xcb_window_t w) {
     for (int depth = 0; depth < 64; ++depth) {
-        Owned<xcb_query_tree_reply_t> r(
-            xcb_query_tree_reply(c_, xcb_query_tree(c_, w), nullptr));
+        Owned<xcb_query_tree_reply_t> r(xcb_query_tree_reply(c_, xcb_query_tree(c_, w), nullptr));
         if (!r) return 0;
         if (r->parent == root_) return w;
         w = r->parent;
@@ -97,11 +99,9 @@ xcb_window_t RawX::topLevel(xcb_window_t w) {
 }
 
 bool RawX::geometry(xcb_window_t w, tk::Rect& r) {
-    Owned<xcb_get_geometry_reply_t> g(
-        xcb_get_geometry_reply(c_, xcb_get_geometry(c_, w), nullptr));
+    Owned<xcb_get_geometry_reply_t> g(xcb_get_geometry_reply(c_, xcb_get_geometry(c_, w), nullptr));
     if (!g) return false;
-    r = {g->x, g->y, g->x + g->width + 2 * g->border_width,
-         g->y + g->height + 2 * g->border_width};
+    r = {g->x, g->y, g->x + g->width + 2 * g->border_width, g->y + g->height + 2 * g->border_width};
     return true;
 }
 

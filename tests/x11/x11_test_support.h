@@ -19,7 +19,7 @@ namespace x11test {
 bool waitUntil(const std::function<bool()>& ready);
 
 class RawX {
-public:
+  public:
     RawX();
     ~RawX();
     RawX(const RawX&) = delete;
@@ -34,14 +34,14 @@ public:
                      const std::string& bytes);
     void setCardinals(xcb_window_t w, const char* property, const std::vector<uint32_t>& v);
     void deleteProperty(xcb_window_t w, const char* property);
-    uint32_t activeWindow();           // the root's _NET_ACTIVE_WINDOW as stored
-    bool exists(xcb_window_t w);       // the server still knows the window
-    xcb_window_t topLevel(xcb_window_t w);  // its ancestor that is a child of the root
+    uint32_t activeWindow();                     // the root's _NET_ACTIVE_WINDOW as stored
+    bool exists(xcb_window_t w);                 // the server still knows the window
+    xcb_window_t topLevel(xcb_window_t w);       // its ancestor that is a child of the root
     bool geometry(xcb_window_t w, tk::Rect& r);  // position in its parent, size with border
     // Asks the window manager to put the frame's outer corner at (x, y).
     void moveFrame(xcb_window_t w, int32_t x, int32_t y);
 
-private:
+  private:
     xcb_connection_t* c_ = nullptr;
     xcb_window_t root_ = 0;
 };
