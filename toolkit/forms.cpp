@@ -84,7 +84,10 @@ void detachEarly(Control& c) {
 
 // ---- Form ----------------------------------------------------------------------------
 
-Form::Form(std::string name) : name_(std::move(name)) {}
+Form::Form(std::string name) : name_(std::move(name)) {
+    static uint64_t serials = 0;
+    serial_ = ++serials;
+}
 
 Form::~Form() = default;
 

@@ -61,6 +61,7 @@ struct Capabilities {
 // icon file kept as its bytes so that each backend can show it natively. Shared and
 // immutable; a null Picture is "no picture".
 struct PictureData {
+    uint64_t serial = 0;               // unique for every picture made in a run
     Image image;                       // bitmaps; for icons the first image, decoded
     std::vector<uint8_t> iconBytes;    // the .ico file, for icons only
     bool isIcon() const { return !iconBytes.empty(); }
@@ -415,6 +416,8 @@ public:
     Form& operator=(const Form&) = delete;
 
     const std::string& name() const { return name_; }
+    // Unique among all forms a run ever makes, also when a form is made anew after an unload.
+    uint64_t serial() const { return serial_; }
     const std::string& caption() const { return caption_; }
     void setCaption(std::string c);
 
@@ -500,6 +503,7 @@ private:
     void geometryChanged();
 
     std::string name_;
+    uint64_t serial_;
     std::string caption_;
     float left_ = 0, top_ = 0, width_ = 0, height_ = 0;
     bool visible_ = false;
