@@ -191,12 +191,16 @@ e2e_open_menu() {
 # A popup menu is a mapped override-redirect window.
 e2e_menu_is_open() { [[ -n $(e2e_menu_window) ]]; }
 
-# Prints the id of a mapped override-redirect child of the root (the popup menu).
+# Prints the id of a mapped override-redirect child of the root: the popup menu.
 e2e_menu_window() {
     local id
+    local info
     for id in $(xwininfo -root -children 2>/dev/null | awk '$1 ~ /^0x/ {print $1}'); do
-        xwininfo -id "$id" 2>/dev/null | grep -q 'Override Redirect State: yes' || continue
-        xwininfo -id "$id" 2>/dev/null | grep -q 'Map State: IsViewable' || continue
+        info=$(xwininfo -id "$id" 2>/dev/null) || continue
+        grep -q 'Override Redirect State: yes' <<<"$info" || continue
+        grep -q 'Map State: IsViewable' <<<"$info" || continue
+        # Openbox keeps a 1 x 1 override-redirect window of its own mapped off the screen.
+        awk '/Width:/{w=$2} /Height:/{h=$2} END{exit !(w > 1 && h > 1)}' <<<"$info" || continue
         echo "$id"
         return 0
     done
