@@ -74,12 +74,13 @@ e2e_picture() {
         "BMP3:$file"
 }
 
-# e2e_ini FILE KEY=VALUE...: an INI file of section DATA, CRLF line ends as on Windows.
+# e2e_ini FILE KEY=VALUE...: an INI file of section DATA as the program keeps them, in code
+# page 932 with CRLF line ends.
 e2e_ini() {
     local file=$1 kv
     shift
-    printf '[DATA]\r\n' >"$file"
-    for kv in "$@"; do printf '%s\r\n' "$kv" >>"$file"; done
+    { printf '[DATA]\r\n'; for kv in "$@"; do printf '%s\r\n' "$kv"; done; } |
+        iconv -f UTF-8 -t CP932 >"$file"
 }
 
 # e2e_target X Y W H [TITLE]: starts perch_target ($PERCH_TARGET) and sets $tid.

@@ -27,4 +27,14 @@ if(TARGET PAKILO AND TARGET qt_probe)
   endfunction()
   pakilo_e2e_test(e2e_mascot_position test_mascot_position.sh)
   pakilo_e2e_test(e2e_mascot_menu test_mascot_menu.sh)
+  pakilo_e2e_test(e2e_settings_dialog test_settings_dialog.sh)
+  pakilo_e2e_test(e2e_about_box test_about_box.sh)
+endif()
+
+# A minute of the mascot at 50 ms a frame, its memory and X resources sampled: label e2e-long,
+# and it runs only with PAKILO_E2E_LONG=1 in the environment.
+if(TARGET PAKILO)
+  add_test(NAME e2e_long_run COMMAND ${CMAKE_CURRENT_LIST_DIR}/test_long_run.sh)
+  set_tests_properties(e2e_long_run PROPERTIES SKIP_RETURN_CODE 77 LABELS e2e-long TIMEOUT 180
+    ENVIRONMENT "QT_QPA_PLATFORM=xcb;PAKILO=$<TARGET_FILE:PAKILO>;PERCH_TARGET=$<TARGET_FILE:perch_target>")
 endif()
