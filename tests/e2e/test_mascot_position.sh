@@ -84,6 +84,7 @@ run_case() {
     if watch_until_perched $((tx + zx)) $((ty + zy)); then
         echo "ok: perched at $fx,$fy (${fw}x$fh) on the corner $tx,$ty"
         check_outline
+        e2e_shot "mascot_zurex${zx}_zurey$zy"
     fi
 
     # No window to perch on any more: the bottom-left of the work area, shifted the same way.
