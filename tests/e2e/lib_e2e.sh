@@ -64,11 +64,11 @@ e2e_wait() {
     return 1
 }
 
-# e2e_picture FILE W H [SHADE]: a disc on a green background (the top-left pixel's colour is
+# e2e_picture FILE W H [SHADE]: a disc (hard-edged: no blend of the key colour) on a green background (the top-left pixel's colour is
 # the transparent one) with a white square inside, as a BMP.
 e2e_picture() {
     local file=$1 w=$2 h=$3 shade=${4:-100}
-    convert -size "${w}x$h" xc:'#00ff00' -fill "rgb($shade,40,200)" \
+    convert -size "${w}x$h" xc:'#00ff00' +antialias -fill "rgb($shade,40,200)" \
         -draw "ellipse $((w / 2)),$((h / 2)) $((w / 2 - 1)),$((h / 2 - 1)) 0,360" \
         -fill white -draw "rectangle $((w / 4)),$((h / 4)) $((w / 2)),$((h / 2))" \
         "BMP3:$file"
