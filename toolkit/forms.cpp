@@ -158,6 +158,12 @@ float Form::scaleHeight() const {
     return height_ - static_cast<float>(nc.height) * backend().twipsPerPixelY();
 }
 
+void Form::setDesignClientSize(float width, float height) {
+    designClient_ = std::make_pair(width, height);
+    width_ = width;
+    height_ = height;
+}
+
 void Form::show() {
     if (!shownOnce_ && centerOnShow) {
         const ScreenInfo s = Screen();

@@ -435,6 +435,9 @@ public:
     // The inner area in twips: the outer size less the border and title bar.
     float scaleWidth() const;
     float scaleHeight() const;
+    // A design size given for the inner area, as forms are designed: the outer size is
+    // that plus the window's border and title bar, set when the form is loaded.
+    void setDesignClientSize(float width, float height);
 
     bool visible() const { return visible_; }
     // Modeless show: loads (already done by reference) and shows the form, centred on the
@@ -514,6 +517,7 @@ private:
     Framebuffer image_;
     std::optional<std::vector<Rect>> clip_;
     std::optional<std::vector<Rect>> shape_;
+    std::optional<std::pair<float, float>> designClient_;
     std::vector<Control*> controls_;
     bool attached_ = false;
 };
