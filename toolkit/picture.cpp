@@ -177,9 +177,26 @@ Status CheckGifBody(std::span<const uint8_t> b) {
     }
 }
 
+// Whether a Huffman table segment (DHT) is one stb can take: stb_image 2.27 fills its table
+// of code sizes without checking that a table's 16 code counts add up to at most 256, and
+// writes past that table when they do.
+bool HuffmanTablesFit(std::span<const uint8_t> segment) {
+    size_t p = 0;
+    while (p < segment.size()) {
+        ++p;  // table class and number
+        size_t codes = 0;
+        for (size_t i = 0; i < 16 && p < segment.size(); ++i) codes += segment[p++];
+        if (codes > 256) return false;
+        p += codes;
+    }
+    return true;
+}
+
 // Walks the JPEG's markers to the end-of-image marker. stb fills a scan that ends early with
-// grey, so a cut-off photo would otherwise load as half a picture.
-Status CheckJpegBody(std::span<const uint8_t> b) {
+// grey, so a cut-off photo would otherwise load as half a picture. With tablesOnly, only
+// the Huffman tables are checked and a file cut short passes: stb reads tables already
+// while it looks for the size, so they are checked before, and the rest after the size.
+Status CheckJpegBody(std::span<const uint8_t> b, bool tablesOnly = false) {
     size_t at = 2;
     bool inScan = false;
     while (at < b.size()) {
@@ -202,11 +219,14 @@ Status CheckJpegBody(std::span<const uint8_t> b) {
         if (b.size() - at < 2) break;
         const size_t segment = (size_t{b[at]} << 8) | b[at + 1];  // big-endian length
         if (segment < 2) return Damaged(Format::Jpeg, "a segment has an impossible length");
+        if (marker == 0xC4 &&
+            !HuffmanTablesFit(b.subspan(at + 2, std::min(segment, b.size() - at) - 2)))
+            return Damaged(Format::Jpeg, "a Huffman table holds more than 256 codes");
         if (b.size() - at < segment) break;
         at += segment;
         inScan = marker == 0xDA;
     }
-    return CutShort(Format::Jpeg);
+    return tablesOnly ? Status::success() : CutShort(Format::Jpeg);
 }
 
 Status CheckBody(Format f, std::span<const uint8_t> b) {
@@ -240,6 +260,9 @@ Status Decode(std::span<const uint8_t> bytes, Pixel background, Image& out,
         // stb would otherwise read the header's missing fields as zeros.
         BmpLayout layout;
         if (Status s = ReadBmpLayout(bytes, layout); !s) return s;
+    }
+    if (*format == Format::Jpeg) {
+        if (Status s = CheckJpegBody(bytes, true); !s) return s;
     }
     int w = 0;
     int h = 0;
