@@ -37,8 +37,9 @@ void CheckPatch(const std::vector<uint8_t>& exe, const std::vector<uint8_t>& ico
                 const std::vector<uint8_t>& after, const std::string& icoPath,
                 const std::string& exePath) {
     FUZZ_CHECK(after.size() == exe.size() + ico.size(), "the file did not grow by the icon");
-    FUZZ_CHECK(std::equal(ico.begin(), ico.end(), after.begin() + static_cast<ptrdiff_t>(exe.size())),
-               "the appended tail is not the icon file");
+    FUZZ_CHECK(
+        std::equal(ico.begin(), ico.end(), after.begin() + static_cast<ptrdiff_t>(exe.size())),
+        "the appended tail is not the icon file");
 
     IconPatch patch;
     FUZZ_CHECK(PrepareIconPatch(ico, icoPath, patch).ok, "a patch from an icon that is refused");

@@ -52,8 +52,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     FUZZ_CHECK(img.width > 0 && img.height > 0, "an empty picture decoded");
     FUZZ_CHECK(img.width <= 4096 && img.height <= 4096, "a picture beyond the limits decoded");
-    FUZZ_CHECK(img.pixels.size() == static_cast<size_t>(img.width) * static_cast<size_t>(img.height),
-               "pixel count does not match the size");
+    FUZZ_CHECK(
+        img.pixels.size() == static_cast<size_t>(img.width) * static_cast<size_t>(img.height),
+        "pixel count does not match the size");
 
     int rows = 0;
     const tk::Region region = pakilo::ScanPictureRegion(img, [&rows] { ++rows; });
@@ -67,8 +68,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (stored == pakilo::StoreResult::TooLarge) {
         FUZZ_CHECK(region.rects().size() > pakilo::RegionRecord::kMaxRects,
                    "a region that fits was refused");
-        FUZZ_CHECK(std::all_of(record.bytes.begin(), record.bytes.end(), [](uint8_t b) { return b == 0; }),
-                   "a refused region was partly stored");
+        FUZZ_CHECK(
+            std::all_of(record.bytes.begin(), record.bytes.end(), [](uint8_t b) { return b == 0; }),
+            "a refused region was partly stored");
         return 0;
     }
     FUZZ_CHECK(stored == pakilo::StoreResult::Stored, "storing a valid region failed");

@@ -71,8 +71,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FUZZ_CHECK(buffer[0] == 0xAB, "a buffer too small was touched");
     FUZZ_CHECK(tk::GetRegionData(*region, needed + 16, buffer.data()) == needed,
                "GetRegionData did not write the bytes it needs");
-    FUZZ_CHECK(std::all_of(buffer.begin() + needed, buffer.end(), [](uint8_t b) { return b == 0xAB; }),
-               "GetRegionData wrote past the data");
+    FUZZ_CHECK(
+        std::all_of(buffer.begin() + needed, buffer.end(), [](uint8_t b) { return b == 0xAB; }),
+        "GetRegionData wrote past the data");
     FUZZ_CHECK(ReadI32(buffer.data()) == 32 && ReadI32(buffer.data() + 4) == 1 &&
                    static_cast<uint32_t>(ReadI32(buffer.data() + 8)) * 16 ==
                        static_cast<uint32_t>(ReadI32(buffer.data() + 12)),

@@ -129,9 +129,13 @@ Status CheckBmpBody(std::span<const uint8_t> b) {
     const uint32_t bpp = l.bitsPerPixel;
     if (bpp != 1 && bpp != 4 && bpp != 8 && bpp != 16 && bpp != 24 && bpp != 32)
         return Damaged(Format::Bmp, std::to_string(bpp) + " bits per pixel is not a BMP depth");
+    // Also reached when stb could not read the size, so the size may be anything here.
+    if (l.width <= 0 || l.height <= 0)
+        return Damaged(Format::Bmp, "the picture declares a size of " + std::to_string(l.width) +
+                                        " x " + std::to_string(l.height) + " pixels");
     const int64_t stride = (l.width * bpp + 31) / 32 * 4;
     if (l.pixelOffset > static_cast<int64_t>(b.size()) ||
-        static_cast<int64_t>(b.size()) - l.pixelOffset < stride * l.height)
+        (static_cast<int64_t>(b.size()) - l.pixelOffset) / stride < l.height)
         return CutShort(Format::Bmp);
     if (bpp <= 8) return CheckBmpPalette(b, l, stride);
     return Status::success();
@@ -177,17 +181,21 @@ Status CheckGifBody(std::span<const uint8_t> b) {
     }
 }
 
-// Whether a Huffman table segment (DHT) is one stb can take: stb_image 2.27 fills its table
-// of code sizes without checking that a table's 16 code counts add up to at most 256, and
-// writes past that table when they do.
-bool HuffmanTablesFit(std::span<const uint8_t> segment) {
-    size_t p = 0;
-    while (p < segment.size()) {
+// Whether a Huffman table segment (DHT) whose length field is at `at` is one stb can take:
+// stb_image 2.27 fills its table of code sizes without checking that a table's 16 code
+// counts add up to at most 256, and writes past that table when they do. It reads the
+// tables as it does, by the segment's length, reading bytes past the end of the file as 0.
+bool HuffmanTablesFit(std::span<const uint8_t> b, size_t at, size_t segment) {
+    auto byte = [&b](size_t i) -> size_t { return i < b.size() ? b[i] : 0; };
+    int64_t left = static_cast<int64_t>(segment) - 2;
+    size_t p = at + 2;
+    while (left > 0) {
         ++p;  // table class and number
         size_t codes = 0;
-        for (size_t i = 0; i < 16 && p < segment.size(); ++i) codes += segment[p++];
+        for (size_t i = 0; i < 16; ++i) codes += byte(p++);
         if (codes > 256) return false;
         p += codes;
+        left -= 17 + static_cast<int64_t>(codes);
     }
     return true;
 }
@@ -219,8 +227,7 @@ Status CheckJpegBody(std::span<const uint8_t> b, bool tablesOnly = false) {
         if (b.size() - at < 2) break;
         const size_t segment = (size_t{b[at]} << 8) | b[at + 1];  // big-endian length
         if (segment < 2) return Damaged(Format::Jpeg, "a segment has an impossible length");
-        if (marker == 0xC4 &&
-            !HuffmanTablesFit(b.subspan(at + 2, std::min(segment, b.size() - at) - 2)))
+        if (marker == 0xC4 && !HuffmanTablesFit(b, at, segment))
             return Damaged(Format::Jpeg, "a Huffman table holds more than 256 codes");
         if (b.size() - at < segment) break;
         at += segment;

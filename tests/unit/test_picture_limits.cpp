@@ -6,6 +6,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "toolkit/picture.h"
@@ -28,10 +29,10 @@ Bytes Gif(uint16_t screenW, uint16_t screenH) {
         b.push_back(static_cast<uint8_t>(v));
         b.push_back(static_cast<uint8_t>(v >> 8));
     }
-    const Bytes rest = {0x80, 0, 0,                               // global table of 2 colours
-                        0, 0, 0, 0xFF, 0xFF, 0xFF,                // black, white
-                        0x2C, 0, 0, 0, 0, 2, 0, 2, 0, 0,          // a 2 x 2 frame at (0, 0)
-                        2, 3, 0x4C, 0x12, 0x05, 0, 0x3B};         // clear, 1, 1, 1, 1, end
+    const Bytes rest = {0x80, 0, 0,                                     // global table of 2 colours
+                        0,    0, 0,    0xFF, 0xFF, 0xFF,                // black, white
+                        0x2C, 0, 0,    0,    0,    2,    0,   2, 0, 0,  // a 2 x 2 frame at (0, 0)
+                        2,    3, 0x4C, 0x12, 0x05, 0,    0x3B};         // clear, 1, 1, 1, 1, end
     b.insert(b.end(), rest.begin(), rest.end());
     return b;
 }
@@ -107,6 +108,27 @@ TEST(PictureLimits, ADeclaredSizeBeyondTheLimitIsRefusedBeforeDecoding) {
         const tk::Status s = tk::DecodePicture(c.bytes, 0, img);
         EXPECT_FALSE(s.ok);
         EXPECT_NE(s.reason.find(c.reason), std::string::npos) << s.reason;
+        EXPECT_TRUE(img.pixels.empty());
+    }
+}
+
+// Files found by fuzzing whose headers made the checks around the decoder, or the decoder
+// itself, compute out of range: a negative width, a row size times row count past 64 bits,
+// Huffman tables of more than 256 codes. Run under the sanitizers, the old code failed here.
+TEST(PictureLimits, HostileHeadersAreRefusedWithAReason) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"bmp-negative-width-row-pointer", "BMP"},
+        {"bmp-stride-times-height-overflow", "BMP"},
+        {"bmp-negative-width-palette-loop-hang", "BMP"},
+        {"jpeg-huffman-counts-past-segment", "Huffman table"},
+        {"jpeg-huffman-table-overflow", "damaged JPEG data"},
+    };
+    for (const auto& [name, reason] : cases) {
+        SCOPED_TRACE(name);
+        tk::Image img;
+        const tk::Status s = tk::DecodePicture(ReadFixture(std::string("hostile/") + name), 0, img);
+        EXPECT_FALSE(s.ok);
+        EXPECT_NE(s.reason.find(reason), std::string::npos) << s.reason;
         EXPECT_TRUE(img.pixels.empty());
     }
 }
