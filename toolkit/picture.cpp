@@ -129,14 +129,13 @@ Status CheckBmpBody(std::span<const uint8_t> b) {
     const uint32_t bpp = l.bitsPerPixel;
     if (bpp != 1 && bpp != 4 && bpp != 8 && bpp != 16 && bpp != 24 && bpp != 32)
         return Damaged(Format::Bmp, std::to_string(bpp) + " bits per pixel is not a BMP depth");
-    // Only reached unchecked when stb refused the header; keeps the sums below in range.
-    constexpr int64_t kMaxSide = int64_t{1} << 24;
-    if (l.width <= 0 || l.height <= 0 || l.width > kMaxSide || l.height > kMaxSide)
+    // Also reached when stb could not read the size, so the size may be anything here.
+    if (l.width <= 0 || l.height <= 0)
         return Damaged(Format::Bmp, "the picture declares a size of " + std::to_string(l.width) +
                                         " x " + std::to_string(l.height) + " pixels");
     const int64_t stride = (l.width * bpp + 31) / 32 * 4;
     if (l.pixelOffset > static_cast<int64_t>(b.size()) ||
-        static_cast<int64_t>(b.size()) - l.pixelOffset < stride * l.height)
+        (static_cast<int64_t>(b.size()) - l.pixelOffset) / stride < l.height)
         return CutShort(Format::Bmp);
     if (bpp <= 8) return CheckBmpPalette(b, l, stride);
     return Status::success();
@@ -182,35 +181,35 @@ Status CheckGifBody(std::span<const uint8_t> b) {
     }
 }
 
-// stb trusts a Huffman table's code counts and writes past its tables when they add up to
-// more than 256 symbols. Reads the tables of the segment whose length field is at `at` the
-// way stb does: table after table until the declared length is used up, bytes beyond the
-// file's end as zeros.
-Status CheckHuffmanTables(std::span<const uint8_t> b, size_t at, size_t segment) {
-    auto get = [&b](size_t i) -> size_t { return i < b.size() ? b[i] : 0; };
-    size_t t = at + 2;
-    const size_t end = at + segment;
-    while (t < end) {
-        if ((get(t) >> 4) > 1 || (get(t) & 15) > 3)
-            return Damaged(Format::Jpeg, "a Huffman table has an unknown number");
-        size_t symbols = 0;
-        for (size_t i = 1; i <= 16; ++i) symbols += get(t + i);
-        if (symbols > 256) return Damaged(Format::Jpeg, "a Huffman table has too many codes");
-        t += 17 + symbols;
+// Whether a Huffman table segment (DHT) whose length field is at `at` is one stb can take:
+// stb_image 2.27 fills its table of code sizes without checking that a table's 16 code
+// counts add up to at most 256, and writes past that table when they do. It reads the
+// tables as it does, by the segment's length, reading bytes past the end of the file as 0.
+bool HuffmanTablesFit(std::span<const uint8_t> b, size_t at, size_t segment) {
+    auto byte = [&b](size_t i) -> size_t { return i < b.size() ? b[i] : 0; };
+    int64_t left = static_cast<int64_t>(segment) - 2;
+    size_t p = at + 2;
+    while (left > 0) {
+        ++p;  // table class and number
+        size_t codes = 0;
+        for (size_t i = 0; i < 16; ++i) codes += byte(p++);
+        if (codes > 256) return false;
+        p += codes;
+        left -= 17 + static_cast<int64_t>(codes);
     }
-    return Status::success();
+    return true;
 }
 
-// Walks the JPEG's markers to the end-of-image marker, checking every Huffman table on the
-// way. With requireEnd, a file that ends first is refused: stb fills a scan that ends early
-// with grey, so a cut-off photo would otherwise load as half a picture.
-Status WalkJpeg(std::span<const uint8_t> b, bool requireEnd) {
-    const Status unfinished = requireEnd ? CutShort(Format::Jpeg) : Status::success();
+// Walks the JPEG's markers to the end-of-image marker. stb fills a scan that ends early with
+// grey, so a cut-off photo would otherwise load as half a picture. With tablesOnly, only
+// the Huffman tables are checked and a file cut short passes: stb reads tables already
+// while it looks for the size, so they are checked before, and the rest after the size.
+Status CheckJpegBody(std::span<const uint8_t> b, bool tablesOnly = false) {
     size_t at = 2;
     bool inScan = false;
     while (at < b.size()) {
         if (b[at] != 0xFF) {
-            // Scan data, or padding between segments, which stb skips as well.
+            if (!inScan) return Damaged(Format::Jpeg, "a marker was expected");
             ++at;
             continue;
         }
@@ -228,14 +227,13 @@ Status WalkJpeg(std::span<const uint8_t> b, bool requireEnd) {
         if (b.size() - at < 2) break;
         const size_t segment = (size_t{b[at]} << 8) | b[at + 1];  // big-endian length
         if (segment < 2) return Damaged(Format::Jpeg, "a segment has an impossible length");
-        if (marker == 0xC4) {
-            if (Status s = CheckHuffmanTables(b, at, segment); !s) return s;
-        }
+        if (marker == 0xC4 && !HuffmanTablesFit(b, at, segment))
+            return Damaged(Format::Jpeg, "a Huffman table holds more than 256 codes");
         if (b.size() - at < segment) break;
         at += segment;
         inScan = marker == 0xDA;
     }
-    return unfinished;
+    return tablesOnly ? Status::success() : CutShort(Format::Jpeg);
 }
 
 Status CheckBody(Format f, std::span<const uint8_t> b) {
@@ -245,7 +243,7 @@ Status CheckBody(Format f, std::span<const uint8_t> b) {
         case Format::Gif:
             return CheckGifBody(b);
         case Format::Jpeg:
-            return WalkJpeg(b, true);
+            return CheckJpegBody(b);
     }
     return Status::success();
 }
@@ -269,8 +267,9 @@ Status Decode(std::span<const uint8_t> bytes, Pixel background, Image& out,
         // stb would otherwise read the header's missing fields as zeros.
         BmpLayout layout;
         if (Status s = ReadBmpLayout(bytes, layout); !s) return s;
-    } else if (*format == Format::Jpeg) {
-        if (Status s = WalkJpeg(bytes, false); !s) return s;
+    }
+    if (*format == Format::Jpeg) {
+        if (Status s = CheckJpegBody(bytes, true); !s) return s;
     }
     int w = 0;
     int h = 0;

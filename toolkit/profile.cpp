@@ -42,14 +42,19 @@ bool isBlankByte(unsigned char b) {
 }
 
 // The length of the character at i: a CP932 lead byte always takes the byte after it, which
-// is how the platform decodes the file before it looks for line ends.
+// is how the platform decodes the file before it looks for line ends. A UTF-8 sequence takes
+// only the continuation bytes that follow its lead byte: a broken one decodes as one
+// replacement character and never swallows a line end or the text after it.
 size_t charLength(const Text& t, size_t i, size_t limit) {
     unsigned char b = static_cast<unsigned char>(t.bytes[i]);
     size_t len = 1;
     if (t.encoding == Encoding::Cp932) {
         len = IsCp932LeadByte(b) ? 2 : 1;
-    } else if (b >= 0xC0) {
-        len = b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : 2;
+    } else if (b >= 0xC2 && b <= 0xF4) {
+        const size_t wanted = b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : 2;
+        while (len < wanted && i + len < limit &&
+               (static_cast<unsigned char>(t.bytes[i + len]) & 0xC0) == 0x80)
+            ++len;
     }
     return std::min(len, limit - i);
 }

@@ -159,7 +159,7 @@ TEST(DecodePicture, RefusesWhatCannotBeShownWithAReason) {
         {"JPEG markers only", Prefix(jpg, 4), "cut short"},
         {"JPEG half", Prefix(jpg, jpg.size() / 2), "cut short"},
         {"JPEG without end marker", Prefix(jpg, jpg.size() - 2), "cut short"},
-        {"JPEG overfull Huffman table", OverfullHuffmanTable(jpg), "too many codes"},
+        {"JPEG overfull Huffman table", OverfullHuffmanTable(jpg), "more than 256 codes"},
         {"JPEG garbage after signature", Text("\xFF\xD8\xFFgarbage garbage garbage"), "JPEG"},
     };
     for (const Case& c : cases) {
