@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything and runs every test: the Linux build (unit,
-# scenario, contract and end-to-end tests), the Windows cross build under Wine, and a build
-# with AddressSanitizer and UndefinedBehaviorSanitizer. Exits non-zero on any failure.
+# scenario, contract and end-to-end tests), a build with AddressSanitizer and
+# UndefinedBehaviorSanitizer, short runs of the fuzz targets, and the Windows cross build's
+# tests under Wine. Exits non-zero on any failure.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -19,6 +20,9 @@ echo "== Sanitizer build"
 cmake --preset linux-sanitize >/dev/null
 cmake --build --preset linux-sanitize -j "$jobs"
 ctest --preset linux-sanitize -j "$jobs" --timeout 600 -LE "e2e|oracle"
+
+echo "== Fuzz targets (short runs under AddressSanitizer + UndefinedBehaviorSanitizer)"
+bash scripts/fuzz.sh "${PAKILO_FUZZ_SECONDS:-30}"
 
 if [ "${PAKILO_NO_WINE:-0}" != 1 ]; then
   echo "== Windows build (tests under Wine)"
