@@ -1,0 +1,194 @@
+// CP932 through glibc's iconv. The conversion tables are built once from iconv, so that
+// both directions agree exactly: a character is written only when it reads back the same.
+#include "toolkit/cp932.h"
+
+#include <iconv.h>
+
+#include <array>
+#include <cerrno>
+#include <unordered_map>
+
+namespace tk {
+namespace {
+
+constexpr char32_t kDefaultUnicode = 0x30FB;
+
+// Single bytes that Windows maps but glibc's CP932 leaves out.
+constexpr std::array<std::pair<unsigned char, char32_t>, 5> kExtraSingles{
+    {{0x80, 0x0080}, {0xA0, 0xF8F0}, {0xFD, 0xF8F1}, {0xFE, 0xF8F2}, {0xFF, 0xF8F3}}};
+
+class Iconv {
+  public:
+    Iconv(const char* to, const char* from) : cd_(iconv_open(to, from)) {}
+    ~Iconv() {
+        if (ok()) iconv_close(cd_);
+    }
+    Iconv(const Iconv&) = delete;
+    Iconv& operator=(const Iconv&) = delete;
+    bool ok() const { return cd_ != reinterpret_cast<iconv_t>(-1); }
+
+    // Converts one whole unit; false when iconv rejects it or leaves something over.
+    bool convert(std::string_view in, std::string& out) {
+        iconv(cd_, nullptr, nullptr, nullptr, nullptr);
+        char buf[16];
+        char* src = const_cast<char*>(in.data());
+        size_t srcLeft = in.size();
+        char* dst = buf;
+        size_t dstLeft = sizeof buf;
+        if (iconv(cd_, &src, &srcLeft, &dst, &dstLeft) == static_cast<size_t>(-1)) return false;
+        if (srcLeft != 0) return false;
+        out.assign(buf, static_cast<size_t>(dst - buf));
+        return true;
+    }
+
+  private:
+    iconv_t cd_;
+};
+
+char32_t fromUtf32be(const std::string& s) {
+    if (s.size() != 4) return kDefaultUnicode;
+    char32_t c = 0;
+    for (char b : s) c = (c << 8) | static_cast<unsigned char>(b);
+    return c;
+}
+
+std::string toUtf32be(char32_t c) {
+    std::string s(4, '\0');
+    for (int i = 3; i >= 0; --i) {
+        s[static_cast<size_t>(i)] = static_cast<char>(c & 0xFF);
+        c >>= 8;
+    }
+    return s;
+}
+
+struct Tables {
+    std::array<char32_t, 256> single{};              // single bytes; 0 for lead bytes
+    std::unordered_map<uint16_t, char32_t> doubles;  // lead << 8 | trail
+    std::unordered_map<char32_t, uint16_t> encode;   // one or two bytes (lead << 8 | trail)
+};
+
+Tables buildTables() {
+    Tables t;
+    for (unsigned b = 0; b < 0x80; ++b) t.single[b] = b;
+    for (unsigned b = 0xA1; b <= 0xDF; ++b) t.single[b] = 0xFF61 + (b - 0xA1);
+    for (auto [b, c] : kExtraSingles) t.single[b] = c;
+    Iconv dec("UTF-32BE", "CP932");
+    Iconv enc("CP932", "UTF-32BE");
+    if (dec.ok()) {
+        std::string out;
+        for (unsigned lead = 0x81; lead <= 0xFC; ++lead) {
+            if (!IsCp932LeadByte(static_cast<unsigned char>(lead))) continue;
+            for (unsigned trail = 0x40; trail <= 0xFC; ++trail) {
+                const char pair[2] = {static_cast<char>(lead), static_cast<char>(trail)};
+                if (dec.convert(std::string_view(pair, 2), out))
+                    t.doubles.emplace(static_cast<uint16_t>(lead << 8 | trail), fromUtf32be(out));
+            }
+        }
+    }
+    for (unsigned b = 0; b < 256; ++b)
+        if (t.single[b] != 0 || b == 0) t.encode.emplace(t.single[b], static_cast<uint16_t>(b));
+    if (enc.ok()) {
+        // Where several codes read as one character, iconv's own choice is the one written.
+        std::string out;
+        for (const auto& [code, c] : t.doubles) {
+            if (t.encode.count(c) != 0) continue;
+            if (!enc.convert(toUtf32be(c), out) || out.size() != 2) continue;
+            uint16_t chosen = static_cast<uint16_t>(static_cast<unsigned char>(out[0]) << 8 |
+                                                    static_cast<unsigned char>(out[1]));
+            auto back = t.doubles.find(chosen);
+            t.encode.emplace(c, back != t.doubles.end() && back->second == c ? chosen : code);
+        }
+    } else {
+        for (const auto& [code, c] : t.doubles) t.encode.emplace(c, code);
+    }
+    return t;
+}
+
+const Tables& tables() {
+    static const Tables t = buildTables();
+    return t;
+}
+
+void appendUtf8(std::string& out, char32_t c) {
+    if (c < 0x80) {
+        out.push_back(static_cast<char>(c));
+    } else if (c < 0x800) {
+        out.push_back(static_cast<char>(0xC0 | (c >> 6)));
+        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    } else {
+        out.push_back(static_cast<char>(0xE0 | (c >> 12)));
+        out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    }
+}
+
+// Decodes one UTF-8 sequence at text[i]; returns its length, or 0 when it is malformed.
+size_t decodeUtf8(std::string_view text, size_t i, char32_t& c) {
+    unsigned char b = static_cast<unsigned char>(text[i]);
+    size_t len = b < 0x80 ? 1 : (b >> 5) == 6 ? 2 : (b >> 4) == 14 ? 3 : (b >> 3) == 30 ? 4 : 0;
+    if (len == 0 || i + len > text.size()) return 0;
+    c = len == 1 ? b : len == 2 ? (b & 0x1Fu) : len == 3 ? (b & 0x0Fu) : (b & 0x07u);
+    for (size_t k = 1; k < len; ++k) {
+        unsigned char cb = static_cast<unsigned char>(text[i + k]);
+        if ((cb >> 6) != 2) return 0;
+        c = (c << 6) | (cb & 0x3Fu);
+    }
+    static constexpr char32_t kMin[] = {0, 0, 0x80, 0x800, 0x10000};
+    if (c < kMin[len] || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return 0;
+    return len;
+}
+
+}  // namespace
+
+std::string ToCp932(std::string_view utf8) {
+    const Tables& t = tables();
+    std::string out;
+    out.reserve(utf8.size());
+    size_t i = 0;
+    while (i < utf8.size()) {
+        char32_t c = 0;
+        size_t len = decodeUtf8(utf8, i, c);
+        if (len == 0) {
+            out.push_back('?');
+            ++i;
+            continue;
+        }
+        i += len;
+        auto it = t.encode.find(c);
+        if (it == t.encode.end()) {
+            out.push_back('?');
+        } else if (it->second > 0xFF) {
+            out.push_back(static_cast<char>(it->second >> 8));
+            out.push_back(static_cast<char>(it->second & 0xFF));
+        } else {
+            out.push_back(static_cast<char>(it->second));
+        }
+    }
+    return out;
+}
+
+std::string FromCp932(std::string_view bytes) {
+    const Tables& t = tables();
+    std::string out;
+    out.reserve(bytes.size() * 3 / 2);
+    size_t i = 0;
+    while (i < bytes.size()) {
+        unsigned char b = static_cast<unsigned char>(bytes[i]);
+        if (!IsCp932LeadByte(b)) {
+            appendUtf8(out, t.single[b] != 0 || b == 0 ? t.single[b] : kDefaultUnicode);
+            ++i;
+            continue;
+        }
+        if (i + 1 >= bytes.size()) {
+            appendUtf8(out, kDefaultUnicode);
+            break;
+        }
+        uint16_t code = static_cast<uint16_t>(b << 8 | static_cast<unsigned char>(bytes[i + 1]));
+        auto it = t.doubles.find(code);
+        appendUtf8(out, it == t.doubles.end() ? kDefaultUnicode : it->second);
+        i += 2;
+    }
+    return out;
+}
+
+}  // namespace tk

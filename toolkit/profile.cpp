@@ -1,0 +1,328 @@
+#include "toolkit/profile.h"
+
+#include <chrono>
+#include <exception>
+#include <fstream>
+#include <iterator>
+#include <system_error>
+#include <vector>
+
+#include "toolkit/cp932.h"
+
+namespace tk {
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr size_t kNone = static_cast<size_t>(-1);
+
+enum class Encoding { Cp932, Utf8 };
+
+struct Text {
+    std::string bytes;
+    Encoding encoding = Encoding::Cp932;
+    size_t start = 0;  // just after a byte order mark
+};
+
+struct Line {
+    size_t begin = 0;  // content
+    size_t end = 0;    // start of the line end (or of the next line when there is none)
+    size_t next = 0;   // start of the next line
+};
+
+struct Parsed {
+    enum Kind { Blank, Section, Entry } kind = Blank;
+    size_t nameBegin = 0, nameEnd = 0;
+    bool hasValue = false;
+    size_t valueBegin = 0, valueEnd = 0;
+};
+
+bool isBlankByte(unsigned char b) {
+    return (b >= 0x09 && b <= 0x0D) || b == 0x20 || b == 0x1A;
+}
+
+// The length of the character at i: a CP932 lead byte always takes the byte after it, which
+// is how the platform decodes the file before it looks for line ends.
+size_t charLength(const Text& t, size_t i, size_t limit) {
+    unsigned char b = static_cast<unsigned char>(t.bytes[i]);
+    size_t len = 1;
+    if (t.encoding == Encoding::Cp932) {
+        len = IsCp932LeadByte(b) ? 2 : 1;
+    } else if (b >= 0xC0) {
+        len = b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : 2;
+    }
+    return std::min(len, limit - i);
+}
+
+std::vector<Line> splitLines(const Text& t) {
+    std::vector<Line> lines;
+    const std::string& b = t.bytes;
+    size_t i = t.start, begin = t.start;
+    while (i < b.size()) {
+        if (b[i] == '\r' || b[i] == '\n') {
+            size_t end = i;
+            i += (b[i] == '\r' && i + 1 < b.size() && b[i + 1] == '\n') ? 2 : 1;
+            lines.push_back({begin, end, i});
+            begin = i;
+        } else {
+            i += charLength(t, i, b.size());
+        }
+    }
+    if (begin < b.size()) lines.push_back({begin, b.size(), b.size()});
+    return lines;
+}
+
+Parsed parseLine(const Text& t, const Line& line) {
+    std::vector<size_t> at;  // character offsets
+    for (size_t i = line.begin; i < line.end; i += charLength(t, i, line.end)) at.push_back(i);
+    at.push_back(line.end);
+    const size_t count = at.size() - 1;
+    auto single = [&](size_t c, char ch) { return at[c + 1] - at[c] == 1 && t.bytes[at[c]] == ch; };
+    auto blank = [&](size_t c) {
+        return at[c + 1] - at[c] == 1 && isBlankByte(static_cast<unsigned char>(t.bytes[at[c]]));
+    };
+    auto cutAtNul = [&](size_t from, size_t to) {
+        for (size_t c = from; c < to; ++c)
+            if (single(c, '\0')) return c;
+        return to;
+    };
+    size_t s = 0, e = count;
+    while (s < e && blank(s)) ++s;
+    while (e > s && blank(e - 1)) --e;
+    Parsed p;
+    if (s == e) return p;
+    if (single(s, '[')) {
+        size_t close = kNone;
+        for (size_t c = s + 1; c < e; ++c)
+            if (single(c, ']')) close = c;
+        if (close != kNone) {
+            size_t a = s + 1, z = close;
+            while (a < z && blank(a)) ++a;
+            while (z > a && blank(z - 1)) --z;
+            p.kind = Parsed::Section;
+            p.nameBegin = at[a];
+            p.nameEnd = at[cutAtNul(a, z)];
+            return p;
+        }
+    }
+    p.kind = Parsed::Entry;
+    size_t eq = s;
+    while (eq < e && !single(eq, '=')) ++eq;
+    size_t nameEnd = eq;
+    if (eq < e) {
+        while (nameEnd > s && blank(nameEnd - 1)) --nameEnd;
+        size_t v = eq + 1;
+        while (v < e && blank(v)) ++v;
+        p.hasValue = true;
+        p.valueBegin = at[v];
+        p.valueEnd = at[cutAtNul(v, e)];
+    }
+    p.nameBegin = at[s];
+    p.nameEnd = at[cutAtNul(s, nameEnd)];
+    return p;
+}
+
+std::string toUtf8(const Text& t, size_t begin, size_t end) {
+    std::string_view raw(t.bytes.data() + begin, end - begin);
+    return t.encoding == Encoding::Cp932 ? FromCp932(raw) : std::string(raw);
+}
+
+bool sameName(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+        char x = a[i], y = b[i];
+        if (x >= 'a' && x <= 'z') x = static_cast<char>(x - 'a' + 'A');
+        if (y >= 'a' && y <= 'z') y = static_cast<char>(y - 'a' + 'A');
+        if (x != y) return false;
+    }
+    return true;
+}
+
+// A name as the platform sees it after the ANSI call: through CP932, cut at a NUL, trimmed.
+std::string queryName(std::string_view utf8) {
+    std::string s = FromCp932(ToCp932(utf8.substr(0, utf8.find('\0'))));
+    size_t b = 0, e = s.size();
+    while (b < e && isBlankByte(static_cast<unsigned char>(s[b]))) ++b;
+    while (e > b && isBlankByte(static_cast<unsigned char>(s[e - 1]))) --e;
+    return s.substr(b, e - b);
+}
+
+struct Location {
+    bool sectionFound = false;
+    size_t lastNonBlank = kNone;  // line index in the section, its header included
+    size_t keyLine = kNone;
+    Parsed key;
+};
+
+Location locate(const Text& t, const std::vector<Line>& lines, const std::string& section,
+                const std::string& key) {
+    Location loc;
+    loc.sectionFound = section.empty();  // the lines before the first header
+    bool inside = loc.sectionFound;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        Parsed p = parseLine(t, lines[i]);
+        if (p.kind == Parsed::Section) {
+            if (inside) break;
+            if (!loc.sectionFound && sameName(toUtf8(t, p.nameBegin, p.nameEnd), section)) {
+                loc.sectionFound = inside = true;
+                loc.lastNonBlank = i;
+            }
+            continue;
+        }
+        if (!inside || p.kind == Parsed::Blank) continue;
+        loc.lastNonBlank = i;
+        if (loc.keyLine == kNone && sameName(toUtf8(t, p.nameBegin, p.nameEnd), key)) {
+            loc.keyLine = i;
+            loc.key = p;
+        }
+    }
+    return loc;
+}
+
+enum class ReadResult { Ok, Missing, Failed };
+
+ReadResult readText(const fs::path& file, Text& t) {
+    std::error_code ec;
+    if (!fs::exists(file, ec)) return ec ? ReadResult::Failed : ReadResult::Missing;
+    if (fs::is_directory(file, ec)) return ReadResult::Failed;
+    std::ifstream in(file, std::ios::binary);
+    if (!in) return ReadResult::Failed;
+    try {
+        // The stream buffer reports a failing read by throwing.
+        t.bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    } catch (const std::exception&) {
+        return ReadResult::Failed;
+    }
+    if (in.bad()) return ReadResult::Failed;
+    if (t.bytes.compare(0, 3, "\xEF\xBB\xBF") == 0) {
+        t.encoding = Encoding::Utf8;
+        t.start = 3;
+    }
+    return ReadResult::Ok;
+}
+
+// Cuts a value as the platform copies it into the caller's buffer: first to size - 1
+// characters, then to size - 1 bytes. A closing quote is dropped only when the buffer holds
+// the whole value, and then it takes the last character copied with it, as the platform does.
+std::string copyValue(const Text& t, const Parsed& p, size_t size) {
+    if (size == 0) return {};
+    std::vector<std::pair<size_t, size_t>> chars;  // byte ranges
+    size_t units = 0;
+    for (size_t i = p.valueBegin; i < p.valueEnd;) {
+        size_t len = charLength(t, i, p.valueEnd);
+        chars.push_back({i, i + len});
+        units += len == 4 ? 2 : 1;
+        i += len;
+    }
+    size_t first = 0, count = chars.size();
+    auto isChar = [&](size_t c, char ch) {
+        return chars[c].second - chars[c].first == 1 && t.bytes[chars[c].first] == ch;
+    };
+    const bool quoted = count >= 2 && (isChar(0, '"') || isChar(0, '\'')) &&
+                        isChar(count - 1, t.bytes[chars[0].first]);
+    if (quoted) {
+        first = 1;
+        --units;
+    }
+    size_t taken = 0, takenUnits = 0;
+    while (first + taken < count) {
+        const auto& c = chars[first + taken];
+        size_t u = c.second - c.first == 4 ? 2 : 1;
+        if (takenUnits + u > size - 1) break;
+        takenUnits += u;
+        ++taken;
+    }
+    if (quoted && size >= units && taken > 0) --taken;
+    if (taken == 0) return {};
+    std::string utf8 = toUtf8(t, chars[first].first, chars[first + taken - 1].second);
+    return FromCp932(CutCp932(ToCp932(utf8), size - 1));
+}
+
+std::string pathText(const fs::path& file) {
+    std::u8string u = file.u8string();
+    return std::string(u.begin(), u.end());
+}
+
+}  // namespace
+
+std::string GetProfileString(std::string_view section, std::string_view key, const fs::path& file,
+                             size_t bufferSize) {
+    Text t;
+    if (readText(file, t) != ReadResult::Ok) return {};
+    std::vector<Line> lines = splitLines(t);
+    Location loc = locate(t, lines, queryName(section), queryName(key));
+    if (loc.keyLine == kNone || !loc.key.hasValue) return {};
+    return copyValue(t, loc.key, bufferSize);
+}
+
+Status WriteProfileString(std::string_view section, std::string_view key, std::string_view value,
+                          const fs::path& file) {
+    const std::string where = "The settings file \"" + pathText(file) + "\"";
+    std::error_code ec;
+    const fs::path folder = file.has_parent_path() ? file.parent_path() : fs::path(".");
+    if (!fs::is_directory(folder, ec))
+        return Status::failure(where + " cannot be written: its folder does not exist.");
+    Text t;
+    ReadResult read = readText(file, t);
+    if (read == ReadResult::Failed) return Status::failure(where + " cannot be read.");
+    fs::perms perms = fs::perms::unknown;
+    if (read == ReadResult::Ok) {
+        perms = fs::status(file, ec).permissions();
+        if (!ec && (perms & fs::perms::owner_write) == fs::perms::none)
+            return Status::failure(where + " cannot be written: it is read-only.");
+    }
+
+    const std::string sectionName = queryName(section), keyName = queryName(key);
+    std::string valueText = FromCp932(ToCp932(value.substr(0, value.find('\0'))));
+    auto encode = [&](const std::string& utf8) {
+        return t.encoding == Encoding::Cp932 ? ToCp932(utf8) : utf8;
+    };
+    std::vector<Line> lines = splitLines(t);
+    Location loc = locate(t, lines, sectionName, keyName);
+    const std::string& b = t.bytes;
+    std::string out;
+    if (loc.keyLine != kNone) {
+        // The key keeps its spelling in the file; the whole line is written anew.
+        const Line& l = lines[loc.keyLine];
+        out = b.substr(0, l.begin) +
+              b.substr(loc.key.nameBegin, loc.key.nameEnd - loc.key.nameBegin) + "=" +
+              encode(valueText) + "\r\n" + b.substr(l.next);
+    } else {
+        std::string entry = encode(keyName) + "=" + encode(valueText) + "\r\n";
+        size_t pos = b.size();
+        if (loc.sectionFound) {
+            pos = loc.lastNonBlank == kNone ? t.start : lines[loc.lastNonBlank].next;
+        } else {
+            entry = "[" + encode(sectionName) + "]\r\n" + entry;
+        }
+        // A last line without a line end gets one before anything follows it.
+        const bool openLine = pos > t.start && pos == b.size() && !lines.empty() &&
+                              lines.back().end == lines.back().next;
+        out = b.substr(0, pos) + (openLine ? "\r\n" : "") + entry + b.substr(pos);
+    }
+
+    const auto stamp = std::chrono::steady_clock::now().time_since_epoch().count();
+    fs::path temp = file;
+    temp += ".tmp" + std::to_string(stamp);
+    {
+        std::ofstream o(temp, std::ios::binary | std::ios::trunc);
+        if (o) o.write(out.data(), static_cast<std::streamsize>(out.size()));
+        if (o) o.flush();
+        if (o.is_open()) o.close();
+        if (!o) {
+            fs::remove(temp, ec);
+            return Status::failure(where +
+                                   " cannot be written: its folder does not accept a new file.");
+        }
+    }
+    if (perms != fs::perms::unknown) fs::permissions(temp, perms, ec);
+    fs::rename(temp, file, ec);
+    if (ec) {
+        const std::string reason = ec.message();
+        fs::remove(temp, ec);
+        return Status::failure(where + " cannot be replaced: " + reason + ".");
+    }
+    return Status::success();
+}
+
+}  // namespace tk
