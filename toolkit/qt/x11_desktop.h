@@ -1,0 +1,148 @@
+// The desktop as the Linux backend sees it through the X server: the active window, its title
+// and frame rectangle, the work area, activation, synthetic keys and window outlines.
+//
+// A Desktop drains the events of its connection itself (xcb_poll_for_event), so it needs a
+// connection of its own, not the one a GUI toolkit reads: `open` makes one. Window ids are
+// the server's, so the windows of another connection can be named freely. It listens for
+// property and structure changes of the root window and of the window it was last asked
+// about, and answers repeated questions from its cache: a tick that finds nothing changed
+// costs no round trip to the server.
+#pragma once
+
+#include <xcb/xcb.h>
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "toolkit/types.h"
+
+namespace tk::x11 {
+
+class Desktop {
+  public:
+    // What this session offers; the backend turns it into the toolkit's capability record.
+    struct Caps {
+        bool activeWindow = false;  // an EWMH window manager that publishes _NET_ACTIVE_WINDOW
+        bool frameExtents = false;  // ... and _NET_FRAME_EXTENTS
+        bool workArea = false;      // ... and _NET_WORKAREA
+        bool xtest = false;         // the XTEST extension (synthetic keys)
+        bool shape = false;         // the SHAPE extension (window outlines)
+    };
+
+    // Connects to `display` (nullptr: $DISPLAY) and owns the connection; nullptr with a
+    // reason in `error` when there is no server to talk to.
+    static std::unique_ptr<Desktop> open(const char* display, std::string* error);
+
+    // Borrows `c`, which nobody else may read events from; `screen` is its screen number.
+    Desktop(xcb_connection_t* c, int screen);
+    ~Desktop();
+    Desktop(const Desktop&) = delete;
+    Desktop& operator=(const Desktop&) = delete;
+
+    bool ok() const;  // the connection works and the screen exists
+    Caps capabilities() const { return caps_; }
+
+    // The window named by the root's _NET_ACTIVE_WINDOW, or 0: none, no such window manager,
+    // or a window that no longer exists (the property can outlive its window briefly).
+    uint32_t activeWindow();
+    // _NET_WM_NAME, else WM_NAME (Latin-1 or COMPOUND_TEXT), as UTF-8; "" if none or gone.
+    std::string title(uint32_t w);
+    // The window's rectangle as the user sees it, frame included: the client's position on
+    // the root minus _NET_FRAME_EXTENTS, its size plus them. false when the window is gone.
+    bool outerRect(uint32_t w, tk::Rect& r);
+    // _NET_WORKAREA of the current desktop; the whole screen without such a window manager.
+    tk::Rect workArea();
+
+    // Asks the window manager to activate `w` (as a pager would), else focuses it directly.
+    bool activate(uint32_t w);
+    // A synthetic key press or release of a Windows virtual key; VK_MENU (0x12, Alt) and
+    // VK_TAB (0x09) are known. false for other keys, without XTEST or without a keycode.
+    bool sendKey(uint8_t vk, bool up);
+    // Cuts `w`'s bounding and input shapes to `rects` (YX-banded, half-open, window
+    // coordinates). An empty list makes the window invisible and click-through.
+    bool setShape(uint32_t w, std::span<const tk::Rect> rects);
+
+    // Handles the events that arrived so far; every query above does this first.
+    void pump();
+    // Replies this Desktop has waited for since it was made, so that tests and benchmarks
+    // can see what a query costs.
+    uint64_t roundTrips() const { return roundTrips_; }
+    xcb_connection_t* connection() const { return c_; }
+    xcb_window_t root() const { return root_; }
+
+  private:
+    enum Atom : int {
+        NetSupported,
+        NetSupportingWmCheck,
+        NetActiveWindow,
+        NetWmName,
+        NetFrameExtents,
+        NetWorkarea,
+        NetCurrentDesktop,
+        Utf8String,
+        CompoundText,
+        WmState,
+        AtomCount
+    };
+
+    // The window last asked about, with what is known of it.
+    struct Tracked {
+        xcb_window_t id = 0;
+        xcb_window_t frame = 0;  // its ancestor that is a child of the root
+        bool gone = false;
+        std::optional<std::string> title;
+        std::optional<tk::Rect> rect;
+    };
+
+    Desktop(xcb_connection_t* c, int screen, bool owned);
+    void internAtoms();
+    void readCapabilities();
+    void handle(const xcb_generic_event_t* e);
+    void track(xcb_window_t w);
+    void untrack();
+    xcb_window_t findFrame(xcb_window_t w);
+    xcb_window_t findClient(xcb_window_t w);
+    bool hasProperty(xcb_window_t w, xcb_atom_t property);
+    std::optional<std::string> readTitle(xcb_window_t w);
+    std::optional<tk::Rect> readOuterRect(xcb_window_t w);
+    uint32_t readActiveWindow();
+    tk::Rect readWorkArea();
+    std::optional<xcb_keycode_t> keycodeFor(uint32_t keysym);
+    // Fetches a property's value (at most `maxBytes`); nullopt when it or the window is absent.
+    struct Property {
+        xcb_atom_t type = 0;
+        uint8_t format = 0;
+        std::string bytes;
+    };
+    xcb_get_property_cookie_t askProperty(xcb_window_t w, xcb_atom_t property, xcb_atom_t type,
+                                          uint32_t maxBytes);
+    std::optional<Property> property(xcb_get_property_cookie_t cookie);
+    std::vector<uint32_t> cardinals(xcb_get_property_cookie_t cookie);
+    template <typename Reply>
+    Reply* reply(Reply* r) {
+        ++roundTrips_;
+        return r;
+    }
+
+    xcb_connection_t* c_ = nullptr;
+    bool owned_ = false;
+    xcb_window_t root_ = 0;
+    tk::Rect screenRect_;
+    xcb_atom_t atoms_[AtomCount] = {};
+    Caps caps_;
+    bool capsDirty_ = false;
+    uint64_t roundTrips_ = 0;
+
+    std::optional<uint32_t> active_;  // the root's _NET_ACTIVE_WINDOW as last read
+    std::optional<tk::Rect> workArea_;
+    Tracked tracked_;
+    std::vector<xcb_keysym_t> keysyms_;  // the keyboard mapping, read on first use
+    uint8_t keysymsPerCode_ = 0;
+    xcb_keycode_t minKeycode_ = 0;
+};
+
+}  // namespace tk::x11

@@ -1,0 +1,137 @@
+// The parts of the desktop that act: activation, synthetic keys and window outlines.
+#include <xcb/shape.h>
+#include <xcb/xtest.h>
+
+#include <cstdlib>
+#include <limits>
+
+#include "toolkit/qt/x11_desktop.h"
+
+namespace tk::x11 {
+namespace {
+
+struct FreeDeleter {
+    void operator()(void* p) const { std::free(p); }
+};
+template <typename T>
+using Owned = std::unique_ptr<T, FreeDeleter>;
+
+constexpr uint8_t kVkTab = 0x09;
+constexpr uint8_t kVkMenu = 0x12;
+constexpr xcb_keysym_t kKeysymTab = 0xFF09;
+constexpr xcb_keysym_t kKeysymAltL = 0xFFE9;
+
+// The source indication of a pager: window managers honour it without focus-stealing rules,
+// which is what the program means when it hands the foreground back.
+constexpr uint32_t kSourcePager = 2;
+
+bool fitsInt16(int32_t v) {
+    return v >= std::numeric_limits<int16_t>::min() && v <= std::numeric_limits<int16_t>::max();
+}
+
+}  // namespace
+
+bool Desktop::activate(uint32_t w) {
+    pump();
+    if (!ok() || w == 0) return false;
+    Owned<xcb_get_geometry_reply_t> g(
+        reply(xcb_get_geometry_reply(c_, xcb_get_geometry(c_, w), nullptr)));
+    if (!g) return false;
+    xcb_void_cookie_t ck;
+    if (caps_.activeWindow) {
+        xcb_client_message_event_t ev{};
+        ev.response_type = XCB_CLIENT_MESSAGE;
+        ev.format = 32;
+        ev.window = w;
+        ev.type = atoms_[NetActiveWindow];
+        ev.data.data32[0] = kSourcePager;
+        ev.data.data32[1] = XCB_CURRENT_TIME;
+        ev.data.data32[2] = active_.value_or(0);
+        ck = xcb_send_event_checked(
+            c_, 0, root_, XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+            reinterpret_cast<const char*>(&ev));
+    } else {
+        const uint32_t above = XCB_STACK_MODE_ABOVE;
+        xcb_configure_window(c_, w, XCB_CONFIG_WINDOW_STACK_MODE, &above);
+        ck = xcb_set_input_focus_checked(c_, XCB_INPUT_FOCUS_PARENT, w, XCB_CURRENT_TIME);
+    }
+    Owned<xcb_generic_error_t> err(reply(xcb_request_check(c_, ck)));
+    return err == nullptr;
+}
+
+std::optional<xcb_keycode_t> Desktop::keycodeFor(uint32_t keysym) {
+    if (keysyms_.empty()) {
+        const xcb_setup_t* setup = xcb_get_setup(c_);
+        minKeycode_ = setup->min_keycode;
+        const auto count = static_cast<uint8_t>(setup->max_keycode - setup->min_keycode + 1);
+        Owned<xcb_get_keyboard_mapping_reply_t> r(reply(xcb_get_keyboard_mapping_reply(
+            c_, xcb_get_keyboard_mapping(c_, minKeycode_, count), nullptr)));
+        if (!r) return std::nullopt;
+        const xcb_keysym_t* syms = xcb_get_keyboard_mapping_keysyms(r.get());
+        const int n = xcb_get_keyboard_mapping_keysyms_length(r.get());
+        keysyms_.assign(syms, syms + n);
+        keysymsPerCode_ = r->keysyms_per_keycode;
+    }
+    if (keysymsPerCode_ == 0) return std::nullopt;
+    // The unshifted column first: that is the key a user would press for it.
+    for (size_t column = 0; column < keysymsPerCode_; ++column) {
+        for (size_t i = column; i < keysyms_.size(); i += keysymsPerCode_) {
+            if (keysyms_[i] == keysym)
+                return static_cast<xcb_keycode_t>(minKeycode_ + i / keysymsPerCode_);
+        }
+    }
+    return std::nullopt;
+}
+
+bool Desktop::sendKey(uint8_t vk, bool up) {
+    pump();
+    if (!ok() || !caps_.xtest) return false;
+    xcb_keysym_t keysym = 0;
+    switch (vk) {
+        case kVkMenu:
+            keysym = kKeysymAltL;
+            break;
+        case kVkTab:
+            keysym = kKeysymTab;
+            break;
+        default:
+            return false;
+    }
+    const std::optional<xcb_keycode_t> code = keycodeFor(keysym);
+    if (!code) return false;
+    const xcb_void_cookie_t ck =
+        xcb_test_fake_input_checked(c_, up ? XCB_KEY_RELEASE : XCB_KEY_PRESS, *code,
+                                    XCB_CURRENT_TIME, XCB_WINDOW_NONE, 0, 0, 0);
+    Owned<xcb_generic_error_t> err(reply(xcb_request_check(c_, ck)));
+    return err == nullptr;
+}
+
+bool Desktop::setShape(uint32_t w, std::span<const tk::Rect> rects) {
+    pump();
+    if (!ok() || !caps_.shape || w == 0) return false;
+    std::vector<xcb_rectangle_t> xrects;
+    xrects.reserve(rects.size());
+    for (const tk::Rect& r : rects) {
+        const int64_t width = int64_t{r.right} - r.left;
+        const int64_t height = int64_t{r.bottom} - r.top;
+        if (!fitsInt16(r.left) || !fitsInt16(r.top) || width <= 0 || height <= 0 ||
+            width > std::numeric_limits<uint16_t>::max() ||
+            height > std::numeric_limits<uint16_t>::max())
+            return false;
+        xrects.push_back({static_cast<int16_t>(r.left), static_cast<int16_t>(r.top),
+                          static_cast<uint16_t>(width), static_cast<uint16_t>(height)});
+    }
+    const auto n = static_cast<uint32_t>(xrects.size());
+    // Declaring the list banded lets the server take it as it is; it refuses one that is not.
+    const xcb_void_cookie_t bounding =
+        xcb_shape_rectangles_checked(c_, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_BOUNDING,
+                                     XCB_CLIP_ORDERING_YX_BANDED, w, 0, 0, n, xrects.data());
+    const xcb_void_cookie_t input =
+        xcb_shape_rectangles_checked(c_, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_INPUT,
+                                     XCB_CLIP_ORDERING_YX_BANDED, w, 0, 0, n, xrects.data());
+    Owned<xcb_generic_error_t> e1(reply(xcb_request_check(c_, bounding)));
+    Owned<xcb_generic_error_t> e2(reply(xcb_request_check(c_, input)));
+    return e1 == nullptr && e2 == nullptr;
+}
+
+}  // namespace tk::x11
