@@ -13,3 +13,6 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 set(CMAKE_CROSSCOMPILING_EMULATOR wine)
 # No DLL beyond Windows' own: the compiler's runtime is linked in.
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")
+# GCC 12 reports a false -Wrestrict inside std::string's operator+ at -O2 and above
+# (GCC bug 105329); the Linux compilers are not affected.
+set(CMAKE_CXX_FLAGS_INIT "-Wno-restrict")
