@@ -1,0 +1,103 @@
+#!/usr/bin/env bash
+# check_mascot.sh PAKILO.exe wine_probe.exe WINEPREFIX shape_rects.c   (inside an X session)
+# PAKILO.exe in a program folder of its own with a few pictures, a window of ours in the
+# foreground at a known place: the mascot perches on its top-left corner, its X window is
+# cut to the same rectangles as its Windows region, a right click opens the menu and
+# "終了" ends the process.
+set -u
+exe=$1 probe=$2 shape_src=$4
+export WINEPREFIX=$3 WINEDEBUG=-all
+for t in wine cc convert import xdotool xwininfo; do
+    command -v "$t" >/dev/null || { echo "skip: $t is not installed"; exit 77; }
+done
+dir=$(mktemp -d)
+pids=()
+cleanup() {
+    for p in "${pids[@]}"; do kill "$p" 2>/dev/null; done
+    wineserver -k 2>/dev/null
+    rm -rf "$dir"
+}
+trap cleanup EXIT
+cc -o "$dir/shape_rects" "$shape_src" -lxcb -lxcb-shape || { echo "skip: no xcb-shape"; exit 77; }
+mkdir "$dir/prog"
+cp "$exe" "$dir/prog/PAKILO.exe"
+cd "$dir/prog" || exit 1
+# Three frames: a disc whose top-left pixel (white) is the transparent colour.
+for i in 1 2 3; do
+    convert -size 40x30 xc:white -fill "rgb($((i * 70)),40,200)" \
+        -draw "ellipse 20,15 18,$((6 + i * 2)) 0,360" BMP3:"frame$i.bmp" || exit 1
+done
+
+probe() { wine "$probe" "$@" 2>/dev/null | tr -d '\r'; }
+wait_for() {  # tenths command...
+    local n=$1
+    shift
+    for ((i = 0; i < n; i++)); do
+        "$@" && return 0
+        sleep 0.1
+    done
+    return 1
+}
+fail=0
+say() { echo "$@"; }
+bad() { echo "FAIL $*"; fail=1; }
+
+wine "$probe" target 300 200 400 300 PerchTarget &
+pids+=($!)
+wait_for 300 eval '[[ $(probe foreground) == PerchTarget ]]' || { bad "the target window did not come up"; exit 1; }
+read -r tl tt tr tb <<<"$(probe rect PerchTarget)"
+say "target (Windows side): $tl $tt $tr $tb"
+
+wine PAKILO.exe &
+pakilo=$!
+pids+=($pakilo)
+
+perched() {
+    read -r ml mt mr mb <<<"$(probe rect Form1)"
+    [[ -n ${mb:-} && $ml == "$tl" && $mb == "$tt" ]]
+}
+if wait_for 300 perched; then
+    say "ok   mascot perches: $ml $mt $mr $mb on the target's corner ($tl, $tt)"
+else
+    bad "mascot at '${ml:-} ${mt:-} ${mr:-} ${mb:-}', target corner ($tl, $tt)"
+fi
+# The target keeps the foreground: the mascot hands it back after showing itself.
+[[ $(probe foreground) == PerchTarget ]] && say "ok   the target is still in the foreground" ||
+    bad "foreground is '$(probe foreground)'"
+
+xwin=$(xdotool search --name '^Form1$' 2>/dev/null | head -1)
+if [[ -z $xwin ]]; then
+    bad "no X window named Form1"
+else
+    region=$(probe region Form1)
+    shape=$("$dir/shape_rects" "$xwin")
+    if [[ -n $region && $region == "$shape" ]]; then
+        say "ok   SHAPE rectangles equal the window region ($(wc -l <<<"$region") rectangles)"
+    else
+        bad "SHAPE differs from the region"
+        diff <(echo "$region") <(echo "$shape") | head -20
+    fi
+fi
+
+import -window root "$dir/perched.png"
+mkdir -p "${PAKILO_E2E_SHOTS:-/tmp}" && cp "$dir/perched.png" "${PAKILO_E2E_SHOTS:-/tmp}/wine_mascot_perched.png"
+# Inside the outline the picture shows; the first region rectangle's middle is inside.
+read -r rl rt rr rb <<<"$(probe region Form1 | head -1)"
+if [[ -n ${rb:-} ]]; then
+    px=$((ml + (rl + rr) / 2)) py=$((mt + (rt + rb) / 2))
+    colour=$(convert "$dir/perched.png" -format "%[pixel:p{$px,$py}]" info:)
+    [[ $colour != "black" && $colour != "srgb(0,0,0)" && $colour != "white" ]] &&
+        say "ok   the picture shows at ($px, $py): $colour" || bad "pixel ($px, $py) is $colour"
+    # Right click on the mascot, then the menu's last item, "終了".
+    xdotool mousemove "$px" "$py" click 3
+    sleep 1
+    import -window root "$dir/menu.png"
+    cp "$dir/menu.png" "${PAKILO_E2E_SHOTS:-/tmp}/wine_mascot_menu.png"
+    xdotool key Up Return
+    if wait_for 100 eval '! kill -0 $pakilo 2>/dev/null'; then
+        say "ok   終了 ended the program"
+    else
+        bad "the program still runs after 終了"
+    fi
+fi
+exit $fail

@@ -1,0 +1,52 @@
+# The Windows build's own tests, run under Wine: the backend's contract suite, the icon patch
+# on the real executable, and the mascot end to end on Xvfb with openbox.
+if(NOT WIN32)
+  return()
+endif()
+
+# The Wine prefix of this build, made once before anything runs in it (the first start
+# takes half a minute).
+set(PAKILO_WINEPREFIX ${CMAKE_BINARY_DIR}/wineprefix)
+add_custom_command(OUTPUT ${PAKILO_WINEPREFIX}/system.reg
+  COMMAND env -u DISPLAY WINEDEBUG=-all WINEPREFIX=${PAKILO_WINEPREFIX} wineboot -i
+  COMMENT "Creating the Wine prefix for the tests")
+add_custom_target(wine_prefix ALL DEPENDS ${PAKILO_WINEPREFIX}/system.reg)
+foreach(t unit_tests scenario_tests)
+  if(TARGET ${t})
+    add_dependencies(${t} wine_prefix)
+  endif()
+endforeach()
+
+set(PAKILO_XSESSION ${CMAKE_SOURCE_DIR}/tests/e2e/xsession.sh)
+set(PAKILO_WINE_ENV WINEDEBUG=-all WINEPREFIX=${PAKILO_WINEPREFIX})
+
+# The contract suite of the Win32 backend needs a display: Wine's windows are X windows.
+file(GLOB win32_contract_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/contract/win32_*.cpp)
+add_executable(win32_contract_tests ${win32_contract_sources})
+target_link_libraries(win32_contract_tests PRIVATE pakilo_program tk_win32 tk_core GTest::gtest
+  GTest::gtest_main)
+pakilo_warnings(win32_contract_tests)
+add_dependencies(win32_contract_tests wine_prefix)
+add_test(NAME win32_contract
+  COMMAND ${PAKILO_XSESSION} run env ${PAKILO_WINE_ENV} wine $<TARGET_FILE:win32_contract_tests>)
+set_tests_properties(win32_contract PROPERTIES SKIP_RETURN_CODE 77 LABELS contract TIMEOUT 300)
+
+add_executable(wine_probe ${CMAKE_CURRENT_LIST_DIR}/wine_probe.cpp)
+target_link_libraries(wine_probe PRIVATE user32 gdi32)
+target_link_options(wine_probe PRIVATE -municode)
+pakilo_warnings(wine_probe)
+
+add_executable(icon_patch ${CMAKE_CURRENT_LIST_DIR}/icon_patch.cpp)
+target_link_libraries(icon_patch PRIVATE pakilo_program tk_core)
+pakilo_warnings(icon_patch)
+
+add_test(NAME wine_icon_patch
+  COMMAND ${CMAKE_CURRENT_LIST_DIR}/check_icon_patch.sh $<TARGET_FILE:pakilo_exe>
+          $<TARGET_FILE:icon_patch> ${PAKILO_WINEPREFIX})
+set_tests_properties(wine_icon_patch PROPERTIES SKIP_RETURN_CODE 77 LABELS wine TIMEOUT 120)
+
+add_test(NAME wine_e2e_mascot
+  COMMAND ${PAKILO_XSESSION} run ${CMAKE_CURRENT_LIST_DIR}/check_mascot.sh
+          $<TARGET_FILE:pakilo_exe> $<TARGET_FILE:wine_probe> ${PAKILO_WINEPREFIX}
+          ${CMAKE_CURRENT_LIST_DIR}/shape_rects.c)
+set_tests_properties(wine_e2e_mascot PROPERTIES SKIP_RETURN_CODE 77 LABELS e2e TIMEOUT 240)
