@@ -7,10 +7,11 @@ endif()
 # The Wine prefix of this build, made once before anything runs in it (the first start
 # takes half a minute).
 set(PAKILO_WINEPREFIX ${CMAKE_BINARY_DIR}/wineprefix)
-add_custom_command(OUTPUT ${PAKILO_WINEPREFIX}/system.reg
-  COMMAND env -u DISPLAY WINEDEBUG=-all WINEPREFIX=${PAKILO_WINEPREFIX} wineboot -i
+add_custom_command(OUTPUT ${PAKILO_WINEPREFIX}/.pakilo-ready
+  COMMAND ${CMAKE_CURRENT_LIST_DIR}/make_prefix.sh ${PAKILO_WINEPREFIX}
+  DEPENDS ${CMAKE_CURRENT_LIST_DIR}/make_prefix.sh
   COMMENT "Creating the Wine prefix for the tests")
-add_custom_target(wine_prefix ALL DEPENDS ${PAKILO_WINEPREFIX}/system.reg)
+add_custom_target(wine_prefix ALL DEPENDS ${PAKILO_WINEPREFIX}/.pakilo-ready)
 foreach(t unit_tests scenario_tests)
   if(TARGET ${t})
     add_dependencies(${t} wine_prefix)
