@@ -50,7 +50,9 @@ struct Dialog : tk::Form {
     int picks = 0;
 };
 
-HWND hwndOf(const tk::Control& c) { return tk::win32::Win32Backend::hwndOf(c); }
+HWND hwndOf(const tk::Control& c) {
+    return tk::win32::Win32Backend::hwndOf(c);
+}
 
 std::wstring textOf(HWND h) {
     wchar_t buf[512] = {};

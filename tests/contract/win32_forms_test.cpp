@@ -166,11 +166,15 @@ TEST_F(FormTest, ProgramFolderAndExecutableName) {
     EXPECT_TRUE(folder.back() != '\\' || folder.size() == 3);
     EXPECT_EQ(backend().exeBaseName(), "win32_contract_tests");
     EXPECT_EQ(backend().executablePath(), folder + "\\win32_contract_tests.exe");
-    EXPECT_FLOAT_EQ(backend().twipsPerPixelX() * static_cast<float>(GetDeviceCaps(GetDC(nullptr), LOGPIXELSX)), 1440.0f);
+    EXPECT_FLOAT_EQ(
+        backend().twipsPerPixelX() * static_cast<float>(GetDeviceCaps(GetDC(nullptr), LOGPIXELSX)),
+        1440.0f);
 }
 
 TEST(Win32Text, CaretUnitsAndCharactersAgree) {
-    const std::wstring w = tk::win32::Widen("a日\xF0\x9F\x98\x80" "b");  // a, 日, an emoji, b
+    const std::wstring w = tk::win32::Widen(
+        "a日\xF0\x9F\x98\x80"
+        "b");  // a, 日, an emoji, b
     ASSERT_EQ(w.size(), 5u);
     EXPECT_EQ(tk::win32::CharsInUnits(w, 0), 0);
     EXPECT_EQ(tk::win32::CharsInUnits(w, 2), 2);
@@ -178,7 +182,9 @@ TEST(Win32Text, CaretUnitsAndCharactersAgree) {
     EXPECT_EQ(tk::win32::CharsInUnits(w, 5), 4);
     EXPECT_EQ(tk::win32::UnitsOfChars(w, 3), 4u);
     EXPECT_EQ(tk::win32::UnitsOfChars(w, 9), 5u);
-    EXPECT_EQ(tk::win32::Narrow(w), "a日\xF0\x9F\x98\x80" "b");
+    EXPECT_EQ(tk::win32::Narrow(w),
+              "a日\xF0\x9F\x98\x80"
+              "b");
 }
 
 }  // namespace

@@ -16,7 +16,7 @@
 namespace win32_test {
 
 class Win32Fixture : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         backend_ = std::make_unique<tk::win32::Win32Backend>(GetModuleHandleW(nullptr));
         ASSERT_TRUE(backend_->ready());
@@ -41,7 +41,7 @@ protected:
     tk::win32::Win32Backend& backend() { return *backend_; }
     tk::Application& app() { return *app_; }
 
-private:
+  private:
     std::unique_ptr<tk::win32::Win32Backend> backend_;
     std::unique_ptr<tk::Application> app_;
 };

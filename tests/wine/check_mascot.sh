@@ -69,8 +69,13 @@ xwin=$(xdotool search --name '^Form1$' 2>/dev/null | head -1)
 if [[ -z $xwin ]]; then
     bad "no X window named Form1"
 else
-    region=$(probe region Form1)
-    shape=$("$dir/shape_rects" "$xwin")
+    # The frames change every tick, so the two reads are repeated until they fall within
+    # one frame; a real difference stays.
+    for attempt in 1 2 3 4 5; do
+        region=$(probe region Form1)
+        shape=$("$dir/shape_rects" "$xwin")
+        [[ -n $region && $region == "$shape" ]] && break
+    done
     if [[ -n $region && $region == "$shape" ]]; then
         say "ok   SHAPE rectangles equal the window region ($(wc -l <<<"$region") rectangles)"
     else
@@ -81,10 +86,9 @@ fi
 
 import -window root "$dir/perched.png"
 mkdir -p "${PAKILO_E2E_SHOTS:-/tmp}" && cp "$dir/perched.png" "${PAKILO_E2E_SHOTS:-/tmp}/wine_mascot_perched.png"
-# Inside the outline the picture shows; the first region rectangle's middle is inside.
-read -r rl rt rr rb <<<"$(probe region Form1 | head -1)"
-if [[ -n ${rb:-} ]]; then
-    px=$((ml + (rl + rr) / 2)) py=$((mt + (rt + rb) / 2))
+# Inside the outline the picture shows; every frame's disc covers the picture's centre.
+if [[ -n ${mb:-} ]]; then
+    px=$((ml + 20)) py=$((mt + 15))
     colour=$(convert "$dir/perched.png" -format "%[pixel:p{$px,$py}]" info:)
     [[ $colour != "black" && $colour != "srgb(0,0,0)" && $colour != "white" ]] &&
         say "ok   the picture shows at ($px, $py): $colour" || bad "pixel ($px, $py) is $colour"

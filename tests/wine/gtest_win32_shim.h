@@ -8,14 +8,14 @@
 
 namespace testing::internal {
 class Notification {
-public:
+  public:
     void Notify() { notified_.store(true); }
     void WaitForNotification() {
         while (!notified_.load()) {
         }
     }
 
-private:
+  private:
     std::atomic<bool> notified_{false};
 };
 }  // namespace testing::internal

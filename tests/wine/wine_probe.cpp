@@ -44,7 +44,9 @@ int runTarget(int x, int y, int w, int h, const wchar_t* title) {
     return 0;
 }
 
-HWND findTop(const wchar_t* title) { return FindWindowW(nullptr, title); }
+HWND findTop(const wchar_t* title) {
+    return FindWindowW(nullptr, title);
+}
 
 int printRect(const wchar_t* title) {
     HWND h = findTop(title);
@@ -92,12 +94,13 @@ int printForeground() {
 
 int wmain(int argc, wchar_t** argv) {
     if (argc == 7 && std::wcscmp(argv[1], L"target") == 0) {
-        return runTarget(_wtoi(argv[2]), _wtoi(argv[3]), _wtoi(argv[4]), _wtoi(argv[5]),
-                         argv[6]);
+        return runTarget(_wtoi(argv[2]), _wtoi(argv[3]), _wtoi(argv[4]), _wtoi(argv[5]), argv[6]);
     }
     if (argc == 3 && std::wcscmp(argv[1], L"rect") == 0) return printRect(argv[2]);
     if (argc == 3 && std::wcscmp(argv[1], L"region") == 0) return printRegion(argv[2]);
     if (argc == 2 && std::wcscmp(argv[1], L"foreground") == 0) return printForeground();
-    std::fprintf(stderr, "usage: wine_probe target X Y W H TITLE | rect TITLE | region TITLE | foreground\n");
+    std::fprintf(
+        stderr,
+        "usage: wine_probe target X Y W H TITLE | rect TITLE | region TITLE | foreground\n");
     return 2;
 }

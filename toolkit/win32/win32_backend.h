@@ -18,7 +18,7 @@ struct FormPeer final : Form::Peer {
     ~FormPeer() override;
     Form* form = nullptr;
     HWND hwnd = nullptr;
-    RECT placed{};          // the outer rectangle last given to the window, pixels
+    RECT placed{};  // the outer rectangle last given to the window, pixels
     bool placedOnce = false;
     // The persistent image as a 32-bit top-down DIB section: tk::Pixel words are its BGRA.
     HBITMAP dib = nullptr;
@@ -47,7 +47,7 @@ struct ControlPeer final : Control::Peer {
 };
 
 class Win32Backend final : public Backend {
-public:
+  public:
     explicit Win32Backend(HINSTANCE instance);
     ~Win32Backend() override;
     Win32Backend(const Win32Backend&) = delete;
@@ -100,7 +100,7 @@ public:
     // turn of the message loop.
     void presentAll();
 
-private:
+  private:
     friend LRESULT CALLBACK FormProc(HWND, UINT, WPARAM, LPARAM);
     friend LRESULT CALLBACK TimerProc(HWND, UINT, WPARAM, LPARAM);
 

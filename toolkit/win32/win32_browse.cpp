@@ -1,6 +1,7 @@
 // The folder picker: the system's folder-browse dialog in its ANSI form, the initial folder
 // selected from the callback, texts in code page 932.
 #include <windows.h>
+
 #include <objbase.h>
 #include <shlobj.h>
 
@@ -33,8 +34,8 @@ int CALLBACK BrowseCallbackProc(HWND hwnd, UINT msg, LPARAM, LPARAM lpData) {
     std::wstring path(wide, static_cast<size_t>(n));
     std::string ansi;
     if (n > 0) {
-        const int len = WideCharToMultiByte(kCp932, 0, path.data(), n, nullptr, 0, nullptr,
-                                            nullptr);
+        const int len =
+            WideCharToMultiByte(kCp932, 0, path.data(), n, nullptr, 0, nullptr, nullptr);
         if (len > 0) {
             ansi.assign(static_cast<size_t>(len), '\0');
             WideCharToMultiByte(kCp932, 0, path.data(), n, ansi.data(), len, nullptr, nullptr);

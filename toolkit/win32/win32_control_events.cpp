@@ -1,6 +1,7 @@
 // What the user does to a control, reported through tk::input, and how the owner-drawn and
 // coloured controls paint themselves.
 #include <windows.h>
+
 #include <commctrl.h>
 
 #include <string>
@@ -33,7 +34,9 @@ int32_t caretOf(HWND edit, const std::wstring& text) {
     return CharsInUnits(text, start);
 }
 
-COLORREF colorRef(Pixel p) { return RGB(red(p), green(p), blue(p)); }
+COLORREF colorRef(Pixel p) {
+    return RGB(red(p), green(p), blue(p));
+}
 
 }  // namespace
 

@@ -3,6 +3,7 @@
 // relative to the form's inner area; every control is a direct child of its form so that
 // its notifications reach the form's procedure.
 #include <windows.h>
+
 #include <commctrl.h>
 
 #include <algorithm>
@@ -16,7 +17,9 @@ LRESULT CALLBACK EditProc(HWND, UINT, WPARAM, LPARAM, UINT_PTR, DWORD_PTR);
 
 namespace {
 
-ControlPeer* peerOf(const Control& c) { return static_cast<ControlPeer*>(c.peer.get()); }
+ControlPeer* peerOf(const Control& c) {
+    return static_cast<ControlPeer*>(c.peer.get());
+}
 
 // Pixels a combo box's list drops below its edit field.
 constexpr int kComboListPx = 160;
@@ -38,24 +41,30 @@ WindowKind windowKindOf(const Control& c) {
             return {L"STATIC", static_cast<DWORD>(s | SS_NOPREFIX), 0};
         }
         case ControlKind::TextBox:
-            return {L"EDIT", static_cast<DWORD>(ES_AUTOHSCROLL | ES_LEFT | WS_TABSTOP), WS_EX_CLIENTEDGE};
+            return {L"EDIT", static_cast<DWORD>(ES_AUTOHSCROLL | ES_LEFT | WS_TABSTOP),
+                    WS_EX_CLIENTEDGE};
         // Radio buttons and check boxes are not automatic: the model decides their state.
         case ControlKind::OptionButton:
             return {L"BUTTON", static_cast<DWORD>(BS_RADIOBUTTON | WS_TABSTOP), 0};
         case ControlKind::CheckBox:
             return {L"BUTTON", static_cast<DWORD>(BS_3STATE | WS_TABSTOP), 0};
         case ControlKind::ComboBox:
-            return {L"COMBOBOX", static_cast<DWORD>(CBS_DROPDOWN | CBS_AUTOHSCROLL | WS_VSCROLL | WS_TABSTOP), 0};
+            return {L"COMBOBOX",
+                    static_cast<DWORD>(CBS_DROPDOWN | CBS_AUTOHSCROLL | WS_VSCROLL | WS_TABSTOP),
+                    0};
         case ControlKind::CommandButton: {
             const bool def = static_cast<const CommandButton&>(c).isDefault;
-            return {L"BUTTON", static_cast<DWORD>((def ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON) | WS_TABSTOP), 0};
+            return {L"BUTTON",
+                    static_cast<DWORD>((def ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON) | WS_TABSTOP), 0};
         }
         case ControlKind::Frame:
-            return {L"BUTTON", static_cast<DWORD>(BS_GROUPBOX), static_cast<DWORD>(WS_EX_TRANSPARENT)};
+            return {L"BUTTON", static_cast<DWORD>(BS_GROUPBOX),
+                    static_cast<DWORD>(WS_EX_TRANSPARENT)};
         case ControlKind::PictureBox:
         case ControlKind::ImageBox: {
             const bool border = static_cast<const PictureBox&>(c).border;
-            return {L"STATIC", static_cast<DWORD>(SS_OWNERDRAW), border ? WS_EX_CLIENTEDGE : DWORD{0}};
+            return {L"STATIC", static_cast<DWORD>(SS_OWNERDRAW),
+                    border ? WS_EX_CLIENTEDGE : DWORD{0}};
         }
         default:
             return {};  // lines, timers, lists and menus have no window
@@ -168,14 +177,29 @@ void Win32Backend::applyFont(Control& c, ControlPeer& p) {
 void Win32Backend::applyText(Control& c, ControlPeer& p) {
     std::string text;
     switch (c.kind()) {
-        case ControlKind::Label: text = static_cast<Label&>(c).caption(); break;
-        case ControlKind::TextBox: text = static_cast<TextBox&>(c).text(); break;
-        case ControlKind::OptionButton: text = static_cast<OptionButton&>(c).caption; break;
-        case ControlKind::CheckBox: text = static_cast<CheckBox&>(c).caption; break;
-        case ControlKind::ComboBox: text = static_cast<ComboBox&>(c).text(); break;
-        case ControlKind::CommandButton: text = static_cast<CommandButton&>(c).caption; break;
-        case ControlKind::Frame: text = static_cast<Frame&>(c).caption; break;
-        default: return;
+        case ControlKind::Label:
+            text = static_cast<Label&>(c).caption();
+            break;
+        case ControlKind::TextBox:
+            text = static_cast<TextBox&>(c).text();
+            break;
+        case ControlKind::OptionButton:
+            text = static_cast<OptionButton&>(c).caption;
+            break;
+        case ControlKind::CheckBox:
+            text = static_cast<CheckBox&>(c).caption;
+            break;
+        case ControlKind::ComboBox:
+            text = static_cast<ComboBox&>(c).text();
+            break;
+        case ControlKind::CommandButton:
+            text = static_cast<CommandButton&>(c).caption;
+            break;
+        case ControlKind::Frame:
+            text = static_cast<Frame&>(c).caption;
+            break;
+        default:
+            return;
     }
     const std::wstring wide = Widen(text);
     // The program's own text raises no EN_CHANGE of ours: the model has run Change already.
@@ -233,7 +257,8 @@ void Win32Backend::update(Control& c, Prop prop) {
     ControlPeer* p = peerOf(c);
     if (p == nullptr) return;
     if (c.kind() == ControlKind::Timer) {
-        if (prop == Prop::Interval || prop == Prop::Enabled) updateTimer(static_cast<Timer&>(c), *p);
+        if (prop == Prop::Interval || prop == Prop::Enabled)
+            updateTimer(static_cast<Timer&>(c), *p);
         return;
     }
     if (c.kind() == ControlKind::Line) {
@@ -259,9 +284,13 @@ void Win32Backend::update(Control& c, Prop prop) {
                 }
             }
             break;
-        case Prop::Enabled: EnableWindow(p->hwnd, c.enabled()); break;
+        case Prop::Enabled:
+            EnableWindow(p->hwnd, c.enabled());
+            break;
         case Prop::Caption:
-        case Prop::Text: applyText(c, *p); break;
+        case Prop::Text:
+            applyText(c, *p);
+            break;
         case Prop::Caret:
             if (c.kind() == ControlKind::TextBox) {
                 const std::wstring wide = Widen(static_cast<TextBox&>(c).text());
@@ -269,7 +298,9 @@ void Win32Backend::update(Control& c, Prop prop) {
                 SendMessageW(p->hwnd, EM_SETSEL, at, static_cast<LPARAM>(at));
             }
             break;
-        case Prop::Value: applyValue(c, *p); break;
+        case Prop::Value:
+            applyValue(c, *p);
+            break;
         case Prop::Items:
             if (c.kind() == ControlKind::ComboBox) applyItems(static_cast<ComboBox&>(c), *p);
             break;
@@ -278,8 +309,12 @@ void Win32Backend::update(Control& c, Prop prop) {
                 applyGraphic(static_cast<PictureBox&>(c), *p);
             }
             break;
-        case Prop::Style: applyFont(c, *p); InvalidateRect(p->hwnd, nullptr, TRUE); break;
-        default: break;
+        case Prop::Style:
+            applyFont(c, *p);
+            InvalidateRect(p->hwnd, nullptr, TRUE);
+            break;
+        default:
+            break;
     }
 }
 

@@ -24,9 +24,13 @@ std::wstring modulePath() {
     return {};
 }
 
-size_t lastSeparator(const std::wstring& path) { return path.find_last_of(L"\\/"); }
+size_t lastSeparator(const std::wstring& path) {
+    return path.find_last_of(L"\\/");
+}
 
-HWND toHwnd(WindowHandle w) { return reinterpret_cast<HWND>(static_cast<uintptr_t>(w)); }
+HWND toHwnd(WindowHandle w) {
+    return reinterpret_cast<HWND>(static_cast<uintptr_t>(w));
+}
 
 // DwmGetWindowAttribute, when dwmapi is there: the frame as the user sees it, without the
 // invisible resize borders that GetWindowRect includes on newer systems.
@@ -64,10 +68,16 @@ std::string Win32Backend::exeBaseName() {
     return Narrow(name);
 }
 
-std::string Win32Backend::executablePath() { return Narrow(modulePath()); }
+std::string Win32Backend::executablePath() {
+    return Narrow(modulePath());
+}
 
-int32_t Win32Backend::screenWidthPx() { return GetSystemMetrics(SM_CXSCREEN); }
-int32_t Win32Backend::screenHeightPx() { return GetSystemMetrics(SM_CYSCREEN); }
+int32_t Win32Backend::screenWidthPx() {
+    return GetSystemMetrics(SM_CXSCREEN);
+}
+int32_t Win32Backend::screenHeightPx() {
+    return GetSystemMetrics(SM_CYSCREEN);
+}
 
 int32_t Win32Backend::workAreaHeightPx() {
     // The inside of a maximised window plus one caption: the screen above the taskbar.

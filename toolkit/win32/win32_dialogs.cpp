@@ -65,8 +65,8 @@ Menu* Win32Backend::popupMenu(Form& owner, Menu& root) {
         // The owner must be in the foreground, or the menu does not close when the user
         // clicks elsewhere.
         ::SetForegroundWindow(hwnd);
-        const BOOL id = TrackPopupMenu(menu, TPM_RETURNCMD | TPM_RIGHTBUTTON | TPM_NONOTIFY,
-                                       at.x, at.y, 0, hwnd, nullptr);
+        const BOOL id = TrackPopupMenu(menu, TPM_RETURNCMD | TPM_RIGHTBUTTON | TPM_NONOTIFY, at.x,
+                                       at.y, 0, hwnd, nullptr);
         PostMessageW(hwnd, WM_NULL, 0, 0);
         if (id > 0) {
             auto it = ids.find(static_cast<UINT>(id));

@@ -14,7 +14,9 @@ extern const wchar_t kFormClass[];
 
 namespace {
 
-FormPeer* peerOf(const Form& f) { return static_cast<FormPeer*>(f.peer.get()); }
+FormPeer* peerOf(const Form& f) {
+    return static_cast<FormPeer*>(f.peer.get());
+}
 
 DWORD styleOf(const Form& f) {
     if (f.borderStyle == BorderStyle::None) return WS_POPUP | WS_CLIPCHILDREN;
@@ -56,8 +58,8 @@ void Win32Backend::attach(Form& f) {
     auto owned = std::make_unique<FormPeer>();
     FormPeer& p = *owned;
     p.form = &f;
-    p.hwnd = CreateWindowExW(exStyleOf(f), kFormClass, Widen(f.caption()).c_str(), styleOf(f), 0,
-                             0, 0, 0, nullptr, nullptr, instance_, &p);
+    p.hwnd = CreateWindowExW(exStyleOf(f), kFormClass, Widen(f.caption()).c_str(), styleOf(f), 0, 0,
+                             0, 0, nullptr, nullptr, instance_, &p);
     if (p.hwnd == nullptr) return;  // the form stays without a window; its state still works
     SetWindowLongPtrW(p.hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(&p));
     if (!f.closeButton) {
@@ -103,8 +105,8 @@ void Win32Backend::applyIcon(FormPeer& p) {
     if (pic && pic->isIcon()) {
         const std::vector<uint8_t>& b = pic->iconBytes;
         // The image of the directory that suits a 32 x 32 icon, made from its bytes.
-        const int offset = LookupIconIdFromDirectoryEx(const_cast<PBYTE>(b.data()), TRUE, 32, 32,
-                                                       LR_DEFAULTCOLOR);
+        const int offset =
+            LookupIconIdFromDirectoryEx(const_cast<PBYTE>(b.data()), TRUE, 32, 32, LR_DEFAULTCOLOR);
         if (offset > 0 && static_cast<size_t>(offset) < b.size()) {
             p.icon = CreateIconFromResourceEx(const_cast<PBYTE>(b.data()) + offset,
                                               static_cast<DWORD>(b.size() - offset), TRUE,

@@ -2,6 +2,7 @@
 // through tk::input, which dispatches and catches; the procedures also catch whatever the
 // backend itself might throw, so that no exception crosses into the system.
 #include <windows.h>
+
 #include <commctrl.h>
 #include <objbase.h>
 #include <windowsx.h>
@@ -178,8 +179,7 @@ void Win32Backend::doEvents() {
     // Once through what is waiting now; what the handlers post meanwhile waits for the
     // next turn.
     MSG msg;
-    for (int budget = 10000; budget > 0 && PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE);
-         --budget) {
+    for (int budget = 10000; budget > 0 && PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE); --budget) {
         if (msg.message == WM_QUIT) {
             quit_ = true;
             PostQuitMessage(static_cast<int>(msg.wParam));  // the outer loop ends too

@@ -34,7 +34,9 @@ std::string Narrow(std::wstring_view utf16) {
 }
 
 namespace {
-bool isLowSurrogate(wchar_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
+bool isLowSurrogate(wchar_t c) {
+    return c >= 0xDC00 && c <= 0xDFFF;
+}
 }  // namespace
 
 int32_t CharsInUnits(std::wstring_view utf16, size_t units) {
