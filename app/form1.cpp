@@ -43,6 +43,9 @@ Form1::Form1() : tk::Form("Form1") {
     tk::PictureBox& p = Picture1.add(0);
     p.autoSize = true;
     p.move(960, 1200, 135, 255);
+    // Start-up takes the mascot's first size from this empty box, but the box is not drawn:
+    // shown, it would stamp a grey patch on every frame whose outline covers its place.
+    p.setVisible(false);
     Picture2.move(360, 1560, 255, 255);
     Picture3.move(1200, 1560, 255, 255);
     Timer1.setInterval(500);

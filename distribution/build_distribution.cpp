@@ -15,7 +15,9 @@ const char kBitmapIcon[] =
 
 // A step of the build that failed: the user reads which file and why, and the build
 // stops there; nothing already made is removed.
-void reportFailure(const tk::Status& s) { tk::MsgBox("配布グループを作れませんでした。\n" + s.reason); }
+void reportFailure(const tk::Status& s) {
+    tk::MsgBox("配布グループを作れませんでした。\n" + s.reason);
+}
 
 tk::Status ensureFolder(const std::string& path) {
     if (tk::DirTest(path).empty()) {
@@ -23,7 +25,8 @@ tk::Status ensureFolder(const std::string& path) {
         if (!made.ok) return made;
     }
     if (!tk::IsDirectory(path)) {
-        return tk::Status::failure(path + ": a file of that name is in the way, not a folder");
+        return tk::Status::failure("Cannot use \"" + path +
+                                   "\" as a folder: a file of that name is in the way.");
     }
     return tk::Status::success();
 }
@@ -51,25 +54,18 @@ std::string DistributionPictureFolder(const std::string& programFolder, const st
     return DistributionFolder(programFolder, picdir) + picdir.substr(0, picdir.size() - 1);
 }
 
-void BuildDistribution(Form2& dialog) {
-    const std::string programFolder = tk::AppPath();
-    const std::string base = tk::AppExeName();
-    const std::string pictureFolder = programFolder + Settings.PICDIR;
-
-    dialog.File1.setPath(pictureFolder);
-    const std::string icon = dialog.File1.listCount() > 0 ? pictureFolder + dialog.File1.list(0) : "";
-
-    SaveSettingsIfChanged(dialog.snapshot);
-
-    const std::string picdir = Settings.PICDIR;
+namespace {
+// Steps 3 to 8 of a build: the folders and the copies. The first failing step stops it.
+tk::Status MakeGroup(const std::string& programFolder, const std::string& base,
+                     const std::string& picdir) {
     if (picdir.size() < 2 && picdir != "\\") {
-        reportFailure(tk::Status::failure("PICDIR \"" + picdir + "\" names no picture folder"));
-        return;
+        return tk::Status::failure("PICDIR \"" + picdir + "\" names no picture folder");
     }
+    const std::string pictureFolder = programFolder + picdir;
     const std::string dist = DistributionFolder(programFolder, picdir);
     const std::string pictures = DistributionPictureFolder(programFolder, picdir);
     for (const std::string& folder : {dist, pictures}) {
-        if (tk::Status s = ensureFolder(folder); !s.ok) return reportFailure(s);
+        if (tk::Status s = ensureFolder(folder); !s.ok) return s;
     }
 
     const tk::FileListBox& list = tk::Ref<Form1>().File1;
@@ -77,7 +73,7 @@ void BuildDistribution(Form2& dialog) {
     for (int32_t i = 0; i < count; ++i) {
         const std::string& name = list.list(i);
         if (tk::Status s = tk::FileCopy(pictureFolder + name, pictures + "\\" + name); !s.ok) {
-            return reportFailure(s);
+            return s;
         }
     }
     const std::pair<std::string, std::string> copies[] = {
@@ -86,17 +82,36 @@ void BuildDistribution(Form2& dialog) {
         {programFolder + "\\PAKILO.exe", dist + "\\PAKILO_R.exe"},
     };
     for (const auto& [from, to] : copies) {
-        if (tk::Status s = tk::FileCopy(from, to); !s.ok) return reportFailure(s);
+        if (tk::Status s = tk::FileCopy(from, to); !s.ok) return s;
     }
     // Where the program runs as a native executable of another system, the group carries
     // that one too, so that it runs on both.
     const std::string running = tk::AppExeFile();
     if (!running.empty() && !endsWithIgnoringCase(running, ".exe")) {
-        if (tk::Status s = tk::FileCopy(running, dist + "\\PAKILO_R"); !s.ok) {
-            return reportFailure(s);
-        }
+        if (tk::Status s = tk::FileCopy(running, dist + "\\PAKILO_R"); !s.ok) return s;
     }
+    return tk::Status::success();
+}
+}  // namespace
 
+void BuildDistribution(Form2& dialog) {
+    const std::string programFolder = tk::AppPath();
+    const std::string pictureFolder = programFolder + Settings.PICDIR;
+
+    dialog.File1.setPath(pictureFolder);
+    const std::string icon =
+        dialog.File1.listCount() > 0 ? pictureFolder + dialog.File1.list(0) : "";
+
+    SaveSettingsIfChanged(dialog.snapshot);
+    // From here on the files hold the saved settings, which Cancel could no longer undo,
+    // whether or not the rest of the build succeeds.
+    dialog.Command2.setEnabled(false);
+
+    const std::string dist = DistributionFolder(programFolder, Settings.PICDIR);
+    if (tk::Status s = MakeGroup(programFolder, tk::AppExeName(), Settings.PICDIR); !s.ok) {
+        reportFailure(s);
+        return;
+    }
     if (!icon.empty()) {
         if (ReadFileSignature(icon) == "BM") {
             tk::MsgBox(kBitmapIcon);
@@ -105,7 +120,6 @@ void BuildDistribution(Form2& dialog) {
         }
     }
     tk::MsgBox("作成完了");
-    dialog.Command2.setEnabled(false);
 }
 
 }  // namespace pakilo

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -10,7 +11,9 @@ constexpr int kRedLevels = 6;
 constexpr int kGreenLevels = 7;
 constexpr int kBlueLevels = 6;
 
-bool opaque(uint32_t argb) { return (argb >> 24) >= 128; }
+bool opaque(uint32_t argb) {
+    return (argb >> 24) >= 128;
+}
 
 uint8_t level(uint32_t channel, int levels) {
     return static_cast<uint8_t>((channel * static_cast<uint32_t>(levels - 1) + 127) / 255);
@@ -113,32 +116,49 @@ tk::Status PrepareIconPatch(std::span<const uint8_t> ico, std::string_view icoPa
     if (tk::Status s = ReadIcoDirectory(ico, icoPath, entries); !s) {
         return s;
     }
-    const IcoEntry* chosen = nullptr;
+    std::vector<const IcoEntry*> candidates;
     for (const IcoEntry& e : entries) {
-        if (e.width == kSide && e.height == kSide &&
-            (chosen == nullptr || e.bitCount > chosen->bitCount)) {
-            chosen = &e;
+        if (e.width == kSide && e.height == kSide) {
+            candidates.push_back(&e);
         }
     }
     const std::string name = "\"" + std::string(icoPath) + "\"";
-    if (chosen == nullptr) {
+    if (candidates.empty()) {
         return tk::Status::failure("The icon file " + name + " holds no 32x32 image.");
     }
-    const std::span<const uint8_t> data = ico.subspan(chosen->offset, chosen->size);
-    if (entries.size() == 1 && usableAsGiven(*chosen, data)) {
-        const size_t body = chosen->bitCount == 4 ? kIconBody4 : kIconBody8;
-        out.bitCount = static_cast<uint8_t>(chosen->bitCount);
-        out.body.assign(data.begin() + 40, data.begin() + 40 + static_cast<ptrdiff_t>(body));
+    std::stable_sort(
+        candidates.begin(), candidates.end(),
+        [](const IcoEntry* a, const IcoEntry* b) { return a->bitCount > b->bitCount; });
+    const IcoEntry& first = *candidates.front();
+    const std::span<const uint8_t> firstData = ico.subspan(first.offset, first.size);
+    if (entries.size() == 1 && usableAsGiven(first, firstData)) {
+        const size_t body = first.bitCount == 4 ? kIconBody4 : kIconBody8;
+        out.bitCount = static_cast<uint8_t>(first.bitCount);
+        out.body.assign(firstData.begin() + 40,
+                        firstData.begin() + 40 + static_cast<ptrdiff_t>(body));
         out.converted = false;
         return tk::Status::success();
     }
+    // The deepest image that decodes is used; a damaged one gives way to the next.
     IconPixels pixels;
-    if (tk::Status s = DecodeIconImage(data, chosen->png, pixels); !s) {
-        return tk::Status::failure("The 32x32 image of the icon file " + name +
-                                   " cannot be read: " + s.reason);
+    bool decoded = false;
+    std::string firstReason;
+    for (const IcoEntry* e : candidates) {
+        tk::Status s = DecodeIconImage(ico.subspan(e->offset, e->size), e->png, pixels);
+        if (s && (pixels.width != kSide || pixels.height != kSide)) {
+            s = tk::Status::failure("the image is not 32x32 inside.");
+        }
+        if (s) {
+            decoded = true;
+            break;
+        }
+        if (firstReason.empty()) {
+            firstReason = s.reason;
+        }
     }
-    if (pixels.width != kSide || pixels.height != kSide) {
-        return tk::Status::failure("The icon file " + name + " holds no 32x32 image.");
+    if (!decoded) {
+        return tk::Status::failure("The 32x32 image of the icon file " + name +
+                                   " cannot be read: " + firstReason);
     }
     out.bitCount = 8;
     out.body = QuantizeTo8Bit(pixels);

@@ -15,9 +15,9 @@ constexpr size_t kIconBody4 = 16 * 4 + 512 + 128;    // 704 bytes after the 40-b
 constexpr size_t kIconBody8 = 256 * 4 + 1024 + 128;  // 2176 bytes after the 40-byte header
 
 struct IconPatch {
-    uint8_t bitCount = 8;        // 4 or 8
-    std::vector<uint8_t> body;   // colour table, colour bitmap, AND mask
-    bool converted = false;      // false when the icon's own image is used byte for byte
+    uint8_t bitCount = 8;       // 4 or 8
+    std::vector<uint8_t> body;  // colour table, colour bitmap, AND mask
+    bool converted = false;     // false when the icon's own image is used byte for byte
 };
 
 // Picks the icon file's 32 x 32 image and makes the patch from it. A single image at 4 or
@@ -25,8 +25,7 @@ struct IconPatch {
 // (another depth, PNG, or one among several images) is converted to 8 bits per pixel.
 // When several images are 32 x 32, the deepest one is taken (PNG counting as 32 bits),
 // the first of equals. Refuses, naming icoPath, a file without a usable 32 x 32 image.
-tk::Status PrepareIconPatch(std::span<const uint8_t> ico, std::string_view icoPath,
-                            IconPatch& out);
+tk::Status PrepareIconPatch(std::span<const uint8_t> ico, std::string_view icoPath, IconPatch& out);
 
 // The 8-bit body for 32 x 32 pixels: an exact colour table when the opaque pixels use at
 // most 256 colours (with black for the transparent ones), otherwise a 6 x 7 x 6 colour

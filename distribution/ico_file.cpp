@@ -25,7 +25,9 @@ bool isPng(std::span<const uint8_t> data) {
     return data.size() >= 8 && std::memcmp(data.data(), kPngSignature, 8) == 0;
 }
 
-tk::Status bad(const char* why) { return tk::Status::failure(why); }
+tk::Status bad(const char* why) {
+    return tk::Status::failure(why);
+}
 
 tk::Status decodePng(std::span<const uint8_t> data, IconPixels& out) {
     if (data.size() > static_cast<size_t>(INT_MAX)) {
@@ -34,8 +36,8 @@ tk::Status decodePng(std::span<const uint8_t> data, IconPixels& out) {
     int w = 0;
     int h = 0;
     int channels = 0;
-    unsigned char* rgba = stbi_load_from_memory(data.data(), static_cast<int>(data.size()), &w,
-                                                &h, &channels, 4);
+    unsigned char* rgba =
+        stbi_load_from_memory(data.data(), static_cast<int>(data.size()), &w, &h, &channels, 4);
     if (rgba == nullptr) {
         return tk::Status::failure(std::string("the PNG image cannot be decoded (") +
                                    stbi_failure_reason() + ").");
@@ -113,10 +115,8 @@ tk::Status decodeBitmap(std::span<const uint8_t> data, IconPixels& out) {
                 const uint8_t byte = data[xorRow + bitPos / 8];
                 const auto shift = static_cast<unsigned>(8 - bits - bitPos % 8);
                 const size_t index = (byte >> shift) & ((1u << bits) - 1);
-                if (index >= paletteCount) {
-                    return bad("the image uses a colour that its colour table lacks.");
-                }
-                rgb = u32(data, palette + 4 * index) & 0xFFFFFFu;
+                // An index past a short colour table shows black, as the platform draws it.
+                rgb = index < paletteCount ? u32(data, palette + 4 * index) & 0xFFFFFFu : 0;
             } else {
                 const size_t px = xorRow + x * (bits / 8);
                 rgb = (uint32_t{data[px + 2]} << 16) | (uint32_t{data[px + 1]} << 8) | data[px];

@@ -51,8 +51,8 @@ void patchHeaders(std::vector<uint8_t>& exe, const ExeIconTarget& t, uint8_t bit
     }
     // High bytes of dwBytesInRes, biCompression, biXPelsPerMeter and biYPelsPerMeter, and
     // biClrUsed, which must say "full colour table" for the body just written.
-    const size_t clear[] = {e + 11, i + 17, i + 18, i + 19, i + 27, i + 31,
-                            i + 32, i + 33, i + 34, i + 35};
+    const size_t clear[] = {e + 11, i + 17, i + 18, i + 19, i + 27,
+                            i + 31, i + 32, i + 33, i + 34, i + 35};
     for (size_t at : clear) {
         exe[at] = 0;
     }

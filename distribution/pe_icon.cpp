@@ -12,7 +12,7 @@ constexpr uint32_t kSubdirectoryFlag = 0x80000000u;
 
 // Bounded little-endian reads of the executable's bytes; every offset is checked.
 class Reader {
-public:
+  public:
     explicit Reader(std::span<const uint8_t> bytes) : bytes_(bytes) {}
     size_t size() const { return bytes_.size(); }
     bool has(size_t offset, size_t count) const {
@@ -33,7 +33,7 @@ public:
     }
     uint8_t at(size_t offset) const { return bytes_[offset]; }
 
-private:
+  private:
     std::span<const uint8_t> bytes_;
 };
 
@@ -50,7 +50,7 @@ struct DataEntry {
 };
 
 class ExeWalker {
-public:
+  public:
     ExeWalker(std::span<const uint8_t> exe, std::string_view path) : r_(exe), path_(path) {}
 
     tk::Status refuse(const std::string& reason) const {
@@ -103,7 +103,8 @@ public:
         }
         for (size_t i = 0; i < sectionCount; ++i) {
             const size_t s = table + 40 * i;
-            sections_.push_back({*r_.u32(s + 12), *r_.u32(s + 8), *r_.u32(s + 16), *r_.u32(s + 20)});
+            sections_.push_back(
+                {*r_.u32(s + 12), *r_.u32(s + 8), *r_.u32(s + 16), *r_.u32(s + 20)});
         }
         const auto root = toFile(resourceRva_, 16);
         if (!root) {
@@ -180,7 +181,7 @@ public:
 
     const Reader& reader() const { return r_; }
 
-private:
+  private:
     Reader r_;
     std::string_view path_;
     std::vector<Section> sections_;

@@ -1,6 +1,5 @@
 #include "region/rgn_scan.h"
 
-#include <utility>
 #include <vector>
 
 namespace pakilo {
@@ -9,20 +8,11 @@ tk::Region ScanPictureRegion(const tk::Image& picture, const std::function<void(
     tk::RegionBuilder builder;
     if (picture.empty()) return builder.finish();
     const tk::Pixel key = picture.at(0, 0);
-    std::vector<std::pair<int32_t, int32_t>> spans;
+    tk::RunScanner scanner;
+    std::vector<tk::Span> spans;
     for (int32_t y = 0; y < picture.height; ++y) {
         if (eachRow) eachRow();
-        spans.clear();
-        const tk::Pixel* row = picture.row(y);
-        const int32_t w = picture.width;
-        int32_t x = 0;
-        while (x < w) {
-            while (x < w && row[x] == key) ++x;
-            if (x == w) break;
-            const int32_t start = x;
-            while (x < w && row[x] != key) ++x;
-            spans.emplace_back(start, x);
-        }
+        scanner.scan(picture.row(y), picture.width, key, spans);
         builder.addRow(y, spans);
     }
     return builder.finish();

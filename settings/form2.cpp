@@ -12,8 +12,20 @@
 namespace pakilo {
 
 namespace {
-std::string folderOf(const std::string& picdir) { return tk::AppPath() + picdir; }
+std::string folderOf(const std::string& picdir) {
+    return tk::AppPath() + picdir;
+}
+
+// A check box shows 0, 1 and 2 (grey) as they are; other values leave it unticked.
+int32_t CheckValue(int32_t v) {
+    return v >= 0 && v <= 2 ? v : 0;
+}
 }  // namespace
+
+std::string ComboText(const std::string& picdir) {
+    if (picdir == "\\" || picdir.empty()) return picdir;
+    return picdir.substr(0, picdir.size() - 1);
+}
 
 void NumericInputFilter(tk::TextBox& box, const std::string& fallback) {
     if (tk::IsNumeric(box.text())) return;
@@ -106,7 +118,9 @@ Form2::Form2() : tk::Form("Form2") {
     QueryUnload = [this](bool&, tk::UnloadMode) { Form_QueryUnload(); };
 }
 
-void Form2::TakeSettingsSnapshot() { snapshot = Settings; }
+void Form2::TakeSettingsSnapshot() {
+    snapshot = Settings;
+}
 
 void Form2::FillSettingsControls() {
     Text1.setText(IniText(Settings.TIME));
@@ -114,8 +128,8 @@ void Form2::FillSettingsControls() {
     Text2(1).setText(IniText(Settings.ZUREY));
     const double k = std::nearbyint(static_cast<double>(Settings.PATN));
     if (k >= 0 && k <= 2) Option1(static_cast<int16_t>(k)).setValue(true);
-    Check1.setValue(Settings.LOCK != 0 ? 1 : 0);
-    Check2.setValue(Settings.PICLOAD == 1 ? 1 : 0);
+    Check1.setValue(CheckValue(Settings.LOCK));
+    Check2.setValue(CheckValue(Settings.PICLOAD));
     Text3.setText(Settings.VERINF);
     Label7.setCaption(Settings.PICDIR);
     Text1.setEnabled(Settings.PATN != 2);
@@ -137,7 +151,7 @@ void Form2::Form_Load() {
     move(std::trunc(std::nearbyint(s.width - width()) / 2),
          std::trunc(std::nearbyint(s.height - height()) / 2));
     Text3.setText(Settings.VERINF);
-    Check2.setValue(Settings.PICLOAD == 1 ? 1 : 0);
+    Check2.setValue(CheckValue(Settings.PICLOAD));
     Label7.setCaption(Settings.PICDIR);
     ActiveDialog = 1;
     TakeSettingsSnapshot();
@@ -150,8 +164,7 @@ void Form2::Form_Load() {
     for (int32_t i = 0; i < Dir1.listCount(); ++i) {
         Combo1.addItem(Dir1.list(i).substr(programFolder.size()));
     }
-    const std::string& picdir = Settings.PICDIR;
-    Combo1.setText(picdir == "\\" ? picdir : picdir.substr(0, picdir.size() - 1));
+    Combo1.setText(ComboText(Settings.PICDIR));
     ShowIconPreview();
 
     const std::string base = tk::AppExeName();
@@ -172,7 +185,8 @@ void Form2::Text1_Change() {
     NumericInputFilter(Text1, "50");
     Settings.TIME = IniInteger(Text1.text());
     // A negative interval is no interval the timer can take: it stops, as at 0.
-    tk::Ref<Form1>().Timer1.setInterval(Settings.TIME < 0 ? 0u : static_cast<uint32_t>(Settings.TIME));
+    tk::Ref<Form1>().Timer1.setInterval(Settings.TIME < 0 ? 0u
+                                                          : static_cast<uint32_t>(Settings.TIME));
 }
 
 void Form2::Text2_Change(int16_t index) {
@@ -182,8 +196,12 @@ void Form2::Text2_Change(int16_t index) {
 }
 
 void Form2::Combo1_Click() {
-    // One switch at a time: a pick while the pictures of another are loading is ignored.
-    if (ActiveDialog == 4) return;
+    // One switch at a time: a pick while the pictures of another are loading is ignored,
+    // and the combo goes back to the folder being loaded.
+    if (ActiveDialog == 4) {
+        Combo1.setText(ComboText(Settings.PICDIR));
+        return;
+    }
     Form1& mascot = tk::Ref<Form1>();
     ActiveDialog = 4;
     mascot.Timer1.setTimerEnabled(false);
@@ -204,22 +222,20 @@ void Form2::Combo1_Click() {
         return;
     }
     Settings.PICDIR = folder;
+    // The new folder and its settings are in place before the pictures load, so that a
+    // dialog closed in the middle of the load saves values that belong to that folder.
+    Label7.setCaption(Settings.PICDIR);
+    ShowIconPreview();
+    if (!ReadFolderIni("DATA", "PATN", folderOf(Settings.PICDIR)).empty()) {
+        ReadFolderSettings();
+        FillSettingsControls();
+    }
     LoadPictureSet(folderOf(Settings.PICDIR), true);
 
-    // The dialog may have been closed while the pictures loaded.
-    const bool stillOpen = tk::Application::current().isLoaded<Form2>() &&
-                           &tk::Ref<Form2>() == this;
-    if (stillOpen) {
-        Label7.setCaption(Settings.PICDIR);
-        ShowIconPreview();
-        if (!ReadFolderIni("DATA", "PATN", folderOf(Settings.PICDIR)).empty()) {
-            ReadFolderSettings();
-            FillSettingsControls();
-        }
-    }
     mascot.show();
     mascot.Timer1.setTimerEnabled(true);
-    if (stillOpen) {
+    // The dialog may have been closed while the pictures loaded.
+    if (tk::Application::current().isLoaded<Form2>() && &tk::Ref<Form2>() == this) {
         ActiveDialog = 1;
         setFocus();
     }
@@ -239,7 +255,8 @@ void Form2::Command1_Click() {
     Settings.PICLOAD = Check2.value();
     Settings.VERINF = Text3.text();
     Settings.PICDIR = Label7.caption();
-    tk::Ref<Form1>().Timer1.setInterval(Settings.TIME < 0 ? 0u : static_cast<uint32_t>(Settings.TIME));
+    tk::Ref<Form1>().Timer1.setInterval(Settings.TIME < 0 ? 0u
+                                                          : static_cast<uint32_t>(Settings.TIME));
     tk::Application::current().unload(*this);
 }
 
@@ -251,6 +268,9 @@ void Form2::Command2_Click() {
     tk::Ref<Form1>().Timer1.setInterval(static_cast<uint32_t>(std::max(0, Settings.TIME)));
     if (Settings.PICDIR != snapshot.PICDIR) {
         Settings.PICDIR = snapshot.PICDIR;
+        // The controls still show the edits being undone: the dialog leaves the screen
+        // while the old pictures load, so that nothing in it acts on them any more.
+        hide();
         LoadPictureSet(folderOf(Settings.PICDIR), true);
     }
     if (tk::Application::current().isLoaded<Form2>() && &tk::Ref<Form2>() == this) {

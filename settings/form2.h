@@ -7,7 +7,7 @@
 namespace pakilo {
 
 class Form2 : public tk::Form {
-public:
+  public:
     Form2();
     tk::Frame Frame1{*this, "Frame1"};
     tk::ControlArray<tk::OptionButton> Option1{*this, "Option1"};
@@ -40,7 +40,7 @@ public:
     void TakeSettingsSnapshot();
     void FillSettingsControls();
 
-private:
+  private:
     void Form_Load();
     void ShowIconPreview();
     void Option1_Click(int16_t index);
@@ -51,6 +51,9 @@ private:
     void Command2_Click();
     void Form_QueryUnload();
 };
+
+// The folder combo's text for a PICDIR: a lone backslash stays, any other loses its last one.
+std::string ComboText(const std::string& picdir);
 
 // The numeric input filter of the dialog's number boxes.
 void NumericInputFilter(tk::TextBox& box, const std::string& fallback);

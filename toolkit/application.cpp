@@ -94,6 +94,11 @@ bool Application::unload(Form& f, UnloadMode mode) {
     graveyard_.push_back(std::move(*pos));
     loaded_.erase(pos);
     if (dispatchDepth_ == 0) graveyard_.clear();
+    // With no form left the program is over, as the platform's forms runtime has it.
+    if (loaded_.empty() && !ended_) {
+        ended_ = true;
+        backend_.quit();
+    }
     return true;
 }
 

@@ -1,11 +1,13 @@
 // tk::BinaryFile on the C library's streams, which every platform has; positions are
 // 64-bit so that a large file is not misread.
 #include <cerrno>
+#include <filesystem>
 #include <system_error>
 #include <utility>
 
 #include "toolkit/file_stream.h"
 #include "toolkit/files.h"
+#include "toolkit/paths.h"
 
 namespace tk {
 
@@ -13,7 +15,7 @@ namespace {
 
 using detail::errnoText;
 using detail::openStream;
-using detail::quoted;
+using detail::quotedName;
 
 int seekStream(std::FILE* f, uint64_t position, int whence) {
 #ifdef _WIN32
@@ -58,11 +60,16 @@ BinaryFile& BinaryFile::operator=(BinaryFile&& other) noexcept {
 
 Status BinaryFile::open(std::string_view path, Mode mode) {
     if (file_ != nullptr) {
-        return Status::failure("Cannot open " + quoted(path) + ": " +
-                               quoted(path_) + " is still open in the same file object.");
+        return Status::failure("Cannot open " + quotedName(path) + ": " + quotedName(path_) +
+                               " is still open in the same file object.");
     }
     path_ = std::string(path);
     mode_ = mode;
+    std::error_code ec;
+    if (std::filesystem::is_directory(ToNativePath(path), ec)) {
+        // The C library opens a folder on some systems and only fails at the first read.
+        return Status::failure("Cannot open " + quotedName(path_) + ": it is a folder.");
+    }
     errno = 0;
     if (mode == Mode::Read) {
         file_ = openStream(path, "rb");
@@ -76,7 +83,7 @@ Status BinaryFile::open(std::string_view path, Mode mode) {
     }
     if (file_ == nullptr) {
         const int err = errno;
-        return Status::failure("Cannot open " + quoted(path_) +
+        return Status::failure("Cannot open " + quotedName(path_) +
                                (mode == Mode::Read ? " for reading: " : " for writing: ") +
                                errnoText(err) + ".");
     }
@@ -85,30 +92,30 @@ Status BinaryFile::open(std::string_view path, Mode mode) {
 
 Status BinaryFile::seek(uint64_t position, const char* what) {
     if (file_ == nullptr) {
-        return Status::failure(std::string("Cannot ") + what + " " + quoted(path_) +
+        return Status::failure(std::string("Cannot ") + what + " " + quotedName(path_) +
                                ": the file is not open.");
     }
     if (position > static_cast<uint64_t>(INT64_MAX) || seekStream(file_, position, SEEK_SET) != 0) {
         const int err = errno;
-        return Status::failure(std::string("Cannot ") + what + " " + quoted(path_) +
-                               " at position " + std::to_string(position) + ": " +
-                               errnoText(err) + ".");
+        return Status::failure(std::string("Cannot ") + what + " " + quotedName(path_) +
+                               " at position " + std::to_string(position) + ": " + errnoText(err) +
+                               ".");
     }
     return Status::success();
 }
 
 Status BinaryFile::length(uint64_t& out) {
     if (file_ == nullptr) {
-        return Status::failure("Cannot measure " + quoted(path_) + ": the file is not open.");
+        return Status::failure("Cannot measure " + quotedName(path_) + ": the file is not open.");
     }
     if (seekStream(file_, 0, SEEK_END) != 0) {
         const int err = errno;
-        return Status::failure("Cannot measure " + quoted(path_) + ": " + errnoText(err) + ".");
+        return Status::failure("Cannot measure " + quotedName(path_) + ": " + errnoText(err) + ".");
     }
     const long long end = tellStream(file_);
     if (end < 0) {
         const int err = errno;
-        return Status::failure("Cannot measure " + quoted(path_) + ": " + errnoText(err) + ".");
+        return Status::failure("Cannot measure " + quotedName(path_) + ": " + errnoText(err) + ".");
     }
     out = static_cast<uint64_t>(end);
     return Status::success();
@@ -120,17 +127,16 @@ Status BinaryFile::readBytes(uint64_t position, std::span<uint8_t> out) {
         return s;
     }
     if (position > size || out.size() > size - position) {
-        return Status::failure("Cannot read " + std::to_string(out.size()) +
-                               " bytes at position " + std::to_string(position) + " of " +
-                               quoted(path_) + ": the file is only " + std::to_string(size) +
-                               " bytes long.");
+        return Status::failure("Cannot read " + std::to_string(out.size()) + " bytes at position " +
+                               std::to_string(position) + " of " + quotedName(path_) +
+                               ": the file is only " + std::to_string(size) + " bytes long.");
     }
     if (Status s = seek(position, "read"); !s) {
         return s;
     }
-    if (std::fread(out.data(), 1, out.size(), file_) != out.size()) {
+    if (!out.empty() && std::fread(out.data(), 1, out.size(), file_) != out.size()) {
         const int err = errno;
-        return Status::failure("Cannot read " + quoted(path_) + " at position " +
+        return Status::failure("Cannot read " + quotedName(path_) + " at position " +
                                std::to_string(position) + ": " + errnoText(err) + ".");
     }
     return Status::success();
@@ -160,17 +166,17 @@ Status BinaryFile::readU32(uint64_t position, uint32_t& out) {
 
 Status BinaryFile::writeBytes(uint64_t position, std::span<const uint8_t> bytes) {
     if (file_ != nullptr && mode_ == Mode::Read) {
-        return Status::failure("Cannot write to " + quoted(path_) +
+        return Status::failure("Cannot write to " + quotedName(path_) +
                                ": it was opened for reading only.");
     }
     if (Status s = seek(position, "write to"); !s) {
         return s;
     }
-    if (std::fwrite(bytes.data(), 1, bytes.size(), file_) != bytes.size()) {
+    if (!bytes.empty() && std::fwrite(bytes.data(), 1, bytes.size(), file_) != bytes.size()) {
         const int err = errno;
         return Status::failure("Cannot write " + std::to_string(bytes.size()) +
                                " bytes at position " + std::to_string(position) + " of " +
-                               quoted(path_) + ": " + errnoText(err) + ".");
+                               quotedName(path_) + ": " + errnoText(err) + ".");
     }
     return Status::success();
 }
@@ -198,8 +204,8 @@ Status BinaryFile::close() {
     errno = 0;
     if (std::fclose(f) != 0) {
         const int err = errno;
-        return Status::failure("Cannot finish writing " + quoted(path_) + ": " + errnoText(err) +
-                               ".");
+        return Status::failure("Cannot finish writing " + quotedName(path_) + ": " +
+                               errnoText(err) + ".");
     }
     return Status::success();
 }

@@ -71,7 +71,9 @@ std::vector<std::string_view> splitPatterns(std::string_view patterns) {
     return out;
 }
 
-std::string nameOf(const fs::path& p) { return FromNativePath(p.filename()); }
+std::string nameOf(const fs::path& p) {
+    return FromNativePath(p.filename());
+}
 
 template <typename Keep>
 std::vector<std::string> listFolder(std::string_view folder, Status* status, Keep keep) {
@@ -91,8 +93,8 @@ std::vector<std::string> listFolder(std::string_view folder, Status* status, Kee
     }
     if (ec) {
         if (status != nullptr) {
-            *status = Status::failure("Cannot list the folder " + detail::quoted(folder) + ": " +
-                                      ec.message() + ".");
+            *status = Status::failure("Cannot list the folder " + detail::quotedName(folder) +
+                                      ": " + ec.message() + ".");
         }
         names.clear();
         return names;
@@ -121,8 +123,7 @@ bool MatchesPattern(std::string_view name, std::string_view pattern) {
         const size_t nLen = sequenceLength(name, n);
         if (p < pattern.size()) {
             const size_t pLen = sequenceLength(pattern, p);
-            if (pattern[p] == '?' ||
-                sameCharacter(name.substr(n, nLen), pattern.substr(p, pLen))) {
+            if (pattern[p] == '?' || sameCharacter(name.substr(n, nLen), pattern.substr(p, pLen))) {
                 n += nLen;
                 p += pLen;
                 continue;
@@ -154,24 +155,23 @@ bool ListOrderLess(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) {
         return a.size() < b.size();
     }
-    return std::lexicographical_compare(
-        a.begin(), a.end(), b.begin(), b.end(),
-        [](char x, char y) { return static_cast<unsigned char>(x) < static_cast<unsigned char>(y); });
+    return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
+        return static_cast<unsigned char>(x) < static_cast<unsigned char>(y);
+    });
 }
 
 std::vector<std::string> ListFiles(std::string_view folder, std::string_view patterns,
                                    Status* status) {
     const std::vector<std::string_view> globs = splitPatterns(patterns);
-    return listFolder(folder, status,
-                      [&globs](const fs::directory_entry& entry, std::error_code& ec) {
-                          if (!entry.is_regular_file(ec)) {
-                              return false;
-                          }
-                          const std::string name = nameOf(entry.path());
-                          return std::any_of(globs.begin(), globs.end(), [&](std::string_view g) {
-                              return MatchesPattern(name, g);
-                          });
-                      });
+    return listFolder(
+        folder, status, [&globs](const fs::directory_entry& entry, std::error_code& ec) {
+            if (!entry.is_regular_file(ec)) {
+                return false;
+            }
+            const std::string name = nameOf(entry.path());
+            return std::any_of(globs.begin(), globs.end(),
+                               [&](std::string_view g) { return MatchesPattern(name, g); });
+        });
 }
 
 std::vector<std::string> ListDirs(std::string_view folder, Status* status) {

@@ -17,9 +17,11 @@
 
 namespace tk::detail {
 
-std::string errnoText(int err) { return std::error_code(err, std::generic_category()).message(); }
+std::string errnoText(int err) {
+    return std::error_code(err, std::generic_category()).message();
+}
 
-std::string quoted(std::string_view path) {
+std::string quotedName(std::string_view path) {
     std::string text = "\"";
     text.append(path);
     text.push_back('"');
@@ -52,8 +54,8 @@ std::FILE* createNewStream(std::string_view path) {
     }
     return f;
 #else
-    const int fd = ::open(ToNativePath(path).c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC,
-                          0666);
+    const int fd =
+        ::open(ToNativePath(path).c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0666);
     if (fd < 0) {
         return nullptr;
     }

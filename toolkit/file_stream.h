@@ -9,7 +9,7 @@
 namespace tk::detail {
 
 std::string errnoText(int err);
-std::string quoted(std::string_view path);
+std::string quotedName(std::string_view path);
 
 // fopen on a program path; mode is one of the C library's ("rb", "r+b", "w+b").
 std::FILE* openStream(std::string_view path, const char* mode);

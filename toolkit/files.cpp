@@ -12,11 +12,13 @@ namespace tk {
 
 namespace fs = std::filesystem;
 using detail::errnoText;
-using detail::quoted;
+using detail::quotedName;
 
 namespace {
 
-std::string reasonOf(const std::error_code& ec) { return ec.message() + "."; }
+std::string reasonOf(const std::error_code& ec) {
+    return ec.message() + ".";
+}
 
 // The program path without trailing separators, except that a root stays a root.
 std::string_view withoutTrailingSeparators(std::string_view path) {
@@ -35,7 +37,7 @@ Status FileCopy(std::string_view src, std::string_view dst) {
     std::error_code ec;
     fs::copy_file(ToNativePath(src), ToNativePath(dst), fs::copy_options::overwrite_existing, ec);
     if (ec) {
-        return Status::failure("Cannot copy " + quoted(src) + " to " + quoted(dst) + ": " +
+        return Status::failure("Cannot copy " + quotedName(src) + " to " + quotedName(dst) + ": " +
                                reasonOf(ec));
     }
     return Status::success();
@@ -54,7 +56,7 @@ std::string DirTest(std::string_view path, Status* why) {
     if (ec || !fs::exists(st)) {
         if (ec && ec != std::errc::no_such_file_or_directory && ec != std::errc::not_a_directory &&
             why != nullptr) {
-            *why = Status::failure("Cannot look for " + quoted(path) + ": " + reasonOf(ec));
+            *why = Status::failure("Cannot look for " + quotedName(path) + ": " + reasonOf(ec));
         }
         return "";
     }
@@ -73,10 +75,11 @@ Status MakeDir(std::string_view path) {
     const fs::path native = ToNativePath(withoutTrailingSeparators(path));
     fs::create_directory(native, ec);
     if (ec) {
-        return Status::failure("Cannot create the folder " + quoted(path) + ": " + reasonOf(ec));
+        return Status::failure("Cannot create the folder " + quotedName(path) + ": " +
+                               reasonOf(ec));
     }
     if (!fs::is_directory(native, ec)) {
-        return Status::failure("Cannot create the folder " + quoted(path) +
+        return Status::failure("Cannot create the folder " + quotedName(path) +
                                ": a file of that name is in the way.");
     }
     return Status::success();
@@ -87,10 +90,11 @@ Status MakeDirs(std::string_view path) {
     const fs::path native = ToNativePath(withoutTrailingSeparators(path));
     fs::create_directories(native, ec);
     if (ec) {
-        return Status::failure("Cannot create the folder " + quoted(path) + ": " + reasonOf(ec));
+        return Status::failure("Cannot create the folder " + quotedName(path) + ": " +
+                               reasonOf(ec));
     }
     if (!fs::is_directory(native, ec)) {
-        return Status::failure("Cannot create the folder " + quoted(path) +
+        return Status::failure("Cannot create the folder " + quotedName(path) +
                                ": a file of that name is in the way.");
     }
     return Status::success();
@@ -105,8 +109,8 @@ Status ReadWholeFile(std::string_view path, std::vector<uint8_t>& out) {
     std::FILE* f = detail::openStream(path, "rb");
     if (f == nullptr) {
         const int err = errno;
-        return Status::failure("Cannot open " + quoted(path) + " for reading: " + errnoText(err) +
-                               ".");
+        return Status::failure("Cannot open " + quotedName(path) +
+                               " for reading: " + errnoText(err) + ".");
     }
     std::vector<uint8_t> bytes;
     uint8_t chunk[65536];
@@ -118,7 +122,7 @@ Status ReadWholeFile(std::string_view path, std::vector<uint8_t>& out) {
     const int err = errno;
     std::fclose(f);  // read-only: closing cannot lose data
     if (failed) {
-        return Status::failure("Cannot read " + quoted(path) + ": " + errnoText(err) + ".");
+        return Status::failure("Cannot read " + quotedName(path) + ": " + errnoText(err) + ".");
     }
     out = std::move(bytes);
     return Status::success();
@@ -137,11 +141,12 @@ Status WriteFileAtomic(std::string_view path, std::span<const uint8_t> bytes) {
     }
     if (f == nullptr) {
         const int err = errno;
-        return Status::failure("Cannot write " + quoted(path) +
+        return Status::failure("Cannot write " + quotedName(path) +
                                ": no temporary file can be made beside it: " + errnoText(err) +
                                ".");
     }
-    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+    const bool written =
+        bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
     int err = written ? 0 : errno;
     const bool synced = written && detail::syncStream(f);
     if (written && !synced) {
@@ -154,7 +159,7 @@ Status WriteFileAtomic(std::string_view path, std::span<const uint8_t> bytes) {
     std::error_code ec;
     if (!written || !synced || !closed) {
         fs::remove(ToNativePath(temp), ec);
-        return Status::failure("Cannot write " + quoted(path) + ": " + errnoText(err) +
+        return Status::failure("Cannot write " + quotedName(path) + ": " + errnoText(err) +
                                ". The file was left as it was.");
     }
     const fs::path nativeTarget = ToNativePath(target);
@@ -168,7 +173,7 @@ Status WriteFileAtomic(std::string_view path, std::span<const uint8_t> bytes) {
     if (ec) {
         std::error_code ignored;
         fs::remove(nativeTemp, ignored);
-        return Status::failure("Cannot replace " + quoted(path) + ": " + reasonOf(ec) +
+        return Status::failure("Cannot replace " + quotedName(path) + ": " + reasonOf(ec) +
                                " The file was left as it was.");
     }
     return Status::success();

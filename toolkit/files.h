@@ -20,7 +20,7 @@ namespace tk {
 // A read that would go past the end of the file fails and leaves the output untouched. A
 // write past the end extends the file; any gap before it reads as zero bytes.
 class BinaryFile {
-public:
+  public:
     enum class Mode {
         Read,   // the file must exist; only reads are allowed
         Write,  // reads and writes; the content is kept, and a missing file is created
@@ -53,7 +53,7 @@ public:
     // Closing a file that is not open succeeds.
     Status close();
 
-private:
+  private:
     Status seek(uint64_t position, const char* what);
 
     std::FILE* file_ = nullptr;

@@ -7,10 +7,11 @@ namespace tk {
 namespace {
 
 uint32_t readU32(const uint8_t* p) {
-    return uint32_t{p[0]} | (uint32_t{p[1]} << 8) | (uint32_t{p[2]} << 16) |
-           (uint32_t{p[3]} << 24);
+    return uint32_t{p[0]} | (uint32_t{p[1]} << 8) | (uint32_t{p[2]} << 16) | (uint32_t{p[3]} << 24);
 }
-int32_t readI32(const uint8_t* p) { return static_cast<int32_t>(readU32(p)); }
+int32_t readI32(const uint8_t* p) {
+    return static_cast<int32_t>(readU32(p));
+}
 
 uint8_t* writeU32(uint8_t* p, uint32_t v) {
     p[0] = static_cast<uint8_t>(v);
@@ -47,9 +48,8 @@ std::optional<RectPolygon> asRectangle(std::span<const Point, 4> p) {
     out.rect = normalized(p[0].x, p[0].y, p[2].x, p[2].y);
     if (out.rect.left == out.rect.right || out.rect.top == out.rect.bottom) return out;
     // The sign of the cross product at corner 1 tells the direction round the rectangle.
-    const int64_t cross =
-        (int64_t{p[1].x} - p[0].x) * (int64_t{p[2].y} - p[1].y) -
-        (int64_t{p[1].y} - p[0].y) * (int64_t{p[2].x} - p[1].x);
+    const int64_t cross = (int64_t{p[1].x} - p[0].x) * (int64_t{p[2].y} - p[1].y) -
+                          (int64_t{p[1].y} - p[0].y) * (int64_t{p[2].x} - p[1].x);
     out.sense = cross > 0 ? 1 : -1;
     return out;
 }
@@ -85,9 +85,8 @@ std::optional<Region> buildInBandOrder(const std::vector<RectPolygon>& polygons)
 // Counts windings band by band for rectangles in any arrangement.
 Region buildByWinding(std::vector<RectPolygon> polygons, int fillMode) {
     std::erase_if(polygons, [](const RectPolygon& p) { return p.sense == 0; });
-    std::sort(polygons.begin(), polygons.end(), [](const RectPolygon& a, const RectPolygon& b) {
-        return a.rect.top < b.rect.top;
-    });
+    std::sort(polygons.begin(), polygons.end(),
+              [](const RectPolygon& a, const RectPolygon& b) { return a.rect.top < b.rect.top; });
     std::vector<int32_t> ys;
     ys.reserve(polygons.size() * 2);
     for (const RectPolygon& p : polygons) {
@@ -190,9 +189,13 @@ std::optional<Region> ExtCreateRegion(uint32_t byteCount, const uint8_t* data) {
     return Region::unionOf(std::move(rects));
 }
 
-void OffsetRgn(Region& region, int32_t dx, int32_t dy) { region.offset(dx, dy); }
+void OffsetRgn(Region& region, int32_t dx, int32_t dy) {
+    region.offset(dx, dy);
+}
 
-Region CombineOr(const Region& a, const Region& b) { return Region::unionOf(a, b); }
+Region CombineOr(const Region& a, const Region& b) {
+    return Region::unionOf(a, b);
+}
 
 Region CreateRectRgn(int32_t left, int32_t top, int32_t right, int32_t bottom) {
     return Region::unionOf(std::vector<Rect>{normalized(left, top, right, bottom)});

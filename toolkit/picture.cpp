@@ -14,6 +14,8 @@
 #define STBI_ONLY_BMP
 #define STBI_ONLY_GIF
 #define STBI_ONLY_JPEG
+// PNG only for the images inside modern icon files; DecodePicture recognises no PNG.
+#define STBI_ONLY_PNG
 #define STBI_NO_STDIO
 #define STBI_NO_LINEAR
 #define STBI_NO_HDR
@@ -127,6 +129,11 @@ Status CheckBmpBody(std::span<const uint8_t> b) {
     const uint32_t bpp = l.bitsPerPixel;
     if (bpp != 1 && bpp != 4 && bpp != 8 && bpp != 16 && bpp != 24 && bpp != 32)
         return Damaged(Format::Bmp, std::to_string(bpp) + " bits per pixel is not a BMP depth");
+    // Only reached unchecked when stb refused the header; keeps the sums below in range.
+    constexpr int64_t kMaxSide = int64_t{1} << 24;
+    if (l.width <= 0 || l.height <= 0 || l.width > kMaxSide || l.height > kMaxSide)
+        return Damaged(Format::Bmp, "the picture declares a size of " + std::to_string(l.width) +
+                                        " x " + std::to_string(l.height) + " pixels");
     const int64_t stride = (l.width * bpp + 31) / 32 * 4;
     if (l.pixelOffset > static_cast<int64_t>(b.size()) ||
         static_cast<int64_t>(b.size()) - l.pixelOffset < stride * l.height)
@@ -175,14 +182,35 @@ Status CheckGifBody(std::span<const uint8_t> b) {
     }
 }
 
-// Walks the JPEG's markers to the end-of-image marker. stb fills a scan that ends early with
-// grey, so a cut-off photo would otherwise load as half a picture.
-Status CheckJpegBody(std::span<const uint8_t> b) {
+// stb trusts a Huffman table's code counts and writes past its tables when they add up to
+// more than 256 symbols. Reads the tables of the segment whose length field is at `at` the
+// way stb does: table after table until the declared length is used up, bytes beyond the
+// file's end as zeros.
+Status CheckHuffmanTables(std::span<const uint8_t> b, size_t at, size_t segment) {
+    auto get = [&b](size_t i) -> size_t { return i < b.size() ? b[i] : 0; };
+    size_t t = at + 2;
+    const size_t end = at + segment;
+    while (t < end) {
+        if ((get(t) >> 4) > 1 || (get(t) & 15) > 3)
+            return Damaged(Format::Jpeg, "a Huffman table has an unknown number");
+        size_t symbols = 0;
+        for (size_t i = 1; i <= 16; ++i) symbols += get(t + i);
+        if (symbols > 256) return Damaged(Format::Jpeg, "a Huffman table has too many codes");
+        t += 17 + symbols;
+    }
+    return Status::success();
+}
+
+// Walks the JPEG's markers to the end-of-image marker, checking every Huffman table on the
+// way. With requireEnd, a file that ends first is refused: stb fills a scan that ends early
+// with grey, so a cut-off photo would otherwise load as half a picture.
+Status WalkJpeg(std::span<const uint8_t> b, bool requireEnd) {
+    const Status unfinished = requireEnd ? CutShort(Format::Jpeg) : Status::success();
     size_t at = 2;
     bool inScan = false;
     while (at < b.size()) {
         if (b[at] != 0xFF) {
-            if (!inScan) return Damaged(Format::Jpeg, "a marker was expected");
+            // Scan data, or padding between segments, which stb skips as well.
             ++at;
             continue;
         }
@@ -200,11 +228,14 @@ Status CheckJpegBody(std::span<const uint8_t> b) {
         if (b.size() - at < 2) break;
         const size_t segment = (size_t{b[at]} << 8) | b[at + 1];  // big-endian length
         if (segment < 2) return Damaged(Format::Jpeg, "a segment has an impossible length");
+        if (marker == 0xC4) {
+            if (Status s = CheckHuffmanTables(b, at, segment); !s) return s;
+        }
         if (b.size() - at < segment) break;
         at += segment;
         inScan = marker == 0xDA;
     }
-    return CutShort(Format::Jpeg);
+    return unfinished;
 }
 
 Status CheckBody(Format f, std::span<const uint8_t> b) {
@@ -214,7 +245,7 @@ Status CheckBody(Format f, std::span<const uint8_t> b) {
         case Format::Gif:
             return CheckGifBody(b);
         case Format::Jpeg:
-            return CheckJpegBody(b);
+            return WalkJpeg(b, true);
     }
     return Status::success();
 }
@@ -238,6 +269,8 @@ Status Decode(std::span<const uint8_t> bytes, Pixel background, Image& out,
         // stb would otherwise read the header's missing fields as zeros.
         BmpLayout layout;
         if (Status s = ReadBmpLayout(bytes, layout); !s) return s;
+    } else if (*format == Format::Jpeg) {
+        if (Status s = WalkJpeg(bytes, false); !s) return s;
     }
     int w = 0;
     int h = 0;

@@ -1,13 +1,17 @@
 #include "toolkit/region.h"
 
 #include <algorithm>
+#include <bit>
 #include <cassert>
+#include <cstring>
 #include <limits>
 
 namespace tk {
 namespace {
 
-bool isEmptyRect(const Rect& r) { return r.left >= r.right || r.top >= r.bottom; }
+bool isEmptyRect(const Rect& r) {
+    return r.left >= r.right || r.top >= r.bottom;
+}
 
 // Whether the bands [a, b) and [b, c) of rects have the same spans.
 bool sameSpans(const std::vector<Rect>& rects, size_t a, size_t b, size_t c) {
@@ -43,7 +47,8 @@ const char* bandingFault(const std::vector<Rect>& rects) {
         const Rect& p = rects[i - 1];
         if (r.top == p.top) {
             if (r.bottom != p.bottom) return "a band whose rectangles differ in bottom";
-            if (r.left <= p.right) return "rectangles of a band out of order, overlapping or touching";
+            if (r.left <= p.right)
+                return "rectangles of a band out of order, overlapping or touching";
         } else if (r.top < p.bottom) {
             return "bands out of order or overlapping";
         }
@@ -128,9 +133,9 @@ Region Region::unionOf(std::vector<Rect> rects) {
         const int32_t y1 = ys[i + 1];
         std::erase_if(active, [y0](const Rect& r) { return r.bottom <= y0; });
         for (; next < rects.size() && rects[next].top <= y0; ++next) {
-            auto at = std::upper_bound(
-                active.begin(), active.end(), rects[next],
-                [](const Rect& a, const Rect& b) { return a.left < b.left; });
+            auto at =
+                std::upper_bound(active.begin(), active.end(), rects[next],
+                                 [](const Rect& a, const Rect& b) { return a.left < b.left; });
             active.insert(at, rects[next]);
         }
         if (active.empty()) continue;
@@ -244,6 +249,67 @@ Region RegionBuilder::finish() {
     ordered_ = true;
     assert(out.checkInvariant());
     return out;
+}
+
+void RunScanner::scan(const Pixel* row, int32_t width, Pixel key, std::vector<Span>& spans) {
+    spans.clear();
+    if (width <= 0) return;
+    const auto n = static_cast<size_t>(width);
+    if (opaque_.size() < n + 8) opaque_.resize(n + 8);
+    uint8_t* flags = opaque_.data();
+    // One flag byte per pixel: a plain loop the compiler turns into vector compares.
+    for (size_t x = 0; x < n; ++x) flags[x] = row[x] != key ? 1 : 0;
+    std::memset(flags + n, 0, 8);  // closes a run that reaches the row's end
+
+    if constexpr (std::endian::native == std::endian::little) {
+        // Eight flags at a time: a word equal to the current state holds no run edge, and
+        // the lowest differing byte of one that is not is the next edge.
+        constexpr uint64_t kInside = 0x0101010101010101ull;
+        uint64_t state = 0;
+        int32_t runStart = 0;
+        size_t x = 0;
+        while (x < n || state != 0) {
+            uint64_t word;
+            std::memcpy(&word, flags + x, 8);
+            const uint64_t diff = word ^ state;
+            if (diff == 0) {
+                x += 8;
+                continue;
+            }
+            x += static_cast<size_t>(std::countr_zero(diff) / 8);
+            if (state == 0) {
+                runStart = static_cast<int32_t>(x);
+            } else {
+                spans.emplace_back(runStart, static_cast<int32_t>(x));
+            }
+            state ^= kInside;
+        }
+    } else {
+        int32_t runStart = -1;
+        for (int32_t x = 0; x <= width; ++x) {
+            const bool isOpaque = flags[x] != 0;
+            if (isOpaque && runStart == -1) {
+                runStart = x;
+            } else if (!isOpaque && runStart != -1) {
+                spans.emplace_back(runStart, x);
+                runStart = -1;
+            }
+        }
+    }
+}
+
+Region regionOfPicture(const Image& image, Pixel key) {
+    RegionBuilder builder;
+    // A figure has a few runs per row; guessing so saves the regrowing on most pictures.
+    builder.reserve(static_cast<size_t>(std::max(image.height, 0)) * 4);
+    RunScanner scanner;
+    std::vector<Span> spans;
+    spans.reserve(64);
+    for (int32_t y = 0; y < image.height; ++y) {
+        scanner.scan(image.row(y), image.width, key, spans);
+        builder.addRow(y, spans);
+    }
+    return builder.finish();
 }
 
 }  // namespace tk

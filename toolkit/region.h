@@ -26,7 +26,7 @@ using Span = std::pair<int32_t, int32_t>;
 // are merged; no empty rectangles. Because that form is unique for a set of pixels, two
 // regions are equal exactly when they cover the same pixels.
 class Region {
-public:
+  public:
     Region() = default;
 
     const std::vector<Rect>& rects() const { return rects_; }
@@ -50,7 +50,7 @@ public:
 
     friend bool operator==(const Region&, const Region&) = default;
 
-private:
+  private:
     friend class RegionBuilder;
     std::vector<Rect> rects_;
     Rect bound_;
@@ -62,7 +62,7 @@ private:
 // that starts above the bottom of the previous one is still accepted, at the price of a
 // full union when finishing.
 class RegionBuilder {
-public:
+  public:
     void addRow(int32_t y, std::span<const Span> spans) { addBand(y, y + 1, spans); }
     void addBand(int32_t top, int32_t bottom, std::span<const Span> spans);
     // Room for this many rectangles, so that a scan whose size is known does not regrow.
@@ -70,11 +70,25 @@ public:
     // Hands over the region; the builder is empty again afterwards.
     Region finish();
 
-private:
+  private:
     std::vector<Rect> rects_;
     size_t bandStart_ = 0;  // first rectangle of the last band in rects_
     bool hasBand_ = false;
     bool ordered_ = true;
 };
+
+// Finds the runs of picture rows: maximal stretches of pixels whose colour is not key. It
+// keeps one scratch row between calls, so a picture is scanned without allocating.
+class RunScanner {
+  public:
+    // The runs of row, in order, written to spans (cleared first).
+    void scan(const Pixel* row, int32_t width, Pixel key, std::vector<Span>& spans);
+
+  private:
+    std::vector<uint8_t> opaque_;  // 1 per opaque pixel, then 8 bytes of 0 past the end
+};
+
+// The region of every pixel of image whose colour is not key, built row by row.
+Region regionOfPicture(const Image& image, Pixel key);
 
 }  // namespace tk

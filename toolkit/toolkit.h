@@ -288,11 +288,14 @@ private:
     Picture picture_;
 };
 
-// An image control: a picture box without a persistent image of its own.
+// An image control: a picture box without a persistent image of its own. It takes the
+// size of its picture (it does not stretch it).
 class ImageBox : public PictureBox {
 public:
     ImageBox(Form& form, std::string name, int16_t index = -1, Control* container = nullptr)
-        : PictureBox(form, std::move(name), index, container, ControlKind::ImageBox) {}
+        : PictureBox(form, std::move(name), index, container, ControlKind::ImageBox) {
+        autoSize = true;
+    }
 };
 
 class Timer : public Control {
@@ -544,7 +547,8 @@ public:
     // The loaded forms, in load order.
     std::vector<Form*> forms() const;
     // Runs QueryUnload; unless cancelled, the form disappears and the next reference loads
-    // it anew with its design settings. Returns false when cancelled.
+    // it anew with its design settings. Returns false when cancelled. Unloading the last
+    // loaded form ends the program.
     bool unload(Form& f, UnloadMode mode = UnloadMode::Code);
 
     bool ended() const { return ended_; }

@@ -28,9 +28,15 @@ constexpr Pixel fromBgr(uint32_t bgr) {
     return rgb(static_cast<uint8_t>(bgr & 0xFF), static_cast<uint8_t>((bgr >> 8) & 0xFF),
                static_cast<uint8_t>((bgr >> 16) & 0xFF));
 }
-constexpr uint8_t red(Pixel p) { return static_cast<uint8_t>(p >> 16); }
-constexpr uint8_t green(Pixel p) { return static_cast<uint8_t>(p >> 8); }
-constexpr uint8_t blue(Pixel p) { return static_cast<uint8_t>(p); }
+constexpr uint8_t red(Pixel p) {
+    return static_cast<uint8_t>(p >> 16);
+}
+constexpr uint8_t green(Pixel p) {
+    return static_cast<uint8_t>(p >> 8);
+}
+constexpr uint8_t blue(Pixel p) {
+    return static_cast<uint8_t>(p);
+}
 
 // A decoded picture: rows top to bottom, no padding.
 struct Image {

@@ -185,8 +185,14 @@ int main(int argc, char** argv) {
 
     xcb_map_window(c, w);
     xcb_flush(c);
-    if (!waitFor([&] { return cardinals(c, w, netExtents).size() == 4; }))
+    if (!waitFor([&] { return cardinals(c, w, netExtents).size() == 4; })) {
+        Owned<xcb_get_window_attributes_reply_t> a(
+            xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, w), nullptr));
+        Owned<xcb_query_tree_reply_t> t(xcb_query_tree_reply(c, xcb_query_tree(c, w), nullptr));
+        std::fprintf(stderr, "perch_target: window 0x%x map state %d, parent 0x%x\n", w,
+                     a ? a->map_state : -1, t ? t->parent : 0);
         fail("the window manager did not frame the window");
+    }
 
     // With north-west gravity the position names the frame's outer corner.
     const uint32_t move[5] = {XCB_GRAVITY_NORTH_WEST | (1u << 8) | (1u << 9) | (2u << 12),

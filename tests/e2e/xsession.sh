@@ -46,7 +46,22 @@ _xsession_lock_is_ours() {
 
 _xsession_wm_ready() {
     _xsession_alive "$_xsession_wm_pid" || return 2
-    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'
+    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' &&
+        xprop -root _NET_SUPPORTED 2>/dev/null | grep -q '_NET_ACTIVE_WINDOW'
+}
+
+_xsession_clients() { xprop -root _NET_CLIENT_LIST 2>/dev/null | grep -o '0x[0-9a-f]*' | wc -l; }
+
+# The window manager announces itself before it handles map requests; a window mapped in
+# between is never managed. A throw-away xev window that gets managed shows it is ready.
+_xsession_probe_wm() {
+    command -v xev >/dev/null 2>&1 || return 0
+    xev -geometry 20x20+0+0 -name xsession-probe >/dev/null 2>&1 &
+    local probe=$! ok=0
+    _xsession_wait_for 100 eval '(( $(_xsession_clients) > 0 ))' && ok=1
+    _xsession_kill "$probe"
+    _xsession_wait_for 100 eval '(( $(_xsession_clients) == 0 ))' || ok=0
+    ((ok == 1))
 }
 
 _xsession_kill() {
@@ -111,7 +126,7 @@ xsession_start() {
         XDG_DATA_HOME="$_xsession_dir/data" openbox --sm-disable \
         >"$_xsession_dir/openbox.log" 2>&1 &
     _xsession_wm_pid=$!
-    if ! _xsession_wait_for 100 _xsession_wm_ready; then
+    if ! _xsession_wait_for 100 _xsession_wm_ready || ! _xsession_probe_wm; then
         _xsession_log "openbox did not take the display; its log:"
         cat "$_xsession_dir/openbox.log" >&2
         xsession_stop

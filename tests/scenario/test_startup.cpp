@@ -48,7 +48,7 @@ TEST_F(Startup, TheSequenceLeavesTheMascotReadyOffScreen) {
     EXPECT_EQ(desktop().shapeOf(f).size(), 116u);
     EXPECT_FALSE(f.Picture2.visible());
     EXPECT_FALSE(f.Picture3.visible());
-    EXPECT_TRUE(f.Picture1(0).visible());
+    EXPECT_FALSE(f.Picture1(0).visible());  // kept for its size, never drawn on the mascot
     // The foreground goes back to the window that had it.
     EXPECT_EQ(desktop().foreground(), editor);
     // Slot 1000 holds the picture.

@@ -39,9 +39,7 @@ TEST(RegionInvariant, NamesEveryFaultOfTheBandedForm) {
         {"equal touching bands of two unmerged",
          {{0, 0, 1, 1}, {3, 0, 4, 1}, {0, 1, 1, 2}, {3, 1, 4, 2}},
          false},
-        {"equal last bands unmerged",
-         {{5, 0, 6, 1}, {0, 1, 1, 2}, {0, 2, 1, 3}},
-         false},
+        {"equal last bands unmerged", {{5, 0, 6, 1}, {0, 1, 1, 2}, {0, 2, 1, 3}}, false},
     };
     for (const BandingCase& c : cases) {
         std::string why;
@@ -111,13 +109,13 @@ TEST(RegionUnion, GivesTheBandedFormOfAnyRectangles) {
         {"nested", {{0, 0, 10, 10}, {2, 2, 4, 4}}, {{0, 0, 10, 10}}},
         {"side by side touching", {{2, 0, 4, 2}, {0, 0, 2, 2}}, {{0, 0, 4, 2}}},
         {"stacked touching", {{0, 2, 3, 4}, {0, 0, 3, 2}}, {{0, 0, 3, 4}}},
-        {"cross",
-         {{0, 1, 3, 2}, {1, 0, 2, 3}},
-         {{1, 0, 2, 1}, {0, 1, 3, 2}, {1, 2, 2, 3}}},
+        {"cross", {{0, 1, 3, 2}, {1, 0, 2, 3}}, {{1, 0, 2, 1}, {0, 1, 3, 2}, {1, 2, 2, 3}}},
         {"overlapping corners",
          {{0, 0, 2, 2}, {1, 1, 3, 3}},
          {{0, 0, 2, 1}, {0, 1, 3, 2}, {1, 2, 3, 3}}},
-        {"negative coordinates", {{-5, -5, -1, -1}, {0, 0, 1, 1}}, {{-5, -5, -1, -1}, {0, 0, 1, 1}}},
+        {"negative coordinates",
+         {{-5, -5, -1, -1}, {0, 0, 1, 1}},
+         {{-5, -5, -1, -1}, {0, 0, 1, 1}}},
     };
     for (const UnionCase& c : cases) {
         Region r = Region::unionOf(c.input);
@@ -140,7 +138,8 @@ std::vector<bool> paint(const std::vector<Rect>& rects, int32_t size) {
     std::vector<bool> cells(static_cast<size_t>(size * size), false);
     for (const Rect& r : rects) {
         for (int32_t y = r.top; y < r.bottom; ++y) {
-            for (int32_t x = r.left; x < r.right; ++x) cells[static_cast<size_t>(y * size + x)] = true;
+            for (int32_t x = r.left; x < r.right; ++x)
+                cells[static_cast<size_t>(y * size + x)] = true;
         }
     }
     return cells;

@@ -70,13 +70,20 @@ TEST(PictureRegion, RecordsHoldTheBandedRectanglesOfThePicture) {
     const PictureCase cases[] = {
         {"3x1 key, other, other", {".##"}, {{1, 0, 3, 1}}, {1, 0, 3, 1}},
         {"4x1 key, other, key, other", {".#.#"}, {{1, 0, 2, 1}, {3, 0, 4, 1}}, {1, 0, 4, 1}},
-        {"2x3 rows share a taller rectangle", {".#", "##", "##"},
-         {{1, 0, 2, 1}, {0, 1, 2, 3}}, {0, 0, 2, 3}},
+        {"2x3 rows share a taller rectangle",
+         {".#", "##", "##"},
+         {{1, 0, 2, 1}, {0, 1, 2, 3}},
+         {0, 0, 2, 3}},
         {"one colour", {"...", "..."}, {}, {0, 0, 0, 0}},
         {"1x1", {"."}, {}, {0, 0, 0, 0}},
-        {"hole inside the figure", {".###", "##.#", "####"},
-         {{1, 0, 4, 1}, {0, 1, 2, 2}, {3, 1, 4, 2}, {0, 2, 4, 3}}, {0, 0, 4, 3}},
-        {"empty row splits equal rows", {".#", "..", ".#"}, {{1, 0, 2, 1}, {1, 2, 2, 3}}, {1, 0, 2, 3}},
+        {"hole inside the figure",
+         {".###", "##.#", "####"},
+         {{1, 0, 4, 1}, {0, 1, 2, 2}, {3, 1, 4, 2}, {0, 2, 4, 3}},
+         {0, 0, 4, 3}},
+        {"empty row splits equal rows",
+         {".#", "..", ".#"},
+         {{1, 0, 2, 1}, {1, 2, 2, 3}},
+         {1, 0, 2, 3}},
     };
     for (const PictureCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -106,6 +113,28 @@ TEST(PictureRegion, KeyColourIsComparedExactly) {
     EXPECT_EQ(region->rects(), (std::vector<Rect>{{1, 0, 2, 1}}));
 }
 
+TEST(PictureRegion, BlockScanGivesTheSameRegionAsThePolygons) {
+    // Long stretches of one colour cross the scan's 16-pixel blocks in every way.
+    std::mt19937 rng(5);
+    for (int round = 0; round < 300; ++round) {
+        const auto w = static_cast<int32_t>(1 + rng() % 70);
+        const auto h = static_cast<int32_t>(1 + rng() % 6);
+        tk::Image image(w, h, tk::rgb(255, 0, 255));
+        for (int32_t y = 0; y < h; ++y) {
+            bool opaque = false;
+            for (int32_t x = 0; x < w; ++x) {
+                if (rng() % (round % 2 ? 3 : 20) == 0) opaque = !opaque;
+                if (opaque) image.at(x, y) = tk::rgb(0, 0, 0);
+            }
+        }
+        const Region scanned = tk::regionOfPicture(image, image.at(0, 0));
+        EXPECT_BANDED(scanned);
+        const auto polygons = fromPicture(image);
+        ASSERT_TRUE(polygons);
+        ASSERT_EQ(scanned, *polygons) << "round " << round;
+    }
+}
+
 TEST(GetRegionData, EmptyRegionIsAHeaderOfThirtyTwoBytes) {
     const Region empty;
     EXPECT_EQ(tk::GetRegionData(empty, 0, nullptr), 32u);
@@ -122,7 +151,8 @@ TEST(GetRegionData, TooSmallBufferGetsNothingWritten) {
     std::vector<uint8_t> larger(64, 0xAB);
     EXPECT_EQ(tk::GetRegionData(r, 64, larger.data()), 48u);
     EXPECT_EQ(std::vector<uint8_t>(larger.begin(), larger.begin() + 48), record({{0, 0, 10, 10}}));
-    EXPECT_EQ(std::vector<uint8_t>(larger.begin() + 48, larger.end()), std::vector<uint8_t>(16, 0xAB));
+    EXPECT_EQ(std::vector<uint8_t>(larger.begin() + 48, larger.end()),
+              std::vector<uint8_t>(16, 0xAB));
 }
 
 TEST(ExtCreateRegion, RefusesRecordsThePlatformRefuses) {
@@ -141,8 +171,8 @@ TEST(ExtCreateRegion, RefusesRecordsThePlatformRefuses) {
 
 TEST(ExtCreateRegion, IgnoresTypeSizeAndBoundFieldsAsThePlatformDoes) {
     auto bytes = record({{0, 0, 5, 5}}, 32, 7);
-    putU32(bytes, 12, 12345);           // nRgnSize
-    putU32(bytes, 16, 0x7FFFFFFF);      // rcBound.left
+    putU32(bytes, 12, 12345);       // nRgnSize
+    putU32(bytes, 16, 0x7FFFFFFF);  // rcBound.left
     const auto r = tk::ExtCreateRegion(static_cast<uint32_t>(bytes.size()), bytes.data());
     ASSERT_TRUE(r);
     EXPECT_EQ(regionData(*r), record({{0, 0, 5, 5}}));
@@ -157,8 +187,8 @@ TEST(ExtCreateRegion, ReadsRectanglesRightAfterTheFixedHeader) {
 }
 
 TEST(ExtCreateRegion, BandsRectanglesInAnyOrderOrOrientation) {
-    const auto bytes = record({{0, 0, 5, 5}, {8, 8, 2, 2}, {10, 0, 12, 1}, {-5, -5, -1, -1},
-                               {3, 3, 3, 9}, {7, 1, 9, 1}});
+    const auto bytes = record(
+        {{0, 0, 5, 5}, {8, 8, 2, 2}, {10, 0, 12, 1}, {-5, -5, -1, -1}, {3, 3, 3, 9}, {7, 1, 9, 1}});
     const auto r = tk::ExtCreateRegion(static_cast<uint32_t>(bytes.size()), bytes.data());
     ASSERT_TRUE(r);
     EXPECT_BANDED(*r);
@@ -195,25 +225,56 @@ TEST(CreatePolyPolygonRgn, FillsRectanglesByTheirWinding) {
     // Expected rectangles are those the platform reports for the same polygons.
     const PolygonCase cases[] = {
         {"opposite senses cancel where they overlap (winding)",
-         {{0, 0}, {4, 0}, {4, 4}, {0, 4}, {2, 2}, {2, 6}, {6, 6}, {6, 2}}, {4, 4}, tk::WINDING,
+         {{0, 0}, {4, 0}, {4, 4}, {0, 4}, {2, 2}, {2, 6}, {6, 6}, {6, 2}},
+         {4, 4},
+         tk::WINDING,
          {{0, 0, 4, 2}, {0, 2, 2, 4}, {4, 2, 6, 4}, {2, 4, 6, 6}}},
         {"same sense joins (winding)",
-         {{0, 0}, {4, 0}, {4, 4}, {0, 4}, {2, 2}, {6, 2}, {6, 6}, {2, 6}}, {4, 4}, tk::WINDING,
+         {{0, 0}, {4, 0}, {4, 4}, {0, 4}, {2, 2}, {6, 2}, {6, 6}, {2, 6}},
+         {4, 4},
+         tk::WINDING,
          {{0, 0, 4, 2}, {0, 2, 6, 4}, {2, 4, 6, 6}}},
         {"overlap is a hole (alternate)",
-         {{0, 0}, {4, 0}, {4, 4}, {0, 4}, {2, 2}, {6, 2}, {6, 6}, {2, 6}}, {4, 4}, tk::ALTERNATE,
+         {{0, 0}, {4, 0}, {4, 4}, {0, 4}, {2, 2}, {6, 2}, {6, 6}, {2, 6}},
+         {4, 4},
+         tk::ALTERNATE,
          {{0, 0, 4, 2}, {0, 2, 2, 4}, {4, 2, 6, 4}, {2, 4, 6, 6}}},
-        {"identical, opposite senses", {{0, 0}, {4, 0}, {4, 4}, {0, 4}, {0, 0}, {0, 4}, {4, 4}, {4, 0}},
-         {4, 4}, tk::WINDING, {}},
-        {"other start corners", {{4, 4}, {0, 4}, {0, 0}, {4, 0}, {10, 0}, {10, 1}, {12, 1}, {12, 0}},
-         {4, 4}, tk::WINDING, {{0, 0, 4, 1}, {10, 0, 12, 1}, {0, 1, 4, 4}}},
+        {"identical, opposite senses",
+         {{0, 0}, {4, 0}, {4, 4}, {0, 4}, {0, 0}, {0, 4}, {4, 4}, {4, 0}},
+         {4, 4},
+         tk::WINDING,
+         {}},
+        {"other start corners",
+         {{4, 4}, {0, 4}, {0, 0}, {4, 0}, {10, 0}, {10, 1}, {12, 1}, {12, 0}},
+         {4, 4},
+         tk::WINDING,
+         {{0, 0, 4, 1}, {10, 0, 12, 1}, {0, 1, 4, 4}}},
         {"no polygons", {}, {}, tk::WINDING, {}},
-        {"zero width and zero height", {{0, 0}, {0, 0}, {0, 1}, {0, 1}, {0, 0}, {3, 0}, {3, 0}, {0, 0}},
-         {4, 4}, tk::WINDING, {}},
+        {"zero width and zero height",
+         {{0, 0}, {0, 0}, {0, 1}, {0, 1}, {0, 0}, {3, 0}, {3, 0}, {0, 0}},
+         {4, 4},
+         tk::WINDING,
+         {}},
         {"rows of equal spans merge",
-         {{0, 0}, {1, 0}, {1, 1}, {0, 1}, {2, 0}, {3, 0}, {3, 1}, {2, 1},
-          {0, 1}, {1, 1}, {1, 2}, {0, 2}, {2, 1}, {3, 1}, {3, 2}, {2, 2}},
-         {4, 4, 4, 4}, tk::WINDING, {{0, 0, 1, 2}, {2, 0, 3, 2}}},
+         {{0, 0},
+          {1, 0},
+          {1, 1},
+          {0, 1},
+          {2, 0},
+          {3, 0},
+          {3, 1},
+          {2, 1},
+          {0, 1},
+          {1, 1},
+          {1, 2},
+          {0, 2},
+          {2, 1},
+          {3, 1},
+          {3, 2},
+          {2, 2}},
+         {4, 4, 4, 4},
+         tk::WINDING,
+         {{0, 0, 1, 2}, {2, 0, 3, 2}}},
     };
     for (const PolygonCase& c : cases) {
         SCOPED_TRACE(c.name);

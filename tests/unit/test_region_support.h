@@ -77,10 +77,10 @@ inline std::vector<uint8_t> regionData(const tk::Region& region) {
     return bytes;
 }
 
-#define EXPECT_BANDED(region)                                   \
-    do {                                                        \
-        std::string why_;                                       \
-        EXPECT_TRUE((region).checkInvariant(&why_)) << why_;    \
+#define EXPECT_BANDED(region)                                \
+    do {                                                     \
+        std::string why_;                                    \
+        EXPECT_TRUE((region).checkInvariant(&why_)) << why_; \
     } while (0)
 
 }  // namespace region_test

@@ -206,12 +206,25 @@ void Desktop::handle(const xcb_generic_event_t* e) {
             const auto* ev = reinterpret_cast<const xcb_reparent_notify_event_t*>(e);
             if (ev->window == tracked_.id) {
                 // A new frame (or none): look it up again on the next rectangle query.
-                if (tracked_.frame != 0 && tracked_.frame != tracked_.id) {
-                    const uint32_t none = 0;
-                    xcb_change_window_attributes(c_, tracked_.frame, XCB_CW_EVENT_MASK, &none);
-                }
+                const xcb_window_t oldFrame = tracked_.frame;
                 tracked_.frame = 0;
+                if (oldFrame != tracked_.id) reselect(oldFrame);
                 tracked_.rect.reset();
+            }
+            break;
+        }
+        case XCB_FOCUS_IN:
+        case XCB_FOCUS_OUT: {
+            // A keyboard grab moves the focus away from the focused window as far as events
+            // go; its end moves it back.
+            const auto* ev = reinterpret_cast<const xcb_focus_in_event_t*>(e);
+            const bool in = (e->response_type & 0x7F) == XCB_FOCUS_IN;
+            if (ev->event != focusWatch_) break;
+            if (!in && ev->mode == XCB_NOTIFY_MODE_GRAB) {
+                keyboardGrabbed_ = true;
+                sawGrab_ = true;
+            } else if (in && ev->mode == XCB_NOTIFY_MODE_UNGRAB) {
+                keyboardGrabbed_ = false;
             }
             break;
         }
@@ -223,13 +236,24 @@ void Desktop::handle(const xcb_generic_event_t* e) {
     }
 }
 
+uint32_t Desktop::eventMaskFor(xcb_window_t w) const {
+    uint32_t mask = 0;
+    if (w == root_ || w == tracked_.id || w == tracked_.frame) mask |= kClientEvents;
+    if (w == focusWatch_) mask |= XCB_EVENT_MASK_FOCUS_CHANGE;
+    return mask;
+}
+
+void Desktop::reselect(xcb_window_t w) {
+    if (w == 0) return;
+    const uint32_t mask = eventMaskFor(w);
+    xcb_change_window_attributes(c_, w, XCB_CW_EVENT_MASK, &mask);
+}
+
 void Desktop::untrack() {
-    const uint32_t none = 0;
-    if (tracked_.id != 0 && tracked_.id != root_ && !tracked_.gone)
-        xcb_change_window_attributes(c_, tracked_.id, XCB_CW_EVENT_MASK, &none);
-    if (tracked_.frame != 0 && tracked_.frame != tracked_.id && tracked_.frame != root_)
-        xcb_change_window_attributes(c_, tracked_.frame, XCB_CW_EVENT_MASK, &none);
+    const Tracked old = tracked_;
     tracked_ = {};
+    if (!old.gone) reselect(old.id);
+    if (old.frame != old.id) reselect(old.frame);
 }
 
 void Desktop::track(xcb_window_t w) {
@@ -238,8 +262,9 @@ void Desktop::track(xcb_window_t w) {
     // The cached active window is only kept fresh while it is the one being watched.
     if (active_ && *active_ != w) active_.reset();
     tracked_.id = w;
+    const uint32_t mask = eventMaskFor(w);
     const xcb_void_cookie_t ck =
-        xcb_change_window_attributes_checked(c_, w, XCB_CW_EVENT_MASK, &kClientEvents);
+        xcb_change_window_attributes_checked(c_, w, XCB_CW_EVENT_MASK, &mask);
     Owned<xcb_generic_error_t> err(reply(xcb_request_check(c_, ck)));
     tracked_.gone = err != nullptr;
 }
@@ -330,8 +355,7 @@ std::optional<tk::Rect> Desktop::readOuterRect(xcb_window_t w) {
     if (tracked_.frame == 0) {
         tracked_.frame = findFrame(w);
         if (tracked_.frame == 0) return std::nullopt;
-        if (tracked_.frame != w)
-            xcb_change_window_attributes(c_, tracked_.frame, XCB_CW_EVENT_MASK, &kClientEvents);
+        if (tracked_.frame != w) reselect(tracked_.frame);
     }
     const auto geometryCookie = xcb_get_geometry(c_, w);
     const auto translateCookie = xcb_translate_coordinates(c_, w, root_, 0, 0);

@@ -112,6 +112,10 @@ class Desktop {
     uint32_t readActiveWindow();
     tk::Rect readWorkArea();
     std::optional<xcb_keycode_t> keycodeFor(uint32_t keysym);
+    void watchFocusGrabs(bool on);
+    void awaitSwitcherGrab();
+    uint32_t eventMaskFor(xcb_window_t w) const;  // what this Desktop listens for on `w`
+    void reselect(xcb_window_t w);
     // Fetches a property's value (at most `maxBytes`); nullopt when it or the window is absent.
     struct Property {
         xcb_atom_t type = 0;
@@ -143,6 +147,9 @@ class Desktop {
     std::vector<xcb_keysym_t> keysyms_;  // the keyboard mapping, read on first use
     uint8_t keysymsPerCode_ = 0;
     xcb_keycode_t minKeycode_ = 0;
+    xcb_window_t focusWatch_ = 0;   // the focused window while a synthetic Alt is down
+    bool keyboardGrabbed_ = false;  // someone holds the keyboard, as focusWatch_'s events say
+    bool sawGrab_ = false;          // ... and did so since Alt went down
 };
 
 }  // namespace tk::x11

@@ -2,8 +2,10 @@
 #include <xcb/shape.h>
 #include <xcb/xtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <limits>
+#include <thread>
 
 #include "toolkit/qt/x11_desktop.h"
 
@@ -24,6 +26,10 @@ constexpr xcb_keysym_t kKeysymAltL = 0xFFE9;
 // The source indication of a pager: window managers honour it without focus-stealing rules,
 // which is what the program means when it hands the foreground back.
 constexpr uint32_t kSourcePager = 2;
+
+// How long the release of a modifier waits for the window manager to take the keyboard.
+constexpr auto kGrabWait = std::chrono::milliseconds(500);
+constexpr auto kGrabPoll = std::chrono::milliseconds(2);
 
 bool fitsInt16(int32_t v) {
     return v >= std::numeric_limits<int16_t>::min() && v <= std::numeric_limits<int16_t>::max();
@@ -83,6 +89,32 @@ std::optional<xcb_keycode_t> Desktop::keycodeFor(uint32_t keysym) {
     return std::nullopt;
 }
 
+void Desktop::watchFocusGrabs(bool on) {
+    const xcb_window_t old = focusWatch_;
+    focusWatch_ = 0;
+    keyboardGrabbed_ = sawGrab_ = false;
+    if (old != 0) reselect(old);
+    if (!on) return;
+    Owned<xcb_get_input_focus_reply_t> f(
+        reply(xcb_get_input_focus_reply(c_, xcb_get_input_focus(c_), nullptr)));
+    if (!f || f->focus == XCB_WINDOW_NONE || f->focus == XCB_INPUT_FOCUS_POINTER_ROOT) return;
+    focusWatch_ = f->focus;
+    reselect(focusWatch_);
+}
+
+void Desktop::awaitSwitcherGrab() {
+    if (focusWatch_ == 0) return;
+    // Everything the server has done so far, including the grab events it sent us.
+    Owned<xcb_get_input_focus_reply_t> sync(
+        reply(xcb_get_input_focus_reply(c_, xcb_get_input_focus(c_), nullptr)));
+    pump();
+    const auto deadline = std::chrono::steady_clock::now() + kGrabWait;
+    while (sawGrab_ && !keyboardGrabbed_ && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(kGrabPoll);
+        pump();
+    }
+}
+
 bool Desktop::sendKey(uint8_t vk, bool up) {
     pump();
     if (!ok() || !caps_.xtest) return false;
@@ -99,10 +131,18 @@ bool Desktop::sendKey(uint8_t vk, bool up) {
     }
     const std::optional<xcb_keycode_t> code = keycodeFor(keysym);
     if (!code) return false;
+    // Alt+Tab starts the window manager's switcher on the Tab press, but it takes the keyboard
+    // only once it has read that press, after the Tab release may have ended the server's own
+    // grab for the key. An Alt release in that gap goes to the focused window and the switcher
+    // waits for it for ever; so while Alt is down the grabs are watched, and the release waits
+    // for the switcher's grab when a grab came and went. Nobody grabbing means no wait.
+    if (keysym == kKeysymAltL && !up) watchFocusGrabs(true);
+    if (keysym == kKeysymAltL && up) awaitSwitcherGrab();
     const xcb_void_cookie_t ck =
         xcb_test_fake_input_checked(c_, up ? XCB_KEY_RELEASE : XCB_KEY_PRESS, *code,
                                     XCB_CURRENT_TIME, XCB_WINDOW_NONE, 0, 0, 0);
     Owned<xcb_generic_error_t> err(reply(xcb_request_check(c_, ck)));
+    if (keysym == kKeysymAltL && up) watchFocusGrabs(false);
     return err == nullptr;
 }
 

@@ -1,0 +1,42 @@
+#!/usr/bin/env bash
+# Installs the Debian packages that building, running and testing PAKILO need.
+# Idempotent and quiet when everything is there; uses sudo when not run as root.
+set -euo pipefail
+
+packages=(
+  build-essential cmake ninja-build pkg-config clang libclang-rt-14-dev
+  libgtest-dev libgmock-dev googletest libbenchmark-dev libstb-dev
+  qt6-base-dev libxcb1-dev libxcb-shape0-dev libxcb-xtest0-dev libxcb-ewmh-dev libxcb-icccm4-dev
+  qt6-qpa-plugins fonts-noto-cjk
+  xvfb openbox xdotool x11-utils x11-apps x11-xserver-utils xterm imagemagick wmctrl
+  g++-mingw-w64-i686 mingw-w64-i686-dev icoutils
+  oneko xpenguins xrestop
+  python3
+)
+with_wine=1
+[ "${PAKILO_NO_WINE:-0}" = 1 ] && with_wine=0
+
+sudo_cmd=()
+if [ "$(id -u)" -ne 0 ]; then sudo_cmd=(sudo); fi
+
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+if [ "$with_wine" = 1 ]; then
+  for p in wine wine32:i386 wine64; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+  done
+fi
+
+if [ ${#missing[@]} -eq 0 ]; then
+  exit 0
+fi
+
+echo "Installing: ${missing[*]}"
+if [ "$with_wine" = 1 ] && ! dpkg --print-foreign-architectures | grep -qx i386; then
+  "${sudo_cmd[@]}" dpkg --add-architecture i386
+fi
+export DEBIAN_FRONTEND=noninteractive
+"${sudo_cmd[@]}" apt-get update -qq
+"${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null

@@ -1,0 +1,36 @@
+// What the toolkit contract suite needs from a backend's test driver. Each backend's
+// contract test executable links the suite (contract_*.cpp) with one driver that defines
+// MakeDriver(); the suite then states the same rules against that backend.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "toolkit/toolkit.h"
+
+namespace contract {
+
+class Driver {
+public:
+    virtual ~Driver() = default;
+    virtual tk::Backend& backend() = 0;
+    // Lets the backend's own loop run: at least `ms` milliseconds of the backend's time
+    // (virtual on the headless backend, real elsewhere).
+    virtual void runFor(int ms) = 0;
+    // The next popup menu is answered by choosing the item with this caption ("" dismisses).
+    virtual void answerNextPopup(const std::string& caption) = 0;
+    // Message boxes are dismissed with OK; their texts so far, in order.
+    virtual std::vector<std::string> messageBoxes() = 0;
+    // The user's own actions, through the backend's real widgets where it has them.
+    virtual void userTypes(tk::TextBox& box, const std::string& newText, int32_t caret) = 0;
+    virtual void userClicks(tk::CommandButton& button) = 0;
+    virtual void userCloses(tk::Form& form) = 0;
+    // Whether the backend's window for a form is on the screen.
+    virtual bool windowShown(const tk::Form& form) = 0;
+};
+
+// Defined by each backend's driver file.
+std::unique_ptr<Driver> MakeDriver();
+
+}  // namespace contract

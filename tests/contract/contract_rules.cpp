@@ -1,0 +1,325 @@
+// The toolkit's rules, as every backend must meet them.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "tests/contract/contract_driver.h"
+
+namespace {
+
+std::vector<std::string> g_log;
+
+class TestForm : public tk::Form {
+public:
+    TestForm() : tk::Form("TestForm") {
+        setCaption("Contract");
+        move(1500, 1500, 3000, 2000);
+        box.move(120, 120, 1200, 300);
+        ok.caption = "OK";
+        ok.move(120, 600, 900, 375);
+        a.caption = "A";
+        a.move(120, 1100, 900, 240);
+        b.caption = "B";
+        b.move(120, 1400, 900, 240);
+        check.caption = "C";
+        check.move(1500, 1100, 900, 240);
+        Load = [] { g_log.push_back("Load"); };
+        QueryUnload = [this](bool& cancel, tk::UnloadMode mode) {
+            g_log.push_back("QueryUnload " + std::to_string(static_cast<int>(mode)));
+            cancel = refuseClose;
+        };
+        box.Change = [this] {
+            g_log.push_back("Change " + box.text() + " caret " + std::to_string(box.selStart()));
+            if (onChange) onChange();
+        };
+        a.Click = [] { g_log.push_back("Click A"); };
+        b.Click = [] { g_log.push_back("Click B"); };
+        check.Click = [this] { g_log.push_back("Click C " + std::to_string(check.value())); };
+        ok.Click = [] { g_log.push_back("Click OK"); };
+        timer.Tick = [this] {
+            g_log.push_back("Tick");
+            if (onTick) onTick();
+        };
+    }
+    tk::TextBox box{*this, "box"};
+    tk::CommandButton ok{*this, "ok"};
+    tk::Frame frame{*this, "frame"};
+    tk::OptionButton a{*this, "a"};
+    tk::OptionButton b{*this, "b"};
+    tk::OptionButton inFrame{*this, "inFrame", -1, &frame};
+    tk::CheckBox check{*this, "check"};
+    tk::Timer timer{*this, "timer"};
+    tk::Menu root{*this, "root", "root"};
+    tk::Menu first{*this, "first", "First", &root};
+    tk::Menu sep{*this, "sep", "-", &root};
+    tk::Menu second{*this, "second", "Second", &root};
+    bool refuseClose = false;
+    std::function<void()> onChange;
+    std::function<void()> onTick;
+};
+
+class OtherForm : public tk::Form {
+public:
+    OtherForm() : tk::Form("OtherForm") {
+        setCaption("Other");
+        move(0, 0, 2000, 1000);
+        Load = [] { g_log.push_back("Other Load"); };
+    }
+};
+
+class Contract : public ::testing::Test {
+protected:
+    void SetUp() override {
+        g_log.clear();
+        driver_ = contract::MakeDriver();
+        app_ = std::make_unique<tk::Application>(driver_->backend());
+    }
+    void TearDown() override {
+        app_.reset();
+        driver_.reset();
+    }
+    // Runs code as an event handler of the program, as the backends do.
+    void inEvent(const std::function<void()>& fn) { app_->dispatch(fn); }
+    TestForm& form() { return tk::Ref<TestForm>(); }
+
+    std::unique_ptr<contract::Driver> driver_;
+    std::unique_ptr<tk::Application> app_;
+};
+
+TEST_F(Contract, FormsLoadHiddenOnFirstReferenceInLoadOrder) {
+    inEvent([&] {
+        EXPECT_FALSE(app_->isLoaded<TestForm>());
+        TestForm& f = form();
+        EXPECT_FALSE(f.visible());
+        (void)tk::Ref<OtherForm>();
+        (void)form();
+    });
+    EXPECT_EQ(g_log, (std::vector<std::string>{"Load", "Other Load"}));
+    ASSERT_EQ(app_->forms().size(), 2u);
+    EXPECT_EQ(app_->forms()[0]->name(), "TestForm");
+    EXPECT_EQ(app_->forms()[1]->name(), "OtherForm");
+    EXPECT_FALSE(driver_->windowShown(form()));
+    inEvent([&] { form().show(); });
+    driver_->runFor(50);
+    EXPECT_TRUE(driver_->windowShown(form()));
+    EXPECT_NE(form().hWnd(), 0u);
+}
+
+TEST_F(Contract, UnloadAsksFirstAndTheNextReferenceStartsAfresh) {
+    inEvent([&] {
+        form().box.setText("edited");
+        form().refuseClose = true;
+        EXPECT_FALSE(app_->unload(form()));
+        EXPECT_TRUE(app_->isLoaded<TestForm>());
+        form().refuseClose = false;
+        EXPECT_TRUE(app_->unload(form()));
+        EXPECT_FALSE(app_->isLoaded<TestForm>());
+        EXPECT_EQ(form().box.text(), "");  // design values again
+    });
+    EXPECT_EQ(g_log, (std::vector<std::string>{"Load", "Change edited caret 0", "QueryUnload 1",
+                                               "QueryUnload 1", "Load"}));
+}
+
+TEST_F(Contract, AProgramSetTextRaisesChangeBeforeReturningWithTheCaretAtTheStart) {
+    inEvent([&] {
+        TestForm& f = form();
+        f.box.setText("abc");
+        g_log.push_back("after");
+        f.box.setSelStart(2);
+        f.box.setText("abc");  // unchanged: no Change, caret back at the start
+        EXPECT_EQ(f.box.selStart(), 0);
+        f.box.setSelStart(99);
+        EXPECT_EQ(f.box.selStart(), 3);  // limited to the end
+    });
+    EXPECT_EQ(g_log, (std::vector<std::string>{"Load", "Change abc caret 0", "after"}));
+}
+
+TEST_F(Contract, ChangeHandlersNest) {
+    inEvent([&] {
+        TestForm& f = form();
+        // A filter that drops a trailing letter, as the dialogs' number boxes do.
+        f.onChange = [&f] {
+            const std::string& t = f.box.text();
+            if (!t.empty() && t.back() == 'x') f.box.setText(t.substr(0, t.size() - 1));
+        };
+        f.box.setText("12x");
+        EXPECT_EQ(f.box.text(), "12");
+    });
+    EXPECT_EQ(g_log,
+              (std::vector<std::string>{"Load", "Change 12x caret 0", "Change 12 caret 0"}));
+}
+
+TEST_F(Contract, TheUsersEditRaisesChangeWithTheUsersCaret) {
+    inEvent([&] {
+        form().show();
+        form().box.setText("50");
+    });
+    driver_->runFor(50);
+    g_log.clear();
+    driver_->userTypes(form().box, "5a0", 2);
+    driver_->runFor(50);
+    ASSERT_FALSE(g_log.empty());
+    EXPECT_EQ(g_log.front(), "Change 5a0 caret 2");
+    EXPECT_EQ(form().box.text(), "5a0");
+}
+
+TEST_F(Contract, OptionButtonsOfOneContainerExcludeEachOther) {
+    inEvent([&] {
+        TestForm& f = form();
+        f.inFrame.setValue(true);
+        f.a.setValue(true);
+        f.a.setValue(true);  // already selected: no Click
+        f.b.setValue(true);
+        EXPECT_FALSE(f.a.value());
+        EXPECT_TRUE(f.b.value());
+        EXPECT_TRUE(f.inFrame.value());  // another container
+        f.check.setValue(1);
+        f.check.setValue(1);
+        f.check.setValue(0);
+    });
+    EXPECT_EQ(g_log, (std::vector<std::string>{"Load", "Click A", "Click B", "Click C 1",
+                                               "Click C 0"}));
+}
+
+TEST_F(Contract, APopupMenusChoiceRunsBeforeThePopupReturns) {
+    inEvent([&] {
+        TestForm& f = form();
+        f.show();
+        f.first.Click = [] { g_log.push_back("First"); };
+        f.second.Click = [] { g_log.push_back("Second"); };
+    });
+    driver_->runFor(50);
+    driver_->answerNextPopup("Second");
+    inEvent([&] {
+        tk::PopupMenu(form(), form().root);
+        g_log.push_back("returned");
+    });
+    driver_->answerNextPopup("");
+    inEvent([&] {
+        tk::PopupMenu(form(), form().root);
+        g_log.push_back("dismissed");
+    });
+    EXPECT_EQ(g_log, (std::vector<std::string>{"Load", "Second", "returned", "dismissed"}));
+}
+
+TEST_F(Contract, TimersTickOnlyWhileEnabledWithAnInterval) {
+    inEvent([&] {
+        TestForm& f = form();
+        f.timer.setInterval(0);
+        f.timer.setTimerEnabled(true);
+    });
+    driver_->runFor(200);
+    EXPECT_EQ(g_log, (std::vector<std::string>{"Load"}));
+    int ticks = 0;
+    inEvent([&] {
+        form().onTick = [&ticks, this] {
+            if (++ticks == 3) form().timer.setTimerEnabled(false);
+        };
+        form().timer.setInterval(20);
+    });
+    driver_->runFor(400);
+    EXPECT_EQ(ticks, 3);
+}
+
+TEST_F(Contract, EndingRunsNoFurtherEventsAndLeavesTheHandlerAtOnce) {
+    bool after = false;
+    inEvent([&] {
+        form().timer.setInterval(20);
+        form().timer.setTimerEnabled(true);
+        form().onTick = [&after] {
+            tk::End();
+            after = true;  // never reached
+        };
+    });
+    driver_->runFor(200);
+    EXPECT_TRUE(app_->ended());
+    EXPECT_FALSE(after);
+    const size_t ticks = std::count(g_log.begin(), g_log.end(), std::string("Tick"));
+    EXPECT_EQ(ticks, 1u);
+    // Nothing runs any more, whatever the desktop reports.
+    inEvent([] { g_log.push_back("late"); });
+    tk::input::buttonClicked(form().ok);
+    EXPECT_EQ(std::count(g_log.begin(), g_log.end(), std::string("late")), 0);
+    EXPECT_EQ(std::count(g_log.begin(), g_log.end(), std::string("Click OK")), 0);
+}
+
+TEST_F(Contract, AnEndDuringANestedLoopEndsTheOuterHandlerToo) {
+    bool after = false;
+    inEvent([&] {
+        form().timer.setInterval(10);
+        form().timer.setTimerEnabled(true);
+        form().onTick = [] { tk::End(); };
+    });
+    inEvent([&] {
+        for (int i = 0; i < 200; ++i) {
+            driver_->runFor(5);
+            tk::DoEvents();
+        }
+        after = true;
+    });
+    EXPECT_TRUE(app_->ended());
+    EXPECT_FALSE(after);
+}
+
+TEST_F(Contract, TheUsersCloseAsksTheFormAndUnloadsIt) {
+    inEvent([&] { form().show(); });
+    driver_->runFor(50);
+    form().refuseClose = true;
+    driver_->userCloses(form());
+    driver_->runFor(50);
+    EXPECT_TRUE(app_->isLoaded<TestForm>());
+    form().refuseClose = false;
+    driver_->userCloses(form());
+    driver_->runFor(50);
+    EXPECT_FALSE(app_->isLoaded<TestForm>());
+    EXPECT_EQ(std::count(g_log.begin(), g_log.end(), std::string("QueryUnload 0")), 2);
+}
+
+TEST_F(Contract, AButtonClickOfTheUserRunsItsHandler) {
+    inEvent([&] { form().show(); });
+    driver_->runFor(50);
+    driver_->userClicks(form().ok);
+    driver_->runFor(50);
+    EXPECT_EQ(std::count(g_log.begin(), g_log.end(), std::string("Click OK")), 1);
+    inEvent([&] { form().ok.setEnabled(false); });
+    driver_->userClicks(form().ok);
+    driver_->runFor(50);
+    EXPECT_EQ(std::count(g_log.begin(), g_log.end(), std::string("Click OK")), 1);
+}
+
+TEST_F(Contract, MessageBoxesAreModalAndReturnAfterOk) {
+    inEvent([&] {
+        tk::MsgBox("hello");
+        g_log.push_back("after box");
+    });
+    EXPECT_EQ(driver_->messageBoxes(), std::vector<std::string>{"hello"});
+    EXPECT_EQ(g_log.back(), "after box");
+}
+
+TEST_F(Contract, AWindowOutlineIsKeptAndReappliedForFree) {
+    inEvent([&] {
+        TestForm& f = form();
+        f.show();
+        const std::vector<tk::Rect> shape = {{1, 0, 3, 1}, {0, 1, 4, 3}};
+        EXPECT_TRUE(f.setWindowRgn(shape));
+        ASSERT_TRUE(f.windowRgn().has_value());
+        EXPECT_EQ(*f.windowRgn(), shape);
+        EXPECT_TRUE(f.setWindowRgn(shape));
+        EXPECT_TRUE(f.setWindowRgn({}));  // an empty outline hides the whole window
+        EXPECT_TRUE(f.windowRgn()->empty());
+    });
+}
+
+TEST_F(Contract, UnitsFollowTheScreensTwipsPerPixel) {
+    const tk::ScreenInfo s = tk::Screen();
+    EXPECT_GT(s.twipsPerPixelX, 0);
+    EXPECT_EQ(s.width, static_cast<float>(driver_->backend().screenWidthPx()) * s.twipsPerPixelX);
+    const float tpp = s.twipsPerPixelX;
+    EXPECT_EQ(tk::TwipsToPixelsX(40 * tpp), 40);
+    EXPECT_EQ(tk::TwipsToPixelsX(-40 * tpp), -40);
+}
+
+}  // namespace

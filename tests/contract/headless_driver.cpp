@@ -1,0 +1,29 @@
+// The contract suite's driver for the headless backend.
+#include "tests/contract/contract_driver.h"
+#include "toolkit/headless/headless.h"
+
+namespace contract {
+
+namespace {
+class HeadlessDriver final : public Driver {
+public:
+    HeadlessDriver() : hl_("\\tmp\\contract", "PAKILO") {}
+    tk::Backend& backend() override { return hl_; }
+    void runFor(int ms) override { hl_.advance(static_cast<uint64_t>(ms)); }
+    void answerNextPopup(const std::string& caption) override { hl_.queuePopupChoice(caption); }
+    std::vector<std::string> messageBoxes() override { return hl_.messages(); }
+    void userTypes(tk::TextBox& box, const std::string& text, int32_t caret) override {
+        hl_.type(box, text, caret);
+    }
+    void userClicks(tk::CommandButton& b) override { hl_.click(b); }
+    void userCloses(tk::Form& f) override { hl_.close(f); }
+    bool windowShown(const tk::Form& f) override { return hl_.isShownOnDesktop(f); }
+
+private:
+    tk::headless::HeadlessBackend hl_;
+};
+}  // namespace
+
+std::unique_ptr<Driver> MakeDriver() { return std::make_unique<HeadlessDriver>(); }
+
+}  // namespace contract

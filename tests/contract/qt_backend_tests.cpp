@@ -1,0 +1,291 @@
+// The Qt backend's own promises beyond the shared rules: what reaches the widgets and the X
+// server, and what must not come back from them.
+#include <gtest/gtest.h>
+#include <xcb/shape.h>
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <cstdlib>
+#include <memory>
+
+#include "tests/contract/qt_driver.h"
+#include "toolkit/qt/qt_form_window.h"
+
+namespace {
+
+std::vector<std::string> g_events;
+
+class Mascot : public tk::Form {
+  public:
+    Mascot() : tk::Form("Mascot") {
+        setCaption("Mascot");
+        borderStyle = tk::BorderStyle::None;
+        showInTaskbar = false;
+        setAutoRedraw(true);
+        move(1500, 1500, 600, 450);  // 40 x 30 pixels at 15 twips per pixel
+    }
+};
+
+class Dialog : public tk::Form {
+  public:
+    Dialog() : tk::Form("Dialog") {
+        setCaption("設定ダイアログ");
+        move(3000, 1500, 4500, 3000);
+        box.move(150, 150, 2000, 300);
+        a.caption = "A";
+        a.move(150, 600, 1500, 300);
+        b.caption = "B";
+        b.move(150, 900, 1500, 300);
+        check.caption = "C";
+        check.move(150, 1200, 1500, 300);
+        combo.move(150, 1600, 2000, 300);
+        box.Change = [this] {
+            g_events.push_back("Change " + box.text() + " " + std::to_string(box.selStart()));
+        };
+        a.Click = [] { g_events.push_back("Click A"); };
+        b.Click = [] { g_events.push_back("Click B"); };
+        check.Click = [this] { g_events.push_back("Click C " + std::to_string(check.value())); };
+        combo.Click = [this] { g_events.push_back("Pick " + combo.text()); };
+    }
+    tk::TextBox box{*this, "box"};
+    tk::OptionButton a{*this, "a"};
+    tk::OptionButton b{*this, "b"};
+    tk::CheckBox check{*this, "check"};
+    tk::ComboBox combo{*this, "combo"};
+};
+
+class QtBackendTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        g_events.clear();
+        driver_ = std::make_unique<contract::QtDriver>();
+        app_ = std::make_unique<tk::Application>(driver_->backend());
+    }
+    void TearDown() override {
+        app_.reset();
+        driver_.reset();
+    }
+    void inEvent(const std::function<void()>& fn) { app_->dispatch(fn); }
+    tk::qt::QtBackend& qt() { return driver_->qt(); }
+    template <class W>
+    W* widget(const tk::Control& c) {
+        return dynamic_cast<W*>(qt().widgetOf(c));
+    }
+
+    std::unique_ptr<contract::QtDriver> driver_;
+    std::unique_ptr<tk::Application> app_;
+};
+
+tk::Picture solid(int32_t w, int32_t h, tk::Pixel p) {
+    return tk::MakePicture(tk::Image(w, h, p));
+}
+
+TEST_F(QtBackendTest, AProgramSetTextNeverComesBackAsTheUsersEdit) {
+    inEvent([] {
+        Dialog& d = tk::Ref<Dialog>();
+        d.show();
+        d.box.setText("五十");
+    });
+    driver_->runFor(100);
+    auto* e = widget<QLineEdit>(tk::Ref<Dialog>().box);
+    ASSERT_NE(e, nullptr);
+    EXPECT_EQ(e->text().toStdString(), "五十");
+    EXPECT_EQ(e->cursorPosition(), 0);
+    EXPECT_EQ(g_events, std::vector<std::string>{"Change 五十 0"});
+}
+
+// The caret reaches the program in characters, whatever Qt counts.
+TEST_F(QtBackendTest, TheUsersCaretIsCountedInCharacters) {
+    struct Case {
+        const char* before;
+        const char* after;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"50", "5a0", "Change 5a0 2"},
+        {"あい", "あうい", "Change あうい 2"},
+        {"ab", "a😀b", "Change a😀b 2"},  // one character, two UTF-16 units
+        {"a😀bc", "a😀c", "Change a😀c 2"},
+    };
+    inEvent([] { tk::Ref<Dialog>().show(); });
+    for (const Case& c : cases) {
+        inEvent([&] { tk::Ref<Dialog>().box.setText(c.before); });
+        g_events.clear();
+        driver_->userTypes(tk::Ref<Dialog>().box, c.after, 0);
+        driver_->runFor(20);
+        EXPECT_EQ(g_events, std::vector<std::string>{c.expected}) << c.before << " -> " << c.after;
+        EXPECT_EQ(tk::Ref<Dialog>().box.text(), c.after);
+    }
+}
+
+// Qt's buttons would flip their own state on a click; the program's state is what shows.
+TEST_F(QtBackendTest, ClickedButtonsShowTheProgramsStateNotQtsOwn) {
+    inEvent([] {
+        Dialog& d = tk::Ref<Dialog>();
+        d.show();
+        d.a.setValue(true);
+    });
+    driver_->runFor(50);
+    Dialog& d = tk::Ref<Dialog>();
+    auto* a = widget<QRadioButton>(d.a);
+    auto* b = widget<QRadioButton>(d.b);
+    auto* check = widget<QCheckBox>(d.check);
+    ASSERT_TRUE(a != nullptr && b != nullptr && check != nullptr);
+    g_events.clear();
+    a->click();  // already selected: stays so, no Click
+    EXPECT_TRUE(a->isChecked());
+    EXPECT_TRUE(d.a.value());
+    b->click();
+    EXPECT_TRUE(b->isChecked());
+    EXPECT_FALSE(a->isChecked());
+    EXPECT_FALSE(d.a.value());
+    inEvent([&] { d.check.setValue(2); });
+    EXPECT_EQ(check->checkState(), Qt::PartiallyChecked);
+    check->click();  // grey becomes ticked
+    EXPECT_EQ(check->checkState(), Qt::Checked);
+    check->click();
+    EXPECT_EQ(check->checkState(), Qt::Unchecked);
+    EXPECT_EQ(g_events,
+              (std::vector<std::string>{"Click B", "Click C 2", "Click C 1", "Click C 0"}));
+}
+
+TEST_F(QtBackendTest, ComboBoxPicksComeFromTheUserOnly) {
+    inEvent([] {
+        Dialog& d = tk::Ref<Dialog>();
+        d.show();
+        d.combo.addItem("一");
+        d.combo.addItem("二");
+        d.combo.setText("二");
+    });
+    driver_->runFor(50);
+    auto* c = widget<QComboBox>(tk::Ref<Dialog>().combo);
+    ASSERT_NE(c, nullptr);
+    EXPECT_EQ(c->count(), 2);
+    EXPECT_EQ(c->currentText().toStdString(), "二");
+    EXPECT_TRUE(g_events.empty());
+    c->activated(0);  // what Qt emits when the user picks the first entry
+    EXPECT_EQ(g_events, std::vector<std::string>{"Pick 一"});
+    EXPECT_EQ(tk::Ref<Dialog>().combo.listIndex(), 0);
+}
+
+// A tick that draws the same frame again must not reach the screen again.
+TEST_F(QtBackendTest, AnUnchangedImageIsPresentedOnce) {
+    const tk::Picture red = solid(40, 30, tk::rgb(200, 0, 0));
+    const tk::Picture blue = solid(40, 30, tk::rgb(0, 0, 200));
+    auto frame = [](const tk::Picture& p) {
+        Mascot& m = tk::Ref<Mascot>();
+        m.cls();
+        m.paintPicture(p, 0, 0);
+    };
+    inEvent([&] {
+        tk::Ref<Mascot>().show();
+        frame(red);
+    });
+    driver_->runFor(50);
+    const tk::Form& m = tk::Ref<Mascot>();
+    const uint64_t first = qt().presents(m);
+    EXPECT_GE(first, 1u);
+    for (int i = 0; i < 5; ++i) {
+        inEvent([&] { frame(red); });
+        driver_->runFor(5);
+    }
+    EXPECT_EQ(qt().presents(m), first);
+    inEvent([&] { frame(blue); });
+    driver_->runFor(20);
+    EXPECT_EQ(qt().presents(m), first + 1);
+    // What the window paints is the image, pixel for pixel.
+    const QImage shown = qt().windowOf(m)->grab().toImage();
+    ASSERT_EQ(shown.size(), QSize(40, 30));
+    EXPECT_EQ(shown.pixel(10, 10) & 0xFFFFFFu, 0x0000C8u);
+}
+
+TEST_F(QtBackendTest, TheOutlineReachesTheServerRectangleForRectangle) {
+    const std::vector<tk::Rect> shape = {
+        {5, 0, 20, 2}, {0, 2, 8, 10}, {12, 2, 40, 10}, {3, 10, 30, 30}};
+    inEvent([&] {
+        Mascot& m = tk::Ref<Mascot>();
+        m.show();
+        EXPECT_TRUE(m.setWindowRgn(shape));
+    });
+    driver_->runFor(50);
+    const tk::Form& m = tk::Ref<Mascot>();
+    EXPECT_EQ(qt().shapeSends(m), 1u);
+    inEvent([&] { EXPECT_TRUE(tk::Ref<Mascot>().setWindowRgn(shape)); });
+    EXPECT_EQ(qt().shapeSends(m), 1u);
+    if (!qt().onX11()) {
+        QRegion expected;
+        for (const tk::Rect& r : shape)
+            expected += QRect(r.left, r.top, r.right - r.left, r.bottom - r.top);
+        EXPECT_EQ(qt().windowOf(m)->mask(), expected);
+        return;
+    }
+    xcb_connection_t* c = qt().desktop()->connection();
+    const auto w = static_cast<xcb_window_t>(m.hWnd());
+    for (xcb_shape_sk_t kind : {XCB_SHAPE_SK_BOUNDING, XCB_SHAPE_SK_INPUT}) {
+        std::unique_ptr<xcb_shape_get_rectangles_reply_t, decltype(&std::free)> r(
+            xcb_shape_get_rectangles_reply(c, xcb_shape_get_rectangles(c, w, kind), nullptr),
+            &std::free);
+        ASSERT_NE(r, nullptr);
+        const xcb_rectangle_t* rects = xcb_shape_get_rectangles_rectangles(r.get());
+        std::vector<tk::Rect> got;
+        for (int i = 0; i < xcb_shape_get_rectangles_rectangles_length(r.get()); ++i) {
+            got.push_back({rects[i].x, rects[i].y, rects[i].x + rects[i].width,
+                           rects[i].y + rects[i].height});
+        }
+        EXPECT_EQ(got, shape) << "shape kind " << static_cast<int>(kind);
+    }
+}
+
+TEST_F(QtBackendTest, TheMascotIsAFramelessToolWindowAboveTheOthers) {
+    inEvent([] { tk::Ref<Mascot>().setTopMost(); });
+    driver_->runFor(100);
+    const QWidget* w = qt().windowOf(tk::Ref<Mascot>());
+    ASSERT_NE(w, nullptr);
+    EXPECT_TRUE(w->isVisible());
+    const Qt::WindowFlags f = w->windowFlags();
+    EXPECT_EQ(f & Qt::WindowType_Mask, Qt::Tool);
+    EXPECT_TRUE(f.testFlag(Qt::FramelessWindowHint));
+    EXPECT_TRUE(f.testFlag(Qt::WindowStaysOnTopHint));
+    EXPECT_EQ(w->frameGeometry(), QRect(100, 100, 40, 30));
+}
+
+TEST_F(QtBackendTest, ADialogsOuterSizeIsTheFormsSize) {
+    inEvent([] { tk::Ref<Dialog>().show(); });
+    const tk::Form& d = tk::Ref<Dialog>();
+    const QWidget* w = qt().windowOf(d);
+    // The window manager frames the window a little after it is mapped.
+    driver_->runUntil([&] { return !qt().onX11() || w->frameGeometry() != w->geometry(); }, 2000);
+    driver_->runFor(100);
+    const tk::NonClient nc = qt().nonClient(d);
+    EXPECT_EQ(w->frameGeometry().size(), QSize(300, 200));
+    EXPECT_EQ(w->geometry().size(), QSize(300 - nc.width, 200 - nc.height));
+    EXPECT_EQ(d.scaleHeight(), 3000.0f - static_cast<float>(nc.height) * 15.0f);
+    EXPECT_EQ(w->minimumSize(), w->maximumSize());  // fixed size: nothing to maximise
+}
+
+TEST_F(QtBackendTest, OurOwnWindowIsKnownWhenItIsInTheForeground) {
+    if (!qt().onX11() || !tk::Caps().foregroundWindow) GTEST_SKIP() << "no window manager to ask";
+    inEvent([] { tk::Ref<Dialog>().show(); });
+    const tk::WindowHandle h = tk::Ref<Dialog>().hWnd();
+    ASSERT_TRUE(driver_->runUntil([&] { return tk::GetForegroundWindow() == h; }, 3000));
+    EXPECT_EQ(tk::WindowTitle(h), "設定ダイアログ");
+    // Once framed, the window's outer rectangle is the form's.
+    driver_->runUntil([&] { return tk::WindowRect(h).bottom - tk::WindowRect(h).top == 200; },
+                      3000);
+    const tk::Rect r = tk::WindowRect(h);
+    EXPECT_EQ(r.right - r.left, 300);
+    EXPECT_EQ(r.bottom - r.top, 200);
+}
+
+TEST_F(QtBackendTest, WithoutAnXServerThereIsNoForegroundWindowAndNoKeys) {
+    if (qt().onX11()) GTEST_SKIP() << "runs on an X server";
+    const tk::Capabilities& caps = tk::Caps();
+    EXPECT_FALSE(caps.foregroundWindow);
+    EXPECT_FALSE(caps.syntheticKeys);
+    EXPECT_TRUE(caps.windowShape);
+    EXPECT_EQ(tk::GetForegroundWindow(), 0u);
+}
+
+}  // namespace

@@ -1,0 +1,139 @@
+// The persistent image of a form: clear, draw a picture through a clip, read pixels back.
+#include "toolkit/framebuffer.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using tk::Pixel;
+using tk::Rect;
+
+constexpr Pixel kBack = tk::rgb(1, 2, 3);
+
+// A picture whose every pixel is different, so a pixel copied from the wrong place shows.
+tk::Image Numbered(int32_t w, int32_t h) {
+    tk::Image img(w, h);
+    for (int32_t y = 0; y < h; ++y)
+        for (int32_t x = 0; x < w; ++x)
+            img.at(x, y) = tk::rgb(static_cast<uint8_t>(100 + x), static_cast<uint8_t>(y), 200);
+    return img;
+}
+
+// Draws a picture into an image with no shortcuts: the reference the framebuffer must match.
+std::vector<Pixel> Expected(int32_t w, int32_t h, const tk::Image& img, int32_t px, int32_t py,
+                            const std::vector<Rect>* clip) {
+    std::vector<Pixel> out(static_cast<size_t>(w) * h, kBack);
+    for (int32_t y = 0; y < h; ++y) {
+        for (int32_t x = 0; x < w; ++x) {
+            const int32_t ix = x - px;
+            const int32_t iy = y - py;
+            if (ix < 0 || iy < 0 || ix >= img.width || iy >= img.height) continue;
+            bool inside = clip == nullptr;
+            if (clip != nullptr)
+                for (const Rect& r : *clip)
+                    inside = inside || (x >= r.left && x < r.right && y >= r.top && y < r.bottom);
+            if (inside) out[static_cast<size_t>(y) * w + x] = img.at(ix, iy);
+        }
+    }
+    return out;
+}
+
+tk::Framebuffer Cleared(int32_t w, int32_t h) {
+    tk::Framebuffer fb;
+    fb.resize(w, h);
+    fb.clear(kBack);
+    return fb;
+}
+
+TEST(Framebuffer, ResizeClearsToTheLastBackground) {
+    tk::Framebuffer fb = Cleared(3, 2);
+    fb.resize(4, 5);
+    EXPECT_EQ(fb.width(), 4);
+    EXPECT_EQ(fb.height(), 5);
+    EXPECT_EQ(fb.image().pixels, std::vector<Pixel>(20, kBack));
+    fb.resize(-1, 7);
+    EXPECT_EQ(fb.width(), 0);
+    EXPECT_TRUE(fb.image().pixels.empty());
+}
+
+TEST(Framebuffer, PixelOutOfRangeIsTheBackground) {
+    tk::Framebuffer fb = Cleared(2, 2);
+    fb.draw(Numbered(2, 2), 0, 0, {}, false);
+    EXPECT_EQ(fb.pixel(1, 1), Numbered(2, 2).at(1, 1));
+    for (auto [x, y] : {std::pair{-1, 0}, std::pair{0, -1}, std::pair{2, 0}, std::pair{0, 2}})
+        EXPECT_EQ(fb.pixel(x, y), kBack) << x << "," << y;
+}
+
+TEST(Framebuffer, DrawsOnlyInsideTheClip) {
+    const tk::Image img = Numbered(6, 5);
+    struct Case {
+        const char* what;
+        int32_t x, y;
+        std::vector<Rect> clip;
+    };
+    const Case cases[] = {
+        {"one band of two rectangles", 0, 0, {{1, 1, 3, 2}, {4, 1, 6, 2}}},
+        {"two bands, picture offset", 2, 1, {{0, 0, 8, 2}, {3, 2, 5, 6}}},
+        {"clip wider than the picture", 1, 1, {{0, 0, 8, 8}}},
+        {"clip partly outside the framebuffer", 0, 0, {{-3, -3, 2, 2}, {5, 5, 20, 20}}},
+        {"empty and inverted rectangles", 0, 0, {{2, 2, 2, 4}, {3, 3, 1, 1}}},
+        {"clip beside the picture", 0, 0, {{6, 0, 8, 8}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        tk::Framebuffer fb = Cleared(8, 7);
+        fb.draw(img, c.x, c.y, c.clip, true);
+        EXPECT_EQ(fb.image().pixels, Expected(8, 7, img, c.x, c.y, &c.clip));
+    }
+}
+
+TEST(Framebuffer, EmptyClipDrawsNothingButNoClipDrawsAll) {
+    const tk::Image img = Numbered(3, 3);
+    tk::Framebuffer fb = Cleared(4, 4);
+    const uint64_t before = fb.generation();
+    fb.draw(img, 0, 0, {}, true);
+    EXPECT_EQ(fb.image().pixels, std::vector<Pixel>(16, kBack));
+    EXPECT_EQ(fb.generation(), before);
+    fb.draw(img, 1, 1, {}, false);
+    EXPECT_EQ(fb.image().pixels, Expected(4, 4, img, 1, 1, nullptr));
+    EXPECT_GT(fb.generation(), before);
+}
+
+TEST(Framebuffer, UnclippedDrawIsCutAtEveryEdge) {
+    const tk::Image img = Numbered(4, 3);
+    const std::pair<int32_t, int32_t> positions[] = {
+        {-2, -1}, {3, 2}, {-3, 3},        {4, -2},
+        {-10, 0}, {0, 9}, {INT32_MAX, 0}, {INT32_MIN, INT32_MIN}};
+    for (auto [x, y] : positions) {
+        SCOPED_TRACE(std::to_string(x) + "," + std::to_string(y));
+        tk::Framebuffer fb = Cleared(5, 4);
+        fb.draw(img, x, y, {}, false);
+        if (x > 100 || x < -100)
+            EXPECT_EQ(fb.image().pixels, std::vector<Pixel>(20, kBack));
+        else
+            EXPECT_EQ(fb.image().pixels, Expected(5, 4, img, x, y, nullptr));
+    }
+}
+
+TEST(Framebuffer, ClearAfterDrawRestoresTheBackground) {
+    tk::Framebuffer fb = Cleared(3, 3);
+    fb.draw(Numbered(3, 3), 0, 0, {}, false);
+    const uint64_t drawn = fb.generation();
+    fb.clear(tk::rgb(9, 9, 9));
+    EXPECT_EQ(fb.image().pixels, std::vector<Pixel>(9, tk::rgb(9, 9, 9)));
+    EXPECT_EQ(fb.pixel(-1, -1), tk::rgb(9, 9, 9));
+    EXPECT_GT(fb.generation(), drawn);
+}
+
+TEST(Framebuffer, DrawingAnEmptyPictureChangesNothing) {
+    tk::Framebuffer fb = Cleared(3, 3);
+    const uint64_t before = fb.generation();
+    fb.draw(tk::Image(), 0, 0, {}, false);
+    EXPECT_EQ(fb.generation(), before);
+    EXPECT_EQ(fb.image().pixels, std::vector<Pixel>(9, kBack));
+}
+
+}  // namespace

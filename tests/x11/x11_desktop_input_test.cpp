@@ -1,0 +1,145 @@
+// The desktop layer's actions on a real X server with a window manager: activation, the
+// synthetic Alt+Tab and window outlines.
+#include <gtest/gtest.h>
+#include <xcb/shape.h>
+
+#include <cstdlib>
+#include <memory>
+#include <vector>
+
+#include "perch_process.h"
+#include "toolkit/qt/x11_desktop.h"
+#include "x11_test_support.h"
+
+namespace {
+
+using tk::x11::Desktop;
+using x11test::PerchProcess;
+using x11test::waitUntil;
+
+constexpr uint8_t kVkMenu = 0x12;
+constexpr uint8_t kVkTab = 0x09;
+
+class DesktopActions : public testing::Test {
+  protected:
+    void SetUp() override {
+        if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "no X display";
+        std::string error;
+        desktop = Desktop::open(nullptr, &error);
+        ASSERT_NE(desktop, nullptr) << error;
+        ASSERT_TRUE(raw.ok());
+    }
+    bool becomesActive(uint32_t w) {
+        return waitUntil([&] { return raw.activeWindow() == w && desktop->activeWindow() == w; });
+    }
+    std::unique_ptr<Desktop> desktop;
+    x11test::RawX raw;
+};
+
+TEST_F(DesktopActions, ActivateHandsTheForegroundBack) {
+    PerchProcess first({"--title", "first"});
+    PerchProcess second({"--title", "second"});
+    ASSERT_TRUE(becomesActive(second.id()));
+    EXPECT_TRUE(desktop->activate(first.id()));
+    EXPECT_TRUE(becomesActive(first.id()));
+    EXPECT_TRUE(desktop->activate(second.id()));
+    EXPECT_TRUE(becomesActive(second.id()));
+    EXPECT_FALSE(desktop->activate(0));
+}
+
+TEST_F(DesktopActions, AltTabSwitchesToThePreviousWindow) {
+    PerchProcess first({"--title", "first"});
+    PerchProcess second({"--title", "second"});
+    ASSERT_TRUE(becomesActive(second.id()));
+    ASSERT_TRUE(desktop->sendKey(kVkMenu, false));
+    ASSERT_TRUE(desktop->sendKey(kVkTab, false));
+    ASSERT_TRUE(desktop->sendKey(kVkTab, true));
+    ASSERT_TRUE(desktop->sendKey(kVkMenu, true));
+    EXPECT_TRUE(becomesActive(first.id()));
+    EXPECT_EQ(desktop->title(desktop->activeWindow()), "first");
+}
+
+TEST_F(DesktopActions, OnlyTheKnownVirtualKeysAreSent) {
+    EXPECT_FALSE(desktop->sendKey(0x41, false));  // VK 'A'
+    EXPECT_FALSE(desktop->sendKey(0x00, false));
+}
+
+class DesktopShape : public DesktopActions {
+  protected:
+    void SetUp() override {
+        DesktopActions::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        // A window of another connection, as the Qt backend's windows are to the desktop layer.
+        window = xcb_generate_id(raw.c());
+        const xcb_void_cookie_t ck = xcb_create_window_checked(
+            raw.c(), XCB_COPY_FROM_PARENT, window, raw.root(), 10, 10, 64, 48, 0,
+            XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT, 0, nullptr);
+        std::unique_ptr<xcb_generic_error_t, decltype(&std::free)> err(
+            xcb_request_check(raw.c(), ck), &std::free);
+        ASSERT_EQ(err, nullptr);
+    }
+    void TearDown() override {
+        if (window != 0) xcb_destroy_window(raw.c(), window);
+        xcb_flush(raw.c());
+    }
+    std::vector<tk::Rect> readBack(xcb_shape_kind_t kind) {
+        std::unique_ptr<xcb_shape_get_rectangles_reply_t, decltype(&std::free)> r(
+            xcb_shape_get_rectangles_reply(raw.c(), xcb_shape_get_rectangles(raw.c(), window, kind),
+                                           nullptr),
+            &std::free);
+        std::vector<tk::Rect> out;
+        if (!r) return out;
+        const xcb_rectangle_t* rects = xcb_shape_get_rectangles_rectangles(r.get());
+        const int n = xcb_shape_get_rectangles_rectangles_length(r.get());
+        for (int i = 0; i < n; ++i) {
+            out.push_back({rects[i].x, rects[i].y, rects[i].x + rects[i].width,
+                           rects[i].y + rects[i].height});
+        }
+        return out;
+    }
+    xcb_window_t window = 0;
+};
+
+TEST_F(DesktopShape, RectanglesReadBackInTheSameOrder) {
+    // Three bands: two spans, one wide span, and a single pixel.
+    const std::vector<tk::Rect> outline = {
+        {0, 0, 10, 5}, {20, 0, 30, 5}, {0, 5, 30, 9}, {5, 9, 6, 10}};
+    ASSERT_TRUE(desktop->setShape(window, outline));
+    EXPECT_EQ(readBack(XCB_SHAPE_SK_BOUNDING), outline);
+    EXPECT_EQ(readBack(XCB_SHAPE_SK_INPUT), outline);
+
+    // A second outline replaces the first.
+    const std::vector<tk::Rect> smaller = {{2, 3, 4, 5}};
+    ASSERT_TRUE(desktop->setShape(window, smaller));
+    EXPECT_EQ(readBack(XCB_SHAPE_SK_BOUNDING), smaller);
+    EXPECT_EQ(readBack(XCB_SHAPE_SK_INPUT), smaller);
+}
+
+TEST_F(DesktopShape, EmptyOutlineLeavesNothing) {
+    ASSERT_TRUE(desktop->setShape(window, {}));
+    EXPECT_TRUE(readBack(XCB_SHAPE_SK_BOUNDING).empty());
+    EXPECT_TRUE(readBack(XCB_SHAPE_SK_INPUT).empty());
+}
+
+TEST_F(DesktopShape, RefusesWhatIsNotABandedOutline) {
+    const std::vector<tk::Rect> outline = {{0, 0, 10, 5}};
+    ASSERT_TRUE(desktop->setShape(window, outline));
+    struct Bad {
+        const char* why;
+        std::vector<tk::Rect> rects;
+    };
+    const Bad cases[] = {
+        {"bands out of order", {{0, 5, 10, 9}, {0, 0, 10, 5}}},
+        {"overlapping spans in a band", {{0, 0, 10, 5}, {5, 0, 15, 5}}},
+        {"empty rectangle", {{3, 3, 3, 8}}},
+        {"beyond 16-bit coordinates", {{0, 0, 70000, 5}}},
+    };
+    for (const Bad& c : cases) {
+        EXPECT_FALSE(desktop->setShape(window, c.rects)) << c.why;
+        // A refused outline changes nothing.
+        EXPECT_EQ(readBack(XCB_SHAPE_SK_BOUNDING), outline) << c.why;
+    }
+    EXPECT_FALSE(desktop->setShape(0, outline));
+}
+
+}  // namespace

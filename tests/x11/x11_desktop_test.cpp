@@ -1,0 +1,183 @@
+// The desktop layer against a real X server with a window manager (run by xsession.sh):
+// what it reads about the active window and the work area, and what its cache notices.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+#include "perch_process.h"
+#include "toolkit/qt/x11_desktop.h"
+#include "x11_test_support.h"
+
+namespace {
+
+using tk::x11::Desktop;
+using x11test::PerchProcess;
+using x11test::waitUntil;
+
+class DesktopOnX : public testing::Test {
+  protected:
+    void SetUp() override {
+        if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "no X display";
+        std::string error;
+        desktop = Desktop::open(nullptr, &error);
+        ASSERT_NE(desktop, nullptr) << error;
+        ASSERT_TRUE(raw.ok());
+    }
+    // Waits until both the window manager and the desktop layer name `w` as active.
+    bool becomesActive(uint32_t w) {
+        return waitUntil([&] { return raw.activeWindow() == w && desktop->activeWindow() == w; });
+    }
+    std::unique_ptr<Desktop> desktop;
+    x11test::RawX raw;
+};
+
+TEST_F(DesktopOnX, OpenboxOnXvfbOffersEverything) {
+    const Desktop::Caps caps = desktop->capabilities();
+    EXPECT_TRUE(caps.activeWindow);
+    EXPECT_TRUE(caps.frameExtents);
+    EXPECT_TRUE(caps.workArea);
+    EXPECT_TRUE(caps.xtest);
+    EXPECT_TRUE(caps.shape);
+}
+
+struct TitleCase {
+    const char* name;
+    std::vector<std::string> args;
+    std::string title;
+};
+
+class ActiveTitle : public DesktopOnX, public testing::WithParamInterface<TitleCase> {};
+
+TEST_P(ActiveTitle, ReadsTheActiveWindowsTitle) {
+    PerchProcess target(GetParam().args);
+    ASSERT_NE(target.id(), 0u);
+    ASSERT_TRUE(becomesActive(target.id()));
+    EXPECT_EQ(desktop->title(target.id()), GetParam().title);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    X11Desktop, ActiveTitle,
+    testing::Values(TitleCase{"ascii", {"--title", "perch target"}, "perch target"},
+                    TitleCase{"japanese_utf8",
+                              {"--title", "日本語のタイトル　ウィンドウ"},
+                              "日本語のタイトル　ウィンドウ"},
+                    TitleCase{"wm_name_only_latin1",
+                              {"--title", "Café au lait", "--wm-name-only"},
+                              "Café au lait"},
+                    TitleCase{"empty", {"--title", ""}, ""}),
+    [](const testing::TestParamInfo<TitleCase>& i) { return std::string(i.param.name); });
+
+TEST_F(DesktopOnX, TitleFollowsChangesOfBothProperties) {
+    PerchProcess target({"--title", "first"});
+    ASSERT_TRUE(becomesActive(target.id()));
+    ASSERT_EQ(desktop->title(target.id()), "first");
+    raw.setProperty(target.id(), "_NET_WM_NAME", raw.atom("UTF8_STRING"), 8, "二番目");
+    EXPECT_TRUE(waitUntil([&] { return desktop->title(target.id()) == "二番目"; }));
+    // Without _NET_WM_NAME the old property counts, here in COMPOUND_TEXT (JIS X 0208).
+    raw.setProperty(target.id(), "WM_NAME", raw.atom("COMPOUND_TEXT"), 8,
+                    "old \x1B$)B\xC6\xFC\xCB\xDC");
+    raw.deleteProperty(target.id(), "_NET_WM_NAME");
+    EXPECT_TRUE(waitUntil([&] { return desktop->title(target.id()) == "old 日本"; }));
+}
+
+TEST_F(DesktopOnX, OuterRectIsTheFrameAsTheUserSeesIt) {
+    PerchProcess target({"--x", "100", "--y", "50", "--width", "320", "--height", "200"});
+    ASSERT_TRUE(becomesActive(target.id()));
+    const std::vector<uint32_t> ext = raw.cardinals(target.id(), "_NET_FRAME_EXTENTS");
+    ASSERT_EQ(ext.size(), 4u);
+    tk::Rect r;
+    ASSERT_TRUE(desktop->outerRect(target.id(), r));
+    const auto width = static_cast<int32_t>(320 + ext[0] + ext[1]);
+    const auto height = static_cast<int32_t>(200 + ext[2] + ext[3]);
+    EXPECT_EQ(r, (tk::Rect{100, 50, 100 + width, 50 + height}));
+    // Openbox draws exactly that much: its frame window, a child of the root, covers it.
+    tk::Rect frame;
+    ASSERT_TRUE(raw.geometry(raw.topLevel(target.id()), frame));
+    EXPECT_EQ(r, frame);
+}
+
+TEST_F(DesktopOnX, OuterRectFollowsAMove) {
+    PerchProcess target({"--x", "100", "--y", "50"});
+    ASSERT_TRUE(becomesActive(target.id()));
+    tk::Rect before;
+    ASSERT_TRUE(desktop->outerRect(target.id(), before));
+    raw.moveFrame(target.id(), 300, 220);
+    tk::Rect after;
+    EXPECT_TRUE(waitUntil([&] {
+        return desktop->outerRect(target.id(), after) && after.left == 300 && after.top == 220;
+    }));
+    EXPECT_EQ(after.right - after.left, before.right - before.left);
+    EXPECT_EQ(after.bottom - after.top, before.bottom - before.top);
+}
+
+TEST_F(DesktopOnX, DestroyedWindowReadsAsNone) {
+    PerchProcess below({"--title", "below"});
+    PerchProcess top({"--title", "top"});
+    ASSERT_TRUE(becomesActive(top.id()));
+    ASSERT_EQ(desktop->title(top.id()), "top");
+    const uint32_t gone = top.id();
+    top.kill();
+    ASSERT_TRUE(waitUntil([&] { return !raw.exists(gone); }));
+    // The window manager may still name it for a moment; the desktop layer never does.
+    EXPECT_NE(desktop->activeWindow(), gone);
+    EXPECT_EQ(desktop->title(gone), "");
+    tk::Rect r;
+    EXPECT_FALSE(desktop->outerRect(gone, r));
+    EXPECT_TRUE(becomesActive(below.id()));
+}
+
+TEST_F(DesktopOnX, NoWindowNamedReadsAsNone) {
+    EXPECT_EQ(desktop->title(0), "");
+    tk::Rect r{1, 2, 3, 4};
+    EXPECT_FALSE(desktop->outerRect(0, r));
+    EXPECT_EQ(r, (tk::Rect{1, 2, 3, 4}));
+    // An id the server never gave out.
+    EXPECT_EQ(desktop->title(0x7FFFFFF0u), "");
+    EXPECT_FALSE(desktop->outerRect(0x7FFFFFF0u, r));
+}
+
+TEST_F(DesktopOnX, WorkAreaIsTheCurrentDesktopsAndFollowsStruts) {
+    const std::vector<uint32_t> area = raw.cardinals(raw.root(), "_NET_WORKAREA");
+    const std::vector<uint32_t> current = raw.cardinals(raw.root(), "_NET_CURRENT_DESKTOP");
+    ASSERT_FALSE(current.empty());
+    ASSERT_GE(area.size(), 4 * (current[0] + 1));
+    const uint32_t* a = &area[4 * current[0]];
+    const auto x = static_cast<int32_t>(a[0]), y = static_cast<int32_t>(a[1]);
+    EXPECT_EQ(desktop->workArea(),
+              (tk::Rect{x, y, x + static_cast<int32_t>(a[2]), y + static_cast<int32_t>(a[3])}));
+    EXPECT_EQ(desktop->workArea(), (tk::Rect{0, 0, 1280, 800}));  // the harness's bare screen
+
+    // A panel reserving 40 pixels at the top (and 30 at the bottom) shrinks the work area.
+    PerchProcess panel({"--title", "panel"});
+    ASSERT_NE(panel.id(), 0u);
+    raw.setCardinals(panel.id(), "_NET_WM_STRUT", {0, 0, 40, 30});
+    EXPECT_TRUE(waitUntil([&] {
+        return desktop->workArea() == tk::Rect{0, 40, 1280, 770};
+    })) << "work area stayed "
+        << desktop->workArea().top << ".." << desktop->workArea().bottom;
+    panel.kill();
+    EXPECT_TRUE(waitUntil([&] { return desktop->workArea() == tk::Rect{0, 0, 1280, 800}; }));
+}
+
+TEST_F(DesktopOnX, UnchangedDesktopCostsNoRoundTrips) {
+    PerchProcess target({"--title", "quiet"});
+    ASSERT_TRUE(becomesActive(target.id()));
+    // The tick's questions; once the window manager has settled, they come from the cache.
+    const auto tick = [&] {
+        const uint32_t w = desktop->activeWindow();
+        tk::Rect r;
+        return std::make_pair(desktop->title(w), desktop->outerRect(w, r) ? r : tk::Rect{});
+    };
+    const auto first = tick();
+    EXPECT_EQ(first.first, "quiet");
+    EXPECT_TRUE(waitUntil([&] {
+        const uint64_t before = desktop->roundTrips();
+        const auto again = tick();
+        desktop->workArea();
+        return again == first && desktop->roundTrips() == before;
+    }));
+}
+
+}  // namespace

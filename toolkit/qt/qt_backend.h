@@ -1,0 +1,156 @@
+// The Linux desktop backend: the toolkit's forms and controls mirrored on Qt 6 Widgets, and
+// the desktop (foreground window, work area, synthetic keys, outlines) through the X11 layer.
+//
+// The model (toolkit/forms.cpp, controls.cpp) owns every piece of state; the widgets only show
+// it. Whatever the user does reaches the program through tk::input, and state the program sets
+// is applied with the widgets' signals blocked so that it never comes back as a user action.
+#pragma once
+
+#include <QColor>
+#include <QImage>
+#include <QPointer>
+#include <QWidget>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "toolkit/qt/x11_desktop.h"
+#include "toolkit/toolkit.h"
+
+class QTimer;
+
+namespace tk::qt {
+
+class FormWindow;
+
+// What the backend keeps for a form's window.
+struct FormPeer : Form::Peer {
+    QPointer<FormWindow> window;
+    // The geometry last handed to Qt, in pixels (outer position, inner size), so that a tick
+    // that moves the form to where it already is costs nothing.
+    std::optional<QRect> applied;
+    NonClient frameUsed;  // the frame size that inner size was worked out with
+    // The persistent image last presented and the generation it came from.
+    QImage presented;
+    uint64_t presentedGeneration = ~uint64_t{0};
+    bool presentQueued = false;
+    std::optional<std::vector<Rect>> shape;  // as last given to the server
+    bool mappedOnce = false;
+};
+
+// What the backend keeps for a control.
+struct ControlPeer : Control::Peer {
+    ~ControlPeer() override;
+    QPointer<QWidget> widget;
+    std::unique_ptr<QTimer> timer;
+};
+
+class QtBackend final : public Backend {
+  public:
+    // Needs a QApplication. Connects to the X server itself when Qt runs on xcb.
+    QtBackend();
+    ~QtBackend() override;
+    QtBackend(const QtBackend&) = delete;
+    QtBackend& operator=(const QtBackend&) = delete;
+
+    const Capabilities& capabilities() const override { return caps_; }
+
+    std::string programFolder() override;
+    std::string exeBaseName() override;
+    std::string executablePath() override;
+
+    float twipsPerPixelX() override;
+    float twipsPerPixelY() override;
+    int32_t screenWidthPx() override;
+    int32_t screenHeightPx() override;
+    int32_t workAreaHeightPx() override;
+    Pixel systemColor(int index) override;
+
+    WindowHandle foregroundWindow() override;
+    bool windowTitle(WindowHandle w, std::string& utf8) override;
+    bool windowRect(WindowHandle w, Rect& px) override;
+    void setForegroundWindow(WindowHandle w) override;
+    void keyEvent(uint8_t vk, bool keyUp) override;
+
+    void attach(Form& f) override;
+    void attach(Control& c) override;
+    void update(Form& f, Prop p) override;
+    void update(Control& c, Prop p) override;
+    void detach(Control& c) override;
+    void detach(Form& f) override;
+    WindowHandle windowHandle(const Form& f) override;
+    NonClient nonClient(const Form& f) override;
+    bool setWindowShape(Form& f, const std::vector<Rect>& banded) override;
+    void setTopMost(Form& f) override;
+    void activate(Form& f) override;
+
+    void messageBox(const std::string& text, const std::string& caption) override;
+    Menu* popupMenu(Form& owner, Menu& root) override;
+    std::string browseForFolder(WindowHandle owner, const std::string& initial,
+                                const std::string& title) override;
+
+    void doEvents() override;
+    void run() override;
+    void quit() override;
+
+    // ---- For the contract tests and the end-to-end checks ----
+    bool onX11() const { return desktop_ != nullptr; }
+    x11::Desktop* desktop() { return desktop_.get(); }
+    FormWindow* windowOf(const Form& f) const;
+    QWidget* widgetOf(const Control& c) const;
+    // Presents queued persistent images now (normally done once the current event is over).
+    void flushPresents();
+    // How often a form's image reached the screen, and its outline the server.
+    uint64_t presents(const Form& f) const;
+    uint64_t shapeSends(const Form& f) const;
+    bool quitRequested() const { return quit_; }
+
+    // The form a mapped window of ours shows, or null.
+    Form* formOf(WindowHandle w) const;
+
+  private:
+    friend class FormWindow;
+    void applyFormGeometry(Form& f);
+    void applyFormFlags(Form& f);
+    void applyVisible(Form& f);
+    void showWindow(Form& f);
+    void applyIcon(Form& f);
+    void queuePresent(Form& f);
+    void present(Form& f);
+    void markSkipTaskbar(Form& f);
+    void learnFrame(Form& f);
+    void applyControl(Control& c, Prop p);
+    void createWidget(Control& c);
+    QWidget* parentWidgetFor(const Control& c) const;
+    QRect pixelRect(const Control& c) const;
+
+    Capabilities caps_;
+    std::unique_ptr<x11::Desktop> desktop_;
+    std::set<Form*> forms_;
+    std::set<QTimer*> timers_;
+    // The frame a window manager put around our dialogs, once seen on a mapped window.
+    std::optional<NonClient> dialogFrame_;
+    std::map<const Form*, uint64_t> presents_;
+    std::map<const Form*, uint64_t> shapeSends_;
+    std::vector<QPointer<QWidget>> modals_;  // message boxes and menus now open
+    bool quit_ = false;
+    bool running_ = false;
+};
+
+// Qt's colour of a toolkit pixel.
+inline QColor toQColor(Pixel p) {
+    return QColor(red(p), green(p), blue(p));
+}
+inline QString toQString(const std::string& utf8) {
+    return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
+}
+inline std::string toUtf8(const QString& s) {
+    return s.toStdString();
+}
+// A picture as Qt shows it: icons natively from their file bytes, bitmaps pixel for pixel.
+QPixmap toPixmap(const Picture& p);
+
+}  // namespace tk::qt

@@ -1,0 +1,34 @@
+// The top-level widget of a form: it shows the form's persistent image and reports the
+// mouse, the close button and moves made from outside to the program.
+#pragma once
+
+#include <QWidget>
+
+#include "toolkit/toolkit.h"
+
+namespace tk::qt {
+
+class QtBackend;
+
+class FormWindow final : public QWidget {
+  public:
+    FormWindow(QtBackend& backend, Form& form);
+    // Cuts the window off from its form, which is going away; nothing is reported after.
+    void release() { form_ = nullptr; }
+    Form* form() const { return form_; }
+
+  protected:
+    void paintEvent(QPaintEvent* e) override;
+    void mousePressEvent(QMouseEvent* e) override;
+    void closeEvent(QCloseEvent* e) override;
+    void moveEvent(QMoveEvent* e) override;
+    void resizeEvent(QResizeEvent* e) override;
+    void showEvent(QShowEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;
+
+  private:
+    QtBackend& backend_;
+    Form* form_;
+};
+
+}  // namespace tk::qt

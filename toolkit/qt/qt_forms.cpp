@@ -1,0 +1,308 @@
+// Forms on Qt: one top-level widget per form, its geometry, visibility, outline and the
+// presentation of its persistent image.
+#include <QApplication>
+#include <QIcon>
+#include <QRegion>
+#include <QTimer>
+#include <cstring>
+
+#include "toolkit/qt/qt_backend.h"
+#include "toolkit/qt/qt_form_window.h"
+#include "toolkit/qt/qt_x11_state.h"
+
+namespace tk::qt {
+
+namespace {
+FormPeer* peerOf(const Form& f) {
+    return static_cast<FormPeer*>(f.peer.get());
+}
+
+// Before the window manager has framed a dialog, a frame of about this size is expected.
+constexpr NonClient kDefaultDialogFrame{2, 24};
+}  // namespace
+
+FormWindow* QtBackend::windowOf(const Form& f) const {
+    const FormPeer* p = peerOf(f);
+    return p != nullptr ? p->window.data() : nullptr;
+}
+
+void QtBackend::attach(Form& f) {
+    auto peer = std::make_unique<FormPeer>();
+    peer->window = new FormWindow(*this, f);
+    f.peer = std::move(peer);
+    forms_.insert(&f);
+    applyFormFlags(f);
+    FormWindow* w = windowOf(f);
+    w->setWindowTitle(toQString(f.caption()));
+    // The native window exists from now on: its id is the form's handle.
+    (void)w->winId();
+    if (desktop_) SyncQtConnection();
+    if (!f.showInTaskbar) markSkipTaskbar(f);
+    applyIcon(f);
+    applyFormGeometry(f);
+}
+
+void QtBackend::applyFormFlags(Form& f) {
+    FormWindow* w = windowOf(f);
+    Qt::WindowFlags flags;
+    if (f.borderStyle == BorderStyle::None) {
+        // The mascot: no frame, above other windows, and not a task of its own.
+        flags = Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint;
+    } else {
+        flags = Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint;
+        if (f.closeButton) flags |= Qt::WindowCloseButtonHint;
+        if (f.topMost()) flags |= Qt::WindowStaysOnTopHint;
+    }
+    w->setWindowFlags(flags);
+}
+
+void QtBackend::applyIcon(Form& f) {
+    FormWindow* w = windowOf(f);
+    const QPixmap pm = toPixmap(f.icon());
+    w->setWindowIcon(pm.isNull() ? QIcon() : QIcon(pm));
+}
+
+void QtBackend::applyFormGeometry(Form& f) {
+    FormPeer* peer = peerOf(f);
+    FormWindow* w = windowOf(f);
+    const NonClient nc = nonClient(f);
+    peer->frameUsed = nc;
+    const QRect want(TwipsToPixelsX(f.left()), TwipsToPixelsY(f.top()),
+                     std::max(0, TwipsToPixelsX(f.width()) - nc.width),
+                     std::max(0, TwipsToPixelsY(f.height()) - nc.height));
+    if (peer->applied && *peer->applied == want) return;
+    const bool resized = !peer->applied || peer->applied->size() != want.size();
+    peer->applied = want;
+    if (resized) {
+        if (f.borderStyle == BorderStyle::None) {
+            w->resize(want.size());
+        } else {
+            w->setFixedSize(want.size());
+        }
+    }
+    w->move(want.topLeft());
+}
+
+void QtBackend::applyVisible(Form& f) {
+    FormWindow* w = windowOf(f);
+    if (!f.visible()) {
+        w->hide();
+        return;
+    }
+    if (w->isVisible()) return;
+    showWindow(f);
+}
+
+void QtBackend::markSkipTaskbar(Form& f) {
+    FormWindow* w = windowOf(f);
+    if (desktop_ == nullptr || w == nullptr) return;
+    SetSkipTaskbar(*desktop_, static_cast<uint32_t>(w->winId()), w->isVisible());
+}
+
+void QtBackend::update(Form& f, Prop p) {
+    FormWindow* w = windowOf(f);
+    if (w == nullptr) return;
+    switch (p) {
+        case Prop::Geometry:
+            applyFormGeometry(f);
+            break;
+        case Prop::Visible:
+            applyVisible(f);
+            break;
+        case Prop::Caption:
+            w->setWindowTitle(toQString(f.caption()));
+            break;
+        case Prop::Icon:
+            applyIcon(f);
+            break;
+        case Prop::Canvas:
+            queuePresent(f);
+            break;
+        default:
+            break;
+    }
+}
+
+void QtBackend::detach(Form& f) {
+    FormPeer* peer = peerOf(f);
+    forms_.erase(&f);
+    presents_.erase(&f);
+    shapeSends_.erase(&f);
+    if (peer != nullptr && peer->window) {
+        FormWindow* w = peer->window.data();
+        w->release();
+        w->hide();
+        // The form may be unloaded from inside one of its own window's events.
+        w->deleteLater();
+    }
+    f.peer.reset();
+}
+
+WindowHandle QtBackend::windowHandle(const Form& f) {
+    const FormWindow* w = windowOf(f);
+    return w != nullptr ? static_cast<WindowHandle>(w->winId()) : 0;
+}
+
+NonClient QtBackend::nonClient(const Form& f) {
+    if (f.borderStyle == BorderStyle::None) return {};
+    const FormWindow* w = windowOf(f);
+    if (w != nullptr && w->isVisible()) {
+        const QRect outer = w->frameGeometry();
+        const QRect inner = w->geometry();
+        if (outer != inner) return {outer.width() - inner.width(), outer.height() - inner.height()};
+    }
+    return dialogFrame_.value_or(kDefaultDialogFrame);
+}
+
+void QtBackend::learnFrame(Form& f) {
+    if (f.borderStyle == BorderStyle::None) return;
+    const FormWindow* w = windowOf(f);
+    if (w == nullptr || !w->isVisible()) return;
+    const QRect outer = w->frameGeometry();
+    const QRect inner = w->geometry();
+    if (outer == inner) return;
+    const NonClient seen{outer.width() - inner.width(), outer.height() - inner.height()};
+    dialogFrame_ = seen;
+    // The inner size was worked out with a guessed frame: the outer size is the form's.
+    FormPeer* peer = peerOf(f);
+    if (peer->applied &&
+        (peer->frameUsed.width != seen.width || peer->frameUsed.height != seen.height))
+        applyFormGeometry(f);
+}
+
+bool QtBackend::setWindowShape(Form& f, const std::vector<Rect>& banded) {
+    FormPeer* peer = peerOf(f);
+    FormWindow* w = windowOf(f);
+    if (peer == nullptr || w == nullptr) return false;
+    if (peer->shape && *peer->shape == banded) return true;
+    if (desktop_) {
+        // The server gets exactly these rectangles; Qt knows nothing of the outline and so
+        // paints and uploads the window in one piece.
+        if (!caps_.windowShape) return false;
+        if (!desktop_->setShape(static_cast<uint32_t>(w->winId()), banded)) return false;
+    } else {
+        QRegion region;
+        for (const Rect& r : banded) {
+            if (r.right <= r.left || r.bottom <= r.top) return false;
+            region += QRect(r.left, r.top, r.right - r.left, r.bottom - r.top);
+        }
+        if (region.isEmpty()) {
+            // An empty mask would mean "no mask" to Qt; an empty outline hides everything.
+            region = QRegion(-1, -1, 1, 1);
+        }
+        w->setMask(region);
+    }
+    peer->shape = banded;
+    ++shapeSends_[&f];
+    return true;
+}
+
+void QtBackend::setTopMost(Form& f) {
+    FormWindow* w = windowOf(f);
+    if (w == nullptr) return;
+    if (!w->windowFlags().testFlag(Qt::WindowStaysOnTopHint)) {
+        // Changing the flags makes a new native window: hand it the outline again.
+        const bool wasVisible = w->isVisible();
+        w->setWindowFlag(Qt::WindowStaysOnTopHint, true);
+        (void)w->winId();
+        if (desktop_) SyncQtConnection();
+        FormPeer* peer = peerOf(f);
+        if (peer->shape) {
+            const std::vector<Rect> shape = *peer->shape;
+            peer->shape.reset();
+            (void)setWindowShape(f, shape);
+        }
+        if (!f.showInTaskbar) markSkipTaskbar(f);
+        (void)wasVisible;
+    }
+    if (!w->isVisible()) {
+        showWindow(f);
+        return;
+    }
+    w->raise();
+    w->activateWindow();
+}
+
+// The window manager activates a window it maps. Asking Qt as well would be worse than
+// useless: Qt holds the request until the window is mapped and sends it then, which takes
+// the foreground back from a window the program handed it to in the meantime.
+void QtBackend::showWindow(Form& f) {
+    FormWindow* w = windowOf(f);
+    w->show();
+    peerOf(f)->mappedOnce = true;
+    if (!f.showInTaskbar) markSkipTaskbar(f);
+    queuePresent(f);
+    if (f.borderStyle != BorderStyle::None) {
+        // The window manager frames the window some time after it is mapped, and Qt tells no
+        // widget when the frame's size arrives: look again a few times.
+        QPointer<FormWindow> guard = w;
+        for (int ms : {30, 120, 400, 1000}) {
+            QTimer::singleShot(ms, w, [this, guard] {
+                if (guard && guard->form() != nullptr) learnFrame(*guard->form());
+            });
+        }
+    }
+}
+
+void QtBackend::activate(Form& f) {
+    FormWindow* w = windowOf(f);
+    if (w == nullptr || !w->isVisible()) return;
+    w->raise();
+    w->activateWindow();
+    if (desktop_) (void)desktop_->activate(static_cast<uint32_t>(w->winId()));
+}
+
+// ---- Presenting the persistent image --------------------------------------------------------
+
+// A frame is drawn with several calls (clear, paint, paint ...): present it once they are done.
+void QtBackend::queuePresent(Form& f) {
+    FormPeer* peer = peerOf(f);
+    if (peer == nullptr || peer->presentQueued) return;
+    peer->presentQueued = true;
+    QPointer<FormWindow> w = peer->window;
+    QTimer::singleShot(0, w.data(), [this, w] {
+        if (w && w->form() != nullptr) present(*w->form());
+    });
+}
+
+void QtBackend::flushPresents() {
+    for (Form* f : forms_) {
+        if (peerOf(*f)->presentQueued) present(*f);
+    }
+}
+
+void QtBackend::present(Form& f) {
+    FormPeer* peer = peerOf(f);
+    FormWindow* w = windowOf(f);
+    if (peer == nullptr || w == nullptr) return;
+    peer->presentQueued = false;
+    const Framebuffer& fb = f.image();
+    if (fb.generation() == peer->presentedGeneration && !peer->presented.isNull()) return;
+    peer->presentedGeneration = fb.generation();
+    const Image& img = fb.image();
+    const bool sameSize = peer->presented.width() == img.width &&
+                          peer->presented.height() == img.height && !img.empty();
+    const size_t bytes = img.pixels.size() * sizeof(Pixel);
+    // The same picture drawn again (the usual tick of a still frame) is not sent again.
+    if (sameSize && std::memcmp(peer->presented.constBits(), img.pixels.data(), bytes) == 0) return;
+    if (img.empty()) {
+        peer->presented = QImage();
+    } else {
+        if (!sameSize) peer->presented = QImage(img.width, img.height, QImage::Format_RGB32);
+        std::memcpy(peer->presented.bits(), img.pixels.data(), bytes);
+    }
+    ++presents_[&f];
+    if (w->isVisible()) w->update();
+}
+
+uint64_t QtBackend::presents(const Form& f) const {
+    auto it = presents_.find(&f);
+    return it == presents_.end() ? 0 : it->second;
+}
+
+uint64_t QtBackend::shapeSends(const Form& f) const {
+    auto it = shapeSends_.find(&f);
+    return it == shapeSends_.end() ? 0 : it->second;
+}
+
+}  // namespace tk::qt

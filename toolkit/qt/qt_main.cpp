@@ -1,0 +1,39 @@
+// The Linux executable: the program on the Qt backend.
+#include <QApplication>
+#include <QFont>
+#include <QFontDatabase>
+
+#include "app/program.h"
+#include "toolkit/qt/qt_backend.h"
+
+namespace {
+// Japanese texts need a font that has their glyphs; the system's default may not.
+void pickJapaneseFont() {
+    for (const char* family : {"Noto Sans CJK JP", "Noto Sans JP", "IPAGothic", "VL Gothic"}) {
+        if (QFontDatabase::hasFamily(QString::fromLatin1(family))) {
+            QFont f(QString::fromLatin1(family));
+            f.setPointSizeF(9.0);
+            QApplication::setFont(f);
+            return;
+        }
+    }
+}
+}  // namespace
+
+int main(int argc, char** argv) {
+    // Outlines and pictures are in device pixels: one picture pixel must be one screen pixel.
+    if (qEnvironmentVariableIsEmpty("QT_ENABLE_HIGHDPI_SCALING")) {
+        qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
+    }
+    QApplication qapp(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("PAKILO"));
+    // Dialogs come and go; the program itself decides when it ends.
+    QApplication::setQuitOnLastWindowClosed(false);
+    pickJapaneseFont();
+
+    tk::qt::QtBackend backend;
+    tk::Application app(backend);
+    pakilo::StartProgram(app);
+    backend.run();
+    return 0;
+}
