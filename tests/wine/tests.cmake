@@ -1,5 +1,5 @@
-# The Windows build's own tests, run under Wine: the backend's contract suite, the icon patch
-# on the real executable, and the mascot end to end on Xvfb with openbox.
+# The Windows build's own tests, run under Wine: the icon patch on the real executable and
+# the mascot end to end on Xvfb with openbox (the contract suite is in tests/contract).
 if(NOT WIN32)
   return()
 endif()
@@ -12,7 +12,7 @@ add_custom_command(OUTPUT ${PAKILO_WINEPREFIX}/.pakilo-ready
   DEPENDS ${CMAKE_CURRENT_LIST_DIR}/make_prefix.sh
   COMMENT "Creating the Wine prefix for the tests")
 add_custom_target(wine_prefix ALL DEPENDS ${PAKILO_WINEPREFIX}/.pakilo-ready)
-foreach(t unit_tests scenario_tests)
+foreach(t unit_tests scenario_tests win32_contract_tests)
   if(TARGET ${t})
     add_dependencies(${t} wine_prefix)
   endif()
@@ -20,17 +20,6 @@ endforeach()
 
 set(PAKILO_XSESSION ${CMAKE_SOURCE_DIR}/tests/e2e/xsession.sh)
 set(PAKILO_WINE_ENV WINEDEBUG=-all WINEPREFIX=${PAKILO_WINEPREFIX})
-
-# The contract suite of the Win32 backend needs a display: Wine's windows are X windows.
-file(GLOB win32_contract_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/contract/win32_*.cpp)
-add_executable(win32_contract_tests ${win32_contract_sources})
-target_link_libraries(win32_contract_tests PRIVATE pakilo_program tk_win32 tk_core GTest::gtest
-  GTest::gtest_main)
-pakilo_warnings(win32_contract_tests)
-add_dependencies(win32_contract_tests wine_prefix)
-add_test(NAME win32_contract
-  COMMAND ${PAKILO_XSESSION} run env ${PAKILO_WINE_ENV} wine $<TARGET_FILE:win32_contract_tests>)
-set_tests_properties(win32_contract PROPERTIES SKIP_RETURN_CODE 77 LABELS contract TIMEOUT 300)
 
 add_executable(wine_probe ${CMAKE_CURRENT_LIST_DIR}/wine_probe.cpp)
 target_link_libraries(wine_probe PRIVATE user32 gdi32)

@@ -101,6 +101,10 @@ LRESULT Win32Backend::formMessage(FormPeer& p, UINT msg, WPARAM wp, LPARAM lp) {
 
 Win32Backend::Win32Backend(HINSTANCE instance) : instance_(instance) {
     g_backend = this;
+    // A quit that an earlier backend of this thread posted is not ours to obey.
+    MSG stale;
+    while (PeekMessageW(&stale, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {
+    }
     comInitialized_ = SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED));
     INITCOMMONCONTROLSEX icc{sizeof icc, ICC_STANDARD_CLASSES};
     InitCommonControlsEx(&icc);
