@@ -40,3 +40,8 @@ add_test(NAME wine_e2e_mascot
           $<TARGET_FILE:pakilo_exe> $<TARGET_FILE:wine_probe> ${PAKILO_WINEPREFIX}
           ${CMAKE_CURRENT_LIST_DIR}/shape_rects.c)
 set_tests_properties(wine_e2e_mascot PROPERTIES SKIP_RETURN_CODE 77 LABELS e2e TIMEOUT 240)
+
+add_test(NAME wine_e2e_folder_pick
+  COMMAND ${PAKILO_XSESSION} run ${CMAKE_CURRENT_LIST_DIR}/check_folder_pick.sh
+          $<TARGET_FILE:pakilo_exe> $<TARGET_FILE:wine_probe> ${PAKILO_WINEPREFIX})
+set_tests_properties(wine_e2e_folder_pick PROPERTIES SKIP_RETURN_CODE 77 LABELS e2e TIMEOUT 240)
