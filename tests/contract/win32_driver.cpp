@@ -48,7 +48,7 @@ void tapKey(BYTE vk) {
 }
 
 class Win32Driver final : public Driver {
-public:
+  public:
     Win32Driver() : backend_(GetModuleHandleW(nullptr)) {
         g_driver = this;
         timer_ = SetTimer(nullptr, 0, 10, &Win32Driver::onTimer);
@@ -108,14 +108,14 @@ public:
         return h != nullptr && IsWindowVisible(h);
     }
 
-private:
+  private:
     static VOID CALLBACK onTimer(HWND, UINT, UINT_PTR, DWORD) {
         if (g_driver != nullptr) g_driver->answerModals();
     }
 
     void answerModals() {
-        if (HWND menuWindow = FindWindowW(L"#32768", nullptr); menuWindow != nullptr &&
-                                                               IsWindowVisible(menuWindow)) {
+        if (HWND menuWindow = FindWindowW(L"#32768", nullptr);
+            menuWindow != nullptr && IsWindowVisible(menuWindow)) {
             if (menuWindow == answeredMenu_) return;  // keys on their way
             answeredMenu_ = menuWindow;
             answerMenu(reinterpret_cast<HMENU>(SendMessageW(menuWindow, MN_GETHMENU, 0, 0)));
@@ -168,6 +168,8 @@ private:
 
 }  // namespace
 
-std::unique_ptr<Driver> MakeDriver() { return std::make_unique<Win32Driver>(); }
+std::unique_ptr<Driver> MakeDriver() {
+    return std::make_unique<Win32Driver>();
+}
 
 }  // namespace contract
