@@ -8,7 +8,7 @@ Form3::Form3() : tk::Form("Form3") {
     setCaption("PAKILO");
     borderStyle = tk::BorderStyle::FixedSingle;
     showInTaskbar = false;
-    move(0, 0, 3405, 735);
+    setDesignClientSize(3405, 735);
     setIcon(AppIcon());
     Label1.move(120, 120, 3135, 255);
     Label1.alignment = tk::Align::Center;

@@ -11,7 +11,7 @@ frm_Version::frm_Version() : tk::Form("frm_Version") {
     borderStyle = tk::BorderStyle::FixedDialog;
     showInTaskbar = false;
     centerOnShow = true;
-    move(0, 0, 3960, 1605);
+    setDesignClientSize(3960, 1605);
     setIcon(AppIcon());
 
     Command1.caption = "OK";

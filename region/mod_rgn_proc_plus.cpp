@@ -2,8 +2,34 @@
 
 #include "region/frm_rgn_picture.h"
 #include "region/mod_rgn_data.h"
+#include "region/rgn_cache.h"
 
 namespace pakilo {
+
+namespace {
+// What the last paint left on a form's persistent image. Painting the same picture through
+// the same outline at the same place onto an image nobody touched since gives the same
+// pixels, so it is not done again.
+struct LastPaint {
+    uint64_t form = 0;  // the form's serial
+    uint64_t picture = 0;  // the picture's serial
+    uint64_t regionVersion = 0;
+    int32_t x = 0;
+    int32_t y = 0;
+    tk::Pixel background = 0;
+    uint64_t generation = 0;
+};
+LastPaint g_lastPaint;
+
+const tk::Region& regionOrEnd(int32_t slot) {
+    const CachedRegion cached = RegionOfSlot(slot);
+    if (cached.region == nullptr) {
+        tk::MsgBox("It failed in reading of region data.");
+        tk::End();
+    }
+    return *cached.region;
+}
+}  // namespace
 
 int32_t DisplayableSlot(int32_t slot) {
     if (slot == 0) return 0;
@@ -29,8 +55,28 @@ void SetRGNPicture(int32_t slot, tk::Form& form, int32_t flags, float x, float y
     if (!form.autoRedraw()) form.setAutoRedraw(true);
     if ((flags & kSlotSize) != 0) SetRGNSize(slot, form);
     if ((flags & kSlotOutline) != 0) SetRGNWindow(slot, form, x, y, combine);
+    if ((flags & kSlotPaint) != 0) {
+        const tk::ImageBox& element = tk::Ref<frm_RGN_Picture>().pPicture(static_cast<int16_t>(slot));
+        const LastPaint now{form.serial(),
+                            element.picture() ? element.picture()->serial : 0,
+                            RegionOfSlot(slot).version,
+                            tk::TwipsToPixelsX(x),
+                            tk::TwipsToPixelsY(y),
+                            form.backColor,
+                            form.image().generation()};
+        const LastPaint& was = g_lastPaint;
+        if (was.form == now.form && was.picture == now.picture &&
+            was.regionVersion == now.regionVersion && was.x == now.x && was.y == now.y &&
+            was.background == now.background && was.generation == now.generation) {
+            return;
+        }
+        form.cls();
+        PaintRGNPicture(slot, form, x, y);
+        g_lastPaint = now;
+        g_lastPaint.generation = form.image().generation();
+        return;
+    }
     form.cls();
-    if ((flags & kSlotPaint) != 0) PaintRGNPicture(slot, form, x, y);
 }
 
 void SetRGNSize(int32_t slot, tk::Form& form) {
@@ -57,21 +103,21 @@ void SetRGNWindow(int32_t slot, tk::Form& form, float x, float y, bool combine) 
 }
 
 tk::Region MakeRGNFromData(int32_t slot, float x, float y) {
-    const RegionRecord* record = RecordOfSlot(slot);
-    std::optional<tk::Region> region;
-    if (record != nullptr) region = tk::ExtCreateRegion(record->dataSize(), record->bytes.data());
-    if (!region) {
-        tk::MsgBox("It failed in reading of region data.");
-        tk::End();
-    }
-    if (x != 0 || y != 0) tk::OffsetRgn(*region, tk::TwipsToPixelsX(x), tk::TwipsToPixelsY(y));
-    return std::move(*region);
+    tk::Region region = regionOrEnd(slot);
+    if (x != 0 || y != 0) tk::OffsetRgn(region, tk::TwipsToPixelsX(x), tk::TwipsToPixelsY(y));
+    return region;
 }
 
 void PaintRGNPicture(int32_t slot, tk::Form& form, float x, float y) {
-    tk::Region region = MakeRGNFromData(slot, 0, 0);
-    tk::OffsetRgn(region, tk::TwipsToPixelsX(x), tk::TwipsToPixelsY(y));
-    form.selectClip(region.rects());
+    const int32_t dx = tk::TwipsToPixelsX(x);
+    const int32_t dy = tk::TwipsToPixelsY(y);
+    if (dx == 0 && dy == 0) {
+        form.selectClip(regionOrEnd(slot).rects());
+    } else {
+        tk::Region region = regionOrEnd(slot);
+        tk::OffsetRgn(region, dx, dy);
+        form.selectClip(region.rects());
+    }
     const tk::ImageBox& picture = tk::Ref<frm_RGN_Picture>().pPicture(static_cast<int16_t>(slot));
     form.paintPicture(picture.picture(), x, y);
     form.selectClip(std::nullopt);

@@ -42,7 +42,7 @@ void NumericInputFilter(tk::TextBox& box, const std::string& fallback) {
 Form2::Form2() : tk::Form("Form2") {
     setCaption("設定");
     borderStyle = tk::BorderStyle::FixedSingle;
-    move(0, 0, 4065, 5490);
+    setDesignClientSize(4065, 5490);
     setIcon(AppIcon());
 
     Frame1.caption = "ｱﾆﾒｰｼｮﾝﾊﾟﾀｰﾝ";

@@ -60,7 +60,15 @@ void Application::load(std::type_index type, std::unique_ptr<Form> owned) {
     f.attached_ = true;
     // Controls are attached in declaration order, so containers come before their children.
     for (Control* c : f.controls_) backend_.attach(*c);
-    if (f.autoRedraw_) f.geometryChanged();
+    if (f.designClient_) {
+        const NonClient nc = backend_.nonClient(f);
+        f.width_ = f.designClient_->first + static_cast<float>(nc.width) * backend_.twipsPerPixelX();
+        f.height_ =
+            f.designClient_->second + static_cast<float>(nc.height) * backend_.twipsPerPixelY();
+        f.geometryChanged();
+    } else if (f.autoRedraw_) {
+        f.geometryChanged();
+    }
     if (f.Load) f.Load();
 }
 

@@ -84,7 +84,10 @@ void detachEarly(Control& c) {
 
 // ---- Form ----------------------------------------------------------------------------
 
-Form::Form(std::string name) : name_(std::move(name)) {}
+Form::Form(std::string name) : name_(std::move(name)) {
+    static uint64_t serials = 0;
+    serial_ = ++serials;
+}
 
 Form::~Form() = default;
 
@@ -153,6 +156,12 @@ float Form::scaleWidth() const {
 float Form::scaleHeight() const {
     const NonClient nc = attached_ ? backend().nonClient(*this) : NonClient{};
     return height_ - static_cast<float>(nc.height) * backend().twipsPerPixelY();
+}
+
+void Form::setDesignClientSize(float width, float height) {
+    designClient_ = std::make_pair(width, height);
+    width_ = width;
+    height_ = height;
 }
 
 void Form::show() {

@@ -7,8 +7,16 @@
 
 namespace tk {
 
+namespace {
+uint64_t nextSerial() {
+    static uint64_t serials = 0;
+    return ++serials;
+}
+}  // namespace
+
 Picture MakePicture(Image image) {
     auto data = std::make_shared<PictureData>();
+    data->serial = nextSerial();
     data->image = std::move(image);
     return data;
 }
@@ -20,6 +28,7 @@ Picture MakeIconPicture(std::vector<uint8_t> icoBytes) {
         return nullptr;
     }
     auto data = std::make_shared<PictureData>();
+    data->serial = nextSerial();
     // The first entry's size; 0 stands for 256.
     const int32_t w = icoBytes[6] == 0 ? 256 : icoBytes[6];
     const int32_t h = icoBytes[7] == 0 ? 256 : icoBytes[7];

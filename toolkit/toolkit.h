@@ -61,6 +61,7 @@ struct Capabilities {
 // icon file kept as its bytes so that each backend can show it natively. Shared and
 // immutable; a null Picture is "no picture".
 struct PictureData {
+    uint64_t serial = 0;               // unique for every picture made in a run
     Image image;                       // bitmaps; for icons the first image, decoded
     std::vector<uint8_t> iconBytes;    // the .ico file, for icons only
     bool isIcon() const { return !iconBytes.empty(); }
@@ -415,6 +416,8 @@ public:
     Form& operator=(const Form&) = delete;
 
     const std::string& name() const { return name_; }
+    // Unique among all forms a run ever makes, also when a form is made anew after an unload.
+    uint64_t serial() const { return serial_; }
     const std::string& caption() const { return caption_; }
     void setCaption(std::string c);
 
@@ -432,6 +435,9 @@ public:
     // The inner area in twips: the outer size less the border and title bar.
     float scaleWidth() const;
     float scaleHeight() const;
+    // A design size given for the inner area, as forms are designed: the outer size is
+    // that plus the window's border and title bar, set when the form is loaded.
+    void setDesignClientSize(float width, float height);
 
     bool visible() const { return visible_; }
     // Modeless show: loads (already done by reference) and shows the form, centred on the
@@ -500,6 +506,7 @@ private:
     void geometryChanged();
 
     std::string name_;
+    uint64_t serial_;
     std::string caption_;
     float left_ = 0, top_ = 0, width_ = 0, height_ = 0;
     bool visible_ = false;
@@ -510,6 +517,7 @@ private:
     Framebuffer image_;
     std::optional<std::vector<Rect>> clip_;
     std::optional<std::vector<Rect>> shape_;
+    std::optional<std::pair<float, float>> designClient_;
     std::vector<Control*> controls_;
     bool attached_ = false;
 };

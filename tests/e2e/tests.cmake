@@ -16,3 +16,26 @@ add_test(NAME e2e_perch_target_geometry
           $<TARGET_FILE:perch_target>)
 set_tests_properties(e2e_perch_target_geometry PROPERTIES SKIP_RETURN_CODE 77 LABELS e2e
   TIMEOUT 120)
+
+# The real program as a user meets it, one script per behaviour; each gets the executables
+# through the environment (see lib_e2e.sh) and leaves its screenshots in build/screens.
+if(TARGET PAKILO AND TARGET qt_probe)
+  function(pakilo_e2e_test name script)
+    add_test(NAME ${name} COMMAND ${PAKILO_XSESSION} run ${CMAKE_CURRENT_LIST_DIR}/${script})
+    set_tests_properties(${name} PROPERTIES SKIP_RETURN_CODE 77 LABELS e2e TIMEOUT 120
+      ENVIRONMENT "QT_QPA_PLATFORM=xcb;PAKILO=$<TARGET_FILE:PAKILO>;PERCH_TARGET=$<TARGET_FILE:perch_target>;QT_PROBE=$<TARGET_FILE:qt_probe>;E2E_SHOTS=${CMAKE_BINARY_DIR}/screens")
+  endfunction()
+  pakilo_e2e_test(e2e_mascot_position test_mascot_position.sh)
+  pakilo_e2e_test(e2e_mascot_menu test_mascot_menu.sh)
+  pakilo_e2e_test(e2e_settings_dialog test_settings_dialog.sh)
+  pakilo_e2e_test(e2e_about_box test_about_box.sh)
+  pakilo_e2e_test(e2e_progress_window test_progress_window.sh)
+endif()
+
+# A minute of the mascot at 50 ms a frame, its memory and X resources sampled: label e2e-long,
+# and it runs only with PAKILO_E2E_LONG=1 in the environment.
+if(TARGET PAKILO)
+  add_test(NAME e2e_long_run COMMAND ${CMAKE_CURRENT_LIST_DIR}/test_long_run.sh)
+  set_tests_properties(e2e_long_run PROPERTIES SKIP_RETURN_CODE 77 LABELS e2e-long TIMEOUT 180
+    ENVIRONMENT "QT_QPA_PLATFORM=xcb;PAKILO=$<TARGET_FILE:PAKILO>;PERCH_TARGET=$<TARGET_FILE:perch_target>")
+endif()

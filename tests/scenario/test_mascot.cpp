@@ -353,14 +353,35 @@ TEST_F(Mascot, AFrameOf40By60PixelsSizesAndCutsTheWindow) {
     EXPECT_EQ(f.image().pixel(20, 30), f.backColor);
 }
 
+TEST_F(Mascot, AReloadOfPicturesWithTheSameOutlineShowsTheNewPixels) {
+    tk::Image red(10, 10, tk::rgb(255, 0, 255));
+    for (int y = 2; y < 8; ++y)
+        for (int x = 2; x < 8; ++x) red.at(x, y) = tk::rgb(200, 0, 0);
+    tk::Image green = red;
+    for (tk::Pixel& p : green.pixels) {
+        if (p == tk::rgb(200, 0, 0)) p = tk::rgb(0, 200, 0);
+    }
+    writePicture("a\\0.bmp", red);
+    writePicture("b\\0.bmp", green);
+    writeIni("PAKILO.ini", {"[DATA]", "PICDIR=\\a\\"});
+    start();
+    desktop().advance(1000);
+    EXPECT_EQ(form1().image().pixel(4, 4), tk::rgb(200, 0, 0));
+    app().dispatch([this] { pakilo::LoadPictureSet(programFolder() + "\\b\\", true); });
+    desktop().advance(1000);
+    EXPECT_EQ(form1().image().pixel(4, 4), tk::rgb(0, 200, 0));
+}
+
 TEST_F(Mascot, AnUnchangedFrameIsNotReshapedAgain) {
     makeSet(1, "0");
     desktop().addWindow("editor", {100, 50, 600, 400});
     start();
     tick(2);
     const uint64_t shapes = desktop().shapeUpdates(form1());
+    const uint64_t images = desktop().imageUpdates(form1());
     tick(20);
     EXPECT_EQ(desktop().shapeUpdates(form1()), shapes);
+    EXPECT_EQ(desktop().imageUpdates(form1()), images);
 }
 
 }  // namespace

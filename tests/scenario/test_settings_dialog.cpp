@@ -1,5 +1,7 @@
 // The settings dialog as the user meets it: opening, live edits, the number boxes, the
 // folder switch, OK, Cancel and closing, and what reaches the INI files.
+#include <cmath>
+
 #include "app/form3.h"
 #include "app/frm_menu.h"
 #include "tests/support/dialog_fixture.h"
@@ -257,8 +259,9 @@ TEST_F(SettingsDialog, TheAdvancedFrameIsShownOnlyToPakiloAndProject1) {
         if (!shown) {
             EXPECT_FALSE(desktop().click(d.Command3));
         }
-        EXPECT_EQ(d.width(), 4065);
-        EXPECT_EQ(d.height(), 5490);
+        // The design size is the inner area's; the frame comes on top of it.
+        EXPECT_EQ(d.scaleWidth(), 4065);
+        EXPECT_EQ(d.scaleHeight(), 5490);
     }
 }
 
@@ -277,8 +280,8 @@ TEST_F(SettingsDialog, TheFolderComboOffersTheDirectSubfoldersInListOrder) {
     EXPECT_EQ(d.Label7.caption(), "\\pic\\");
     EXPECT_FALSE(d.Label7.visible());
     // The dialog is centred on the 1280 x 800 pixel screen.
-    EXPECT_EQ(d.left(), (1280 * 15 - 4065) / 2);
-    EXPECT_EQ(d.top(), (800 * 15 - 5490) / 2);
+    EXPECT_EQ(d.left(), std::trunc((1280 * 15 - d.width()) / 2));
+    EXPECT_EQ(d.top(), std::trunc((800 * 15 - d.height()) / 2));
 }
 
 TEST_F(SettingsDialog, TheComboTextIsABackslashForTheProgramFolder) {

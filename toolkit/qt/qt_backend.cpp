@@ -18,6 +18,7 @@
 
 #include "toolkit/paths.h"
 #include "toolkit/qt/qt_form_window.h"
+#include "toolkit/qt/qt_frame_probe.h"
 #include "toolkit/qt/qt_x11_state.h"
 
 namespace tk::qt {
@@ -76,6 +77,7 @@ QtBackend::QtBackend() {
         caps_.workArea = c.workArea;
         caps_.syntheticKeys = c.xtest;
         caps_.windowShape = c.shape;
+        if (c.frameExtents) dialogFrame_ = RequestDialogFrame(500);
     } else {
         // No X server to ask (the offscreen platform, say): no other windows, no keys; the
         // windows still take their outlines as masks.

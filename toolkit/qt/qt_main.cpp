@@ -2,8 +2,11 @@
 #include <QApplication>
 #include <QFont>
 #include <QFontDatabase>
+#include <QIcon>
+#include <QPixmap>
 
 #include "app/program.h"
+#include "resources/resources.h"
 #include "toolkit/qt/qt_backend.h"
 
 namespace {
@@ -18,6 +21,15 @@ void pickJapaneseFont() {
         }
     }
 }
+// The program's own icon for every window that has none of its own (menus, message boxes)
+// and for the window manager's task switcher.
+void setAppIcon() {
+    const std::span<const uint8_t> png = AppIconPng();
+    QPixmap pm;
+    if (!png.empty() && pm.loadFromData(png.data(), static_cast<uint>(png.size()), "PNG")) {
+        QApplication::setWindowIcon(QIcon(pm));
+    }
+}
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -30,6 +42,7 @@ int main(int argc, char** argv) {
     // Dialogs come and go; the program itself decides when it ends.
     QApplication::setQuitOnLastWindowClosed(false);
     pickJapaneseFont();
+    setAppIcon();
 
     tk::qt::QtBackend backend;
     tk::Application app(backend);
