@@ -39,6 +39,7 @@ struct Dialog : tk::Form {
     tk::OptionButton Option2{*this, "Option2", -1, &Frame1};
     tk::CheckBox Check1{*this, "Check1"};
     tk::ComboBox Combo1{*this, "Combo1"};
+    tk::Label Label1{*this, "Label1", -1, &Frame1};
     tk::Menu mpop{*this, "mpop", "mpop"};
     tk::Menu mA{*this, "mA", "設定", &mpop};
     tk::Menu sep{*this, "sep", "-", &mpop};
@@ -61,6 +62,28 @@ std::wstring textOf(HWND h) {
 }
 
 using ControlTest = Win32Fixture;
+
+// The colour a label's background is painted with, as its form answers WM_CTLCOLORSTATIC.
+COLORREF labelBackground(HWND label) {
+    HDC dc = GetDC(label);
+    const auto brush = reinterpret_cast<HBRUSH>(SendMessageW(GetParent(label), WM_CTLCOLORSTATIC,
+                                                             reinterpret_cast<WPARAM>(dc),
+                                                             reinterpret_cast<LPARAM>(label)));
+    ReleaseDC(label, dc);
+    LOGBRUSH lb{};
+    if (brush == nullptr || GetObjectW(brush, sizeof lb, &lb) == 0) return CLR_INVALID;
+    return lb.lbStyle == BS_SOLID ? lb.lbColor : CLR_INVALID;
+}
+
+TEST_F(ControlTest, LabelsPaintTheirOwnOrTheFormsBackColour) {
+    Dialog& d = app().ref<Dialog>();
+    d.backColor = tk::rgb(10, 20, 30);
+    d.Label1.backColor = tk::rgb(200, 100, 50);
+    EXPECT_EQ(labelBackground(hwndOf(d.Label1)), RGB(200, 100, 50));
+    // A see-through label shows the form beneath it, not whatever the screen held.
+    d.Label1.transparent = true;
+    EXPECT_EQ(labelBackground(hwndOf(d.Label1)), RGB(10, 20, 30));
+}
 
 TEST_F(ControlTest, ProgramTextRaisesChangeOnceAndTheUsersEditArrivesWithItsCaret) {
     Dialog& d = app().ref<Dialog>();

@@ -112,10 +112,9 @@ LRESULT Win32Backend::onCtlColor(FormPeer& fp, HDC dc, HWND child) {
         if (!transparent) back = l.backColor;
     }
     SetBkColor(dc, colorRef(back));
-    if (transparent) {
-        SetBkMode(dc, TRANSPARENT);
-        return reinterpret_cast<LRESULT>(GetStockObject(NULL_BRUSH));
-    }
+    // A see-through label shows what lies beneath it, the form's plain back colour: a
+    // null brush would leave the clipped-out area unpainted.
+    if (transparent) SetBkMode(dc, TRANSPARENT);
     if (p == nullptr) return reinterpret_cast<LRESULT>(GetSysColorBrush(COLOR_BTNFACE));
     if (p->brush == nullptr || p->brushColor != back) {
         if (p->brush != nullptr) DeleteObject(p->brush);
