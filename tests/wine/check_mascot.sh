@@ -48,6 +48,8 @@ wait_for 300 eval '[[ $(probe foreground) == PerchTarget ]]' || { bad "the targe
 read -r tl tt tr tb <<<"$(probe rect PerchTarget)"
 say "target (Windows side): $tl $tt $tr $tb"
 
+# Slow ticks, so that the probes see every frame: each tick shows the next one.
+printf '[DATA]\r\nPICDIR=\\\r\nPATN=0\r\nTIME=1500\r\nZUREX=0\r\nZUREY=0\r\n' >PAKILO.ini
 wine PAKILO.exe &
 pakilo=$!
 pids+=($pakilo)
@@ -56,10 +58,43 @@ perched() {
     read -r ml mt mr mb <<<"$(probe rect Form1)"
     [[ -n ${mb:-} && $ml == "$tl" && $mb == "$tt" ]]
 }
-if wait_for 300 perched; then
-    say "ok   mascot perches: $ml $mt $mr $mb on the target's corner ($tl, $tt)"
+# The first tick gives the mascot its first picture's size (start-up shows the built-in
+# shape); the next change of outline is the second tick.
+outline() { probe region Form1 | md5sum; }
+sized() {
+    read -r ml mt mr mb <<<"$(probe rect Form1)"
+    [[ -n ${mb:-} && $((mr - ml)) == 40 && $((mb - mt)) == 30 ]]
+}
+changes=0
+if wait_for 600 sized; then
+    changes=1
+    first=$(outline)
+    for ((n = 0; n < 600; n++)); do
+        last=$(outline)
+        if [[ $last != "$first" ]]; then
+            changes=2
+            break
+        fi
+    done
+fi
+# Wine reports a managed window's new place once the window manager has confirmed it, so
+# the place may lag the outline a little; it must be there before the third tick.
+on_corner=0
+if ((changes == 2)); then
+    for ((n = 0; n < 600; n++)); do
+        if perched; then
+            on_corner=1
+            break
+        fi
+        [[ $(outline) != "$last" ]] && break
+    done
+fi
+if ((changes < 2)); then
+    bad "only $changes ticks seen: the frames do not advance"
+elif ((on_corner)); then
+    say "ok   by the second tick the mascot perches: $ml $mt $mr $mb on the corner ($tl, $tt)"
 else
-    bad "mascot at '${ml:-} ${mt:-} ${mr:-} ${mb:-}', target corner ($tl, $tt)"
+    bad "during the second tick's frame the mascot is at '${ml:-} ${mt:-} ${mr:-} ${mb:-}', corner ($tl, $tt)"
 fi
 # The target keeps the foreground: the mascot hands it back after showing itself.
 [[ $(probe foreground) == PerchTarget ]] && say "ok   the target is still in the foreground" ||
