@@ -9,7 +9,11 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
-# Tests of the cross build run under Wine.
-set(CMAKE_CROSSCOMPILING_EMULATOR wine)
 # No DLL beyond Windows' own: the compiler's runtime is linked in.
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")
+# GCC 12 reports a false -Wrestrict inside std::string's operator+ at -O2 and above
+# (GCC bug 105329); the Linux compilers are not affected.
+set(CMAKE_CXX_FLAGS_INIT "-Wno-restrict")
+# Tests of the cross build run under Wine, quietly, in a prefix of the build's own (made by
+# the wine_prefix target before the first test program runs).
+set(CMAKE_CROSSCOMPILING_EMULATOR env WINEDEBUG=-all WINEPREFIX=${CMAKE_BINARY_DIR}/wineprefix wine)

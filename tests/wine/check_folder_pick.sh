@@ -1,0 +1,81 @@
+#!/usr/bin/env bash
+# check_folder_pick.sh PAKILO.exe wine_probe.exe WINEPREFIX   (inside an X session)
+# PAKILO.exe in a program folder without pictures, its pictures one level down in "pic": the
+# message box asks for a folder, the folder dialog opens on the program folder, the user
+# opens it and picks "pic" with the keyboard; the choice is saved to the INI file and the
+# mascot starts with those pictures on the window in the foreground.
+set -u
+exe=$1 probe=$2
+export WINEPREFIX=$3 WINEDEBUG=-all
+for t in wine convert xdotool; do
+    command -v "$t" >/dev/null || { echo "skip: $t is not installed"; exit 77; }
+done
+dir=$(mktemp -d)
+pids=()
+cleanup() {
+    for p in "${pids[@]}"; do kill "$p" 2>/dev/null; done
+    wineserver -k 2>/dev/null
+    rm -rf "$dir"
+}
+trap cleanup EXIT
+mkdir -p "$dir/prog/pic"
+cp "$exe" "$dir/prog/PAKILO.exe"
+cd "$dir/prog" || exit 1
+for i in 1 2; do
+    convert -size 40x30 xc:white -fill "rgb($((i * 90)),40,200)" \
+        -draw "ellipse 20,15 18,10 0,360" BMP3:"pic/f$i.bmp" || exit 1
+done
+probe() { wine "$probe" "$@" 2>/dev/null | tr -d '\r'; }
+wait_for() {
+    local n=$1
+    shift
+    for ((i = 0; i < n; i++)); do
+        "$@" && return 0
+        sleep 0.1
+    done
+    return 1
+}
+fail=0
+bad() { echo "FAIL $*"; fail=1; }
+
+wine "$probe" target 300 200 400 300 PerchTarget &
+pids+=($!)
+wait_for 300 eval '[[ $(probe foreground) == PerchTarget ]]' || { bad "no target window"; exit 1; }
+
+wine PAKILO.exe &
+pakilo=$!
+pids+=($pakilo)
+wait_for 300 eval '[[ $(probe foreground) == PAKILO ]]' || { bad "no message box"; exit 1; }
+echo "ok   the message box asks for a folder"
+box=$(xdotool search --name "^PAKILO$" | head -1)
+[[ -n $box ]] && xdotool windowactivate --sync "$box"
+xdotool key Return
+if ! wait_for 300 eval 'xdotool search --name "^Browse for Folder$" >/dev/null 2>&1'; then
+    bad "no folder dialog"
+    exit 1
+fi
+sleep 1
+w=$(xdotool search --name "^Browse for Folder$" | head -1)
+xdotool windowactivate --sync "$w"
+# From the OK button back to the tree, open the selected program folder, down to "pic".
+xdotool key shift+Tab
+sleep 0.3
+xdotool key Right
+sleep 0.5
+xdotool key Down
+sleep 0.3
+xdotool key Return
+if wait_for 100 eval 'grep -q "PICDIR=\\\\pic\\\\" PAKILO.ini 2>/dev/null'; then
+    echo "ok   the chosen folder is saved: $(grep PICDIR PAKILO.ini | tr -d '\r')"
+else
+    bad "PAKILO.ini holds '$(tr -d '\r' <PAKILO.ini 2>/dev/null | tr '\n' ' ')'"
+fi
+read -r tl tt _ _ <<<"$(probe rect PerchTarget)"
+perched() {
+    read -r ml _ _ mb <<<"$(probe rect Form1)"
+    [[ -n ${mb:-} && $ml == "$tl" && $mb == "$tt" ]]
+}
+wait_for 300 perched && echo "ok   the mascot perches on the target with the chosen pictures" ||
+    bad "mascot at ${ml:-?} ... ${mb:-?}, target corner ($tl, $tt)"
+kill -0 "$pakilo" 2>/dev/null || bad "the program ended"
+exit $fail

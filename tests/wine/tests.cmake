@@ -1,0 +1,47 @@
+# The Windows build's own tests, run under Wine: the icon patch on the real executable and
+# the mascot end to end on Xvfb with openbox (the contract suite is in tests/contract).
+if(NOT WIN32)
+  return()
+endif()
+
+# The Wine prefix of this build, made once before anything runs in it (the first start
+# takes half a minute).
+set(PAKILO_WINEPREFIX ${CMAKE_BINARY_DIR}/wineprefix)
+add_custom_command(OUTPUT ${PAKILO_WINEPREFIX}/.pakilo-ready
+  COMMAND ${CMAKE_CURRENT_LIST_DIR}/make_prefix.sh ${PAKILO_WINEPREFIX}
+  DEPENDS ${CMAKE_CURRENT_LIST_DIR}/make_prefix.sh
+  COMMENT "Creating the Wine prefix for the tests")
+add_custom_target(wine_prefix ALL DEPENDS ${PAKILO_WINEPREFIX}/.pakilo-ready)
+foreach(t unit_tests scenario_tests win32_contract_tests)
+  if(TARGET ${t})
+    add_dependencies(${t} wine_prefix)
+  endif()
+endforeach()
+
+set(PAKILO_XSESSION ${CMAKE_SOURCE_DIR}/tests/e2e/xsession.sh)
+set(PAKILO_WINE_ENV WINEDEBUG=-all WINEPREFIX=${PAKILO_WINEPREFIX})
+
+add_executable(wine_probe ${CMAKE_CURRENT_LIST_DIR}/wine_probe.cpp)
+target_link_libraries(wine_probe PRIVATE user32 gdi32)
+target_link_options(wine_probe PRIVATE -municode)
+pakilo_warnings(wine_probe)
+
+add_executable(icon_patch ${CMAKE_CURRENT_LIST_DIR}/icon_patch.cpp)
+target_link_libraries(icon_patch PRIVATE pakilo_program tk_core)
+pakilo_warnings(icon_patch)
+
+add_test(NAME wine_icon_patch
+  COMMAND ${CMAKE_CURRENT_LIST_DIR}/check_icon_patch.sh $<TARGET_FILE:pakilo_exe>
+          $<TARGET_FILE:icon_patch> ${PAKILO_WINEPREFIX})
+set_tests_properties(wine_icon_patch PROPERTIES SKIP_RETURN_CODE 77 LABELS wine TIMEOUT 120)
+
+add_test(NAME wine_e2e_mascot
+  COMMAND ${PAKILO_XSESSION} run ${CMAKE_CURRENT_LIST_DIR}/check_mascot.sh
+          $<TARGET_FILE:pakilo_exe> $<TARGET_FILE:wine_probe> ${PAKILO_WINEPREFIX}
+          ${CMAKE_CURRENT_LIST_DIR}/shape_rects.c)
+set_tests_properties(wine_e2e_mascot PROPERTIES SKIP_RETURN_CODE 77 LABELS e2e TIMEOUT 240)
+
+add_test(NAME wine_e2e_folder_pick
+  COMMAND ${PAKILO_XSESSION} run ${CMAKE_CURRENT_LIST_DIR}/check_folder_pick.sh
+          $<TARGET_FILE:pakilo_exe> $<TARGET_FILE:wine_probe> ${PAKILO_WINEPREFIX})
+set_tests_properties(wine_e2e_folder_pick PROPERTIES SKIP_RETURN_CODE 77 LABELS e2e TIMEOUT 240)

@@ -1,0 +1,334 @@
+// Controls as child windows of their form: which window class each kind takes, and how the
+// model's changes reach it. Positions are twips relative to the container, made pixels
+// relative to the form's inner area; every control is a direct child of its form so that
+// its notifications reach the form's procedure.
+#include <windows.h>
+
+#include <commctrl.h>
+
+#include <algorithm>
+
+#include "toolkit/win32/win32_backend.h"
+#include "toolkit/win32/win32_text.h"
+
+namespace tk::win32 {
+
+LRESULT CALLBACK EditProc(HWND, UINT, WPARAM, LPARAM, UINT_PTR, DWORD_PTR);
+
+namespace {
+
+ControlPeer* peerOf(const Control& c) {
+    return static_cast<ControlPeer*>(c.peer.get());
+}
+
+// Pixels a combo box's list drops below its edit field.
+constexpr int kComboListPx = 160;
+
+struct WindowKind {
+    const wchar_t* cls = nullptr;
+    DWORD style = 0;
+    DWORD exStyle = 0;
+};
+
+WindowKind windowKindOf(const Control& c) {
+    switch (c.kind()) {
+        case ControlKind::Label: {
+            const auto& l = static_cast<const Label&>(c);
+            DWORD s = l.alignment == Align::Center  ? SS_CENTER
+                      : l.alignment == Align::Right ? SS_RIGHT
+                      : l.wordWrap                  ? SS_LEFT
+                                                    : SS_LEFTNOWORDWRAP;
+            return {L"STATIC", static_cast<DWORD>(s | SS_NOPREFIX), 0};
+        }
+        case ControlKind::TextBox:
+            return {L"EDIT", static_cast<DWORD>(ES_AUTOHSCROLL | ES_LEFT | WS_TABSTOP),
+                    WS_EX_CLIENTEDGE};
+        // Radio buttons and check boxes are not automatic: the model decides their state.
+        case ControlKind::OptionButton:
+            return {L"BUTTON", static_cast<DWORD>(BS_RADIOBUTTON | WS_TABSTOP), 0};
+        case ControlKind::CheckBox:
+            return {L"BUTTON", static_cast<DWORD>(BS_3STATE | WS_TABSTOP), 0};
+        case ControlKind::ComboBox:
+            return {L"COMBOBOX",
+                    static_cast<DWORD>(CBS_DROPDOWN | CBS_AUTOHSCROLL | WS_VSCROLL | WS_TABSTOP),
+                    0};
+        case ControlKind::CommandButton: {
+            const bool def = static_cast<const CommandButton&>(c).isDefault;
+            return {L"BUTTON",
+                    static_cast<DWORD>((def ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON) | WS_TABSTOP), 0};
+        }
+        case ControlKind::Frame:
+            return {L"BUTTON", static_cast<DWORD>(BS_GROUPBOX),
+                    static_cast<DWORD>(WS_EX_TRANSPARENT)};
+        case ControlKind::PictureBox:
+        case ControlKind::ImageBox: {
+            const bool border = static_cast<const PictureBox&>(c).border;
+            return {L"STATIC", static_cast<DWORD>(SS_OWNERDRAW),
+                    border ? WS_EX_CLIENTEDGE : DWORD{0}};
+        }
+        default:
+            return {};  // lines, timers, lists and menus have no window
+    }
+}
+
+// The control's corner relative to the form's inner area: containers add their corners.
+POINT cornerPx(const Control& c) {
+    float x = c.left();
+    float y = c.top();
+    for (const Control* k = c.container(); k != nullptr; k = k->container()) {
+        x += k->left();
+        y += k->top();
+    }
+    return {TwipsToPixelsX(x), TwipsToPixelsY(y)};
+}
+
+}  // namespace
+
+ControlPeer::~ControlPeer() {
+    if (hwnd != nullptr) {
+        SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0);
+        DestroyWindow(hwnd);
+    }
+    if (font != nullptr) DeleteObject(font);
+    if (brush != nullptr) DeleteObject(brush);
+    if (icon != nullptr) DestroyIcon(icon);
+}
+
+HWND Win32Backend::hwndOf(const Control& c) {
+    const ControlPeer* p = peerOf(c);
+    return p == nullptr ? nullptr : p->hwnd;
+}
+
+void Win32Backend::attach(Control& c) {
+    auto owned = std::make_unique<ControlPeer>();
+    ControlPeer& p = *owned;
+    p.control = &c;
+    c.peer = std::move(owned);
+    if (c.kind() == ControlKind::Timer) {
+        updateTimer(static_cast<Timer&>(c), p);
+        return;
+    }
+    HWND parent = hwndOf(c.form());
+    if (parent == nullptr) return;
+    createControlWindow(c, p, parent);
+    if (c.kind() == ControlKind::Line) InvalidateRect(parent, nullptr, TRUE);
+}
+
+void Win32Backend::createControlWindow(Control& c, ControlPeer& p, HWND parent) {
+    const WindowKind k = windowKindOf(c);
+    if (k.cls == nullptr) return;
+    const UINT id = nextControlId_++;
+    p.hwnd = CreateWindowExW(k.exStyle, k.cls, L"", k.style | WS_CHILD | WS_CLIPSIBLINGS, 0, 0, 0,
+                             0, parent, reinterpret_cast<HMENU>(static_cast<UINT_PTR>(id)),
+                             instance_, nullptr);
+    if (p.hwnd == nullptr) return;
+    SetWindowLongPtrW(p.hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(&p));
+    // A frame is drawn beneath the controls it holds.
+    if (c.kind() == ControlKind::Frame) {
+        SetWindowPos(p.hwnd, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    }
+    if (c.kind() == ControlKind::TextBox) SetWindowSubclass(p.hwnd, EditProc, 1, 0);
+    applyFont(c, p);
+    applyText(c, p);
+    applyValue(c, p);
+    if (c.kind() == ControlKind::ComboBox) applyItems(static_cast<ComboBox&>(c), p);
+    if (c.kind() == ControlKind::PictureBox || c.kind() == ControlKind::ImageBox) {
+        applyGraphic(static_cast<PictureBox&>(c), p);
+    }
+    EnableWindow(p.hwnd, c.enabled());
+    placeControl(c);
+    updateVisibility(c);
+}
+
+void Win32Backend::placeControl(Control& c) {
+    ControlPeer* p = peerOf(c);
+    if (p == nullptr || p->hwnd == nullptr) return;
+    const POINT at = cornerPx(c);
+    int w = std::max(0, TwipsToPixelsX(c.width()));
+    int h = std::max(0, TwipsToPixelsY(c.height()));
+    if (c.kind() == ControlKind::ComboBox) h += kComboListPx;
+    SetWindowPos(p->hwnd, nullptr, at.x, at.y, w, h, SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void Win32Backend::updateVisibility(Control& c) {
+    ControlPeer* p = peerOf(c);
+    if (p != nullptr && p->hwnd != nullptr) ShowWindow(p->hwnd, c.shown() ? SW_SHOWNA : SW_HIDE);
+}
+
+void Win32Backend::applyFont(Control& c, ControlPeer& p) {
+    const Font* font = nullptr;
+    if (c.kind() == ControlKind::Label) font = &static_cast<Label&>(c).font;
+    HFONT made = nullptr;
+    if (font != nullptr && !font->name.empty()) {
+        HDC screen = GetDC(nullptr);
+        const int dpi = screen != nullptr ? GetDeviceCaps(screen, LOGPIXELSY) : 96;
+        if (screen != nullptr) ReleaseDC(nullptr, screen);
+        const int height = -MulDiv(static_cast<int>(font->size * 10.0f + 0.5f), dpi, 720);
+        made = CreateFontW(height, 0, 0, 0, font->bold ? FW_BOLD : FW_NORMAL, FALSE, FALSE, FALSE,
+                           DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
+                           DEFAULT_QUALITY, DEFAULT_PITCH, Widen(font->name).c_str());
+    }
+    HGDIOBJ use = made != nullptr ? static_cast<HGDIOBJ>(made) : GetStockObject(DEFAULT_GUI_FONT);
+    SendMessageW(p.hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(use), TRUE);
+    if (p.font != nullptr) DeleteObject(p.font);
+    p.font = made;
+}
+
+void Win32Backend::applyText(Control& c, ControlPeer& p) {
+    std::string text;
+    switch (c.kind()) {
+        case ControlKind::Label:
+            text = static_cast<Label&>(c).caption();
+            break;
+        case ControlKind::TextBox:
+            text = static_cast<TextBox&>(c).text();
+            break;
+        case ControlKind::OptionButton:
+            text = static_cast<OptionButton&>(c).caption;
+            break;
+        case ControlKind::CheckBox:
+            text = static_cast<CheckBox&>(c).caption;
+            break;
+        case ControlKind::ComboBox:
+            text = static_cast<ComboBox&>(c).text();
+            break;
+        case ControlKind::CommandButton:
+            text = static_cast<CommandButton&>(c).caption;
+            break;
+        case ControlKind::Frame:
+            text = static_cast<Frame&>(c).caption;
+            break;
+        default:
+            return;
+    }
+    const std::wstring wide = Widen(text);
+    // The program's own text raises no EN_CHANGE of ours: the model has run Change already.
+    ++p.settingText;
+    SetWindowTextW(p.hwnd, wide.c_str());
+    if (c.kind() == ControlKind::TextBox) {
+        const size_t at = UnitsOfChars(wide, static_cast<TextBox&>(c).selStart());
+        SendMessageW(p.hwnd, EM_SETSEL, at, static_cast<LPARAM>(at));
+    }
+    --p.settingText;
+}
+
+void Win32Backend::applyValue(Control& c, ControlPeer& p) {
+    if (c.kind() == ControlKind::OptionButton) {
+        const bool on = static_cast<OptionButton&>(c).value();
+        SendMessageW(p.hwnd, BM_SETCHECK, on ? BST_CHECKED : BST_UNCHECKED, 0);
+    } else if (c.kind() == ControlKind::CheckBox) {
+        const int32_t v = static_cast<CheckBox&>(c).value();
+        const WPARAM state = v == 1 ? BST_CHECKED : v == 2 ? BST_INDETERMINATE : BST_UNCHECKED;
+        SendMessageW(p.hwnd, BM_SETCHECK, state, 0);
+    }
+}
+
+void Win32Backend::applyItems(ComboBox& c, ControlPeer& p) {
+    ++p.settingText;
+    SendMessageW(p.hwnd, CB_RESETCONTENT, 0, 0);
+    for (int32_t i = 0; i < c.listCount(); ++i) {
+        const std::wstring item = Widen(c.list(i));
+        SendMessageW(p.hwnd, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(item.c_str()));
+    }
+    SetWindowTextW(p.hwnd, Widen(c.text()).c_str());
+    --p.settingText;
+}
+
+void Win32Backend::applyGraphic(PictureBox& c, ControlPeer& p) {
+    if (p.icon != nullptr) DestroyIcon(p.icon);
+    p.icon = nullptr;
+    const Picture& pic = c.picture();
+    if (pic && pic->isIcon()) {
+        const std::vector<uint8_t>& b = pic->iconBytes;
+        const int want = pic->image.width > 0 ? pic->image.width : 32;
+        const int offset = LookupIconIdFromDirectoryEx(const_cast<PBYTE>(b.data()), TRUE, want,
+                                                       want, LR_DEFAULTCOLOR);
+        if (offset > 0 && static_cast<size_t>(offset) < b.size()) {
+            p.icon = CreateIconFromResourceEx(const_cast<PBYTE>(b.data()) + offset,
+                                              static_cast<DWORD>(b.size() - offset), TRUE,
+                                              0x00030000, want, want, LR_DEFAULTCOLOR);
+            p.iconW = p.iconH = want;
+        }
+    }
+    InvalidateRect(p.hwnd, nullptr, TRUE);
+}
+
+void Win32Backend::update(Control& c, Prop prop) {
+    ControlPeer* p = peerOf(c);
+    if (p == nullptr) return;
+    if (c.kind() == ControlKind::Timer) {
+        if (prop == Prop::Interval || prop == Prop::Enabled)
+            updateTimer(static_cast<Timer&>(c), *p);
+        return;
+    }
+    if (c.kind() == ControlKind::Line) {
+        if (HWND parent = hwndOf(c.form())) InvalidateRect(parent, nullptr, TRUE);
+        return;
+    }
+    if (p->hwnd == nullptr) return;
+    switch (prop) {
+        case Prop::Geometry:
+            placeControl(c);
+            // Controls inside a frame move with it.
+            for (Control* k : c.form().controls()) {
+                for (Control* in = k->container(); in != nullptr; in = in->container()) {
+                    if (in == &c) placeControl(*k);
+                }
+            }
+            break;
+        case Prop::Visible:
+            updateVisibility(c);
+            for (Control* k : c.form().controls()) {
+                for (Control* in = k->container(); in != nullptr; in = in->container()) {
+                    if (in == &c) updateVisibility(*k);
+                }
+            }
+            break;
+        case Prop::Enabled:
+            EnableWindow(p->hwnd, c.enabled());
+            break;
+        case Prop::Caption:
+        case Prop::Text:
+            applyText(c, *p);
+            break;
+        case Prop::Caret:
+            if (c.kind() == ControlKind::TextBox) {
+                const std::wstring wide = Widen(static_cast<TextBox&>(c).text());
+                const size_t at = UnitsOfChars(wide, static_cast<TextBox&>(c).selStart());
+                SendMessageW(p->hwnd, EM_SETSEL, at, static_cast<LPARAM>(at));
+            }
+            break;
+        case Prop::Value:
+            applyValue(c, *p);
+            break;
+        case Prop::Items:
+            if (c.kind() == ControlKind::ComboBox) applyItems(static_cast<ComboBox&>(c), *p);
+            break;
+        case Prop::Graphic:
+            if (c.kind() == ControlKind::PictureBox || c.kind() == ControlKind::ImageBox) {
+                applyGraphic(static_cast<PictureBox&>(c), *p);
+            }
+            break;
+        case Prop::Style:
+            applyFont(c, *p);
+            InvalidateRect(p->hwnd, nullptr, TRUE);
+            break;
+        default:
+            break;
+    }
+}
+
+void Win32Backend::detach(Control& c) {
+    ControlPeer* p = peerOf(c);
+    if (p == nullptr) return;
+    if (p->timerId != 0) {
+        KillTimer(timerWindow_, p->timerId);
+        timers_.erase(p->timerId);
+    }
+    if (c.kind() == ControlKind::Line) {
+        if (HWND parent = hwndOf(c.form())) InvalidateRect(parent, nullptr, TRUE);
+    }
+    c.peer.reset();
+}
+
+}  // namespace tk::win32

@@ -1,0 +1,134 @@
+// The desktop as the program sees it: its own executable, the screen, the foreground
+// window and synthetic keys.
+#include <windows.h>
+
+#include "toolkit/win32/win32_backend.h"
+#include "toolkit/win32/win32_text.h"
+
+namespace tk::win32 {
+
+namespace {
+
+// The running executable's full path; empty when the system does not give it.
+std::wstring modulePath() {
+    std::wstring buf(MAX_PATH, L'\0');
+    for (int attempt = 0; attempt < 6; ++attempt) {
+        const DWORD n = GetModuleFileNameW(nullptr, buf.data(), static_cast<DWORD>(buf.size()));
+        if (n == 0) return {};
+        if (n < buf.size()) {
+            buf.resize(n);
+            return buf;
+        }
+        buf.resize(buf.size() * 2);  // cut off: try a larger buffer
+    }
+    return {};
+}
+
+size_t lastSeparator(const std::wstring& path) {
+    return path.find_last_of(L"\\/");
+}
+
+HWND toHwnd(WindowHandle w) {
+    return reinterpret_cast<HWND>(static_cast<uintptr_t>(w));
+}
+
+// DwmGetWindowAttribute, when dwmapi is there: the frame as the user sees it, without the
+// invisible resize borders that GetWindowRect includes on newer systems.
+using DwmGetWindowAttributeFn = HRESULT(WINAPI*)(HWND, DWORD, PVOID, DWORD);
+constexpr DWORD kDwmExtendedFrameBounds = 9;
+
+DwmGetWindowAttributeFn dwmAttribute() {
+    static DwmGetWindowAttributeFn fn = [] {
+        HMODULE dwm = LoadLibraryW(L"dwmapi.dll");
+        if (dwm == nullptr) return DwmGetWindowAttributeFn{nullptr};
+        FARPROC p = GetProcAddress(dwm, "DwmGetWindowAttribute");
+        return reinterpret_cast<DwmGetWindowAttributeFn>(reinterpret_cast<void*>(p));
+    }();
+    return fn;
+}
+
+}  // namespace
+
+std::string Win32Backend::programFolder() {
+    std::wstring path = modulePath();
+    const size_t sep = lastSeparator(path);
+    if (sep == std::wstring::npos) return {};
+    path.resize(sep);
+    // A drive root keeps its separator: "C:\", not "C:".
+    if (path.size() == 2 && path[1] == L':') path += L'\\';
+    return Narrow(path);
+}
+
+std::string Win32Backend::exeBaseName() {
+    std::wstring path = modulePath();
+    const size_t sep = lastSeparator(path);
+    std::wstring name = sep == std::wstring::npos ? path : path.substr(sep + 1);
+    const size_t dot = name.find_last_of(L'.');
+    if (dot != std::wstring::npos) name.resize(dot);
+    return Narrow(name);
+}
+
+std::string Win32Backend::executablePath() {
+    return Narrow(modulePath());
+}
+
+int32_t Win32Backend::screenWidthPx() {
+    return GetSystemMetrics(SM_CXSCREEN);
+}
+int32_t Win32Backend::screenHeightPx() {
+    return GetSystemMetrics(SM_CYSCREEN);
+}
+
+int32_t Win32Backend::workAreaHeightPx() {
+    // The inside of a maximised window plus one caption: the screen above the taskbar.
+    return GetSystemMetrics(SM_CYFULLSCREEN) + GetSystemMetrics(SM_CYCAPTION);
+}
+
+Pixel Win32Backend::systemColor(int index) {
+    return fromBgr(static_cast<uint32_t>(GetSysColor(index)));
+}
+
+WindowHandle Win32Backend::foregroundWindow() {
+    return static_cast<WindowHandle>(reinterpret_cast<uintptr_t>(::GetForegroundWindow()));
+}
+
+bool Win32Backend::windowTitle(WindowHandle w, std::string& utf8) {
+    HWND h = toHwnd(w);
+    if (h == nullptr || !IsWindow(h)) return false;
+    SetLastError(0);
+    const int len = GetWindowTextLengthW(h);
+    if (len <= 0) {
+        utf8.clear();
+        return GetLastError() == 0 || IsWindow(h);
+    }
+    std::wstring buf(static_cast<size_t>(len) + 1, L'\0');
+    const int n = GetWindowTextW(h, buf.data(), len + 1);
+    if (n < 0) return false;
+    buf.resize(static_cast<size_t>(n));
+    utf8 = Narrow(buf);
+    return true;
+}
+
+bool Win32Backend::windowRect(WindowHandle w, Rect& px) {
+    HWND h = toHwnd(w);
+    if (h == nullptr || !IsWindow(h)) return false;
+    RECT r{};
+    bool got = false;
+    if (DwmGetWindowAttributeFn fn = dwmAttribute()) {
+        got = SUCCEEDED(fn(h, kDwmExtendedFrameBounds, &r, sizeof r));
+    }
+    if (!got && !GetWindowRect(h, &r)) return false;
+    px = {r.left, r.top, r.right, r.bottom};
+    return true;
+}
+
+void Win32Backend::setForegroundWindow(WindowHandle w) {
+    HWND h = toHwnd(w);
+    if (h != nullptr && IsWindow(h)) ::SetForegroundWindow(h);
+}
+
+void Win32Backend::keyEvent(uint8_t vk, bool keyUp) {
+    keybd_event(vk, 0, keyUp ? KEYEVENTF_KEYUP : 0, 0);
+}
+
+}  // namespace tk::win32
