@@ -20,6 +20,24 @@ std::string ToCp932(std::string_view utf8);
 std::string FromCp932(std::string_view bytes);
 
 // The bytes that start a double-byte character.
+// Decodes one UTF-8 sequence at text[i] into c; returns its length, or 0 when it is
+// malformed (a stray or missing continuation byte, an overlong form, a surrogate, or a
+// value beyond U+10FFFF). Both platforms' conversions read UTF-8 through this.
+inline size_t DecodeUtf8(std::string_view text, size_t i, char32_t& c) {
+    const auto b = static_cast<unsigned char>(text[i]);
+    const size_t len = b < 0x80 ? 1 : (b >> 5) == 6 ? 2 : (b >> 4) == 14 ? 3 : (b >> 3) == 30 ? 4 : 0;
+    if (len == 0 || i + len > text.size()) return 0;
+    c = len == 1 ? b : len == 2 ? (b & 0x1Fu) : len == 3 ? (b & 0x0Fu) : (b & 0x07u);
+    for (size_t k = 1; k < len; ++k) {
+        const auto cb = static_cast<unsigned char>(text[i + k]);
+        if ((cb >> 6) != 2) return 0;
+        c = (c << 6) | (cb & 0x3Fu);
+    }
+    constexpr char32_t kMin[] = {0, 0, 0x80, 0x800, 0x10000};
+    if (c < kMin[len] || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return 0;
+    return len;
+}
+
 constexpr bool IsCp932LeadByte(unsigned char b) {
     return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC);
 }

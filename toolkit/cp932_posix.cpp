@@ -122,22 +122,6 @@ void appendUtf8(std::string& out, char32_t c) {
     }
 }
 
-// Decodes one UTF-8 sequence at text[i]; returns its length, or 0 when it is malformed.
-size_t decodeUtf8(std::string_view text, size_t i, char32_t& c) {
-    unsigned char b = static_cast<unsigned char>(text[i]);
-    size_t len = b < 0x80 ? 1 : (b >> 5) == 6 ? 2 : (b >> 4) == 14 ? 3 : (b >> 3) == 30 ? 4 : 0;
-    if (len == 0 || i + len > text.size()) return 0;
-    c = len == 1 ? b : len == 2 ? (b & 0x1Fu) : len == 3 ? (b & 0x0Fu) : (b & 0x07u);
-    for (size_t k = 1; k < len; ++k) {
-        unsigned char cb = static_cast<unsigned char>(text[i + k]);
-        if ((cb >> 6) != 2) return 0;
-        c = (c << 6) | (cb & 0x3Fu);
-    }
-    static constexpr char32_t kMin[] = {0, 0, 0x80, 0x800, 0x10000};
-    if (c < kMin[len] || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return 0;
-    return len;
-}
-
 }  // namespace
 
 std::string ToCp932(std::string_view utf8) {
@@ -147,7 +131,7 @@ std::string ToCp932(std::string_view utf8) {
     size_t i = 0;
     while (i < utf8.size()) {
         char32_t c = 0;
-        size_t len = decodeUtf8(utf8, i, c);
+        size_t len = DecodeUtf8(utf8, i, c);
         if (len == 0) {
             out.push_back('?');
             ++i;

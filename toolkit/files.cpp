@@ -33,13 +33,22 @@ std::string_view withoutTrailingSeparators(std::string_view path) {
 
 }  // namespace
 
+// Through a temporary file beside the destination: a copy that fails half-way leaves the
+// old destination whole, and a running or locked destination is replaced by a rename.
 Status FileCopy(std::string_view src, std::string_view dst) {
-    std::error_code ec;
-    fs::copy_file(ToNativePath(src), ToNativePath(dst), fs::copy_options::overwrite_existing, ec);
-    if (ec) {
+    std::vector<uint8_t> bytes;
+    if (Status read = ReadWholeFile(src, bytes); !read.ok) {
         return Status::failure("Cannot copy " + quotedName(src) + " to " + quotedName(dst) + ": " +
-                               reasonOf(ec));
+                               read.reason);
     }
+    if (Status written = WriteFileAtomic(dst, bytes); !written.ok) {
+        return Status::failure("Cannot copy " + quotedName(src) + " to " + quotedName(dst) + ": " +
+                               written.reason);
+    }
+    // A copy is what the source is, an executable included.
+    std::error_code ec;
+    const fs::perms mode = fs::status(ToNativePath(src), ec).permissions();
+    if (!ec) fs::permissions(ToNativePath(dst), mode, ec);
     return Status::success();
 }
 

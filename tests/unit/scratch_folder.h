@@ -34,7 +34,13 @@ class ScratchFolder {
 
     const std::filesystem::path& native() const { return native_; }
     // A program-form path ("\" separators) of a name inside the folder.
-    std::string path(const std::string& name) const { return tk::FromNativePath(native_ / name); }
+    std::string path(const std::string& name) const {
+        return tk::JoinProgramPath(tk::FromNativePath(native_), name);
+    }
+    // The native path of a name inside the folder, UTF-8 names included.
+    std::filesystem::path nativeOf(const std::string& name) const {
+        return tk::ToNativePath(path(name));
+    }
 
   private:
     std::filesystem::path native_;

@@ -16,7 +16,7 @@ using fixtures::Bytes;
 using fixtures::ScratchFolder;
 
 void makeFile(const ScratchFolder& dir, const std::string& name, const std::string& content) {
-    std::ofstream(dir.native() / name, std::ios::binary) << content;
+    std::ofstream(dir.nativeOf(name), std::ios::binary) << content;
 }
 
 std::string contentOf(const std::string& path) {
@@ -104,7 +104,7 @@ TEST(BinaryFile, OpeningAMissingFileForReadingNamesItAndTheReason) {
     uint8_t b = 0;
     EXPECT_FALSE(f.readU8(0, b).ok);
     EXPECT_TRUE(f.close().ok);
-    EXPECT_FALSE(fs::exists(dir.native() / "nothing.bin"));
+    EXPECT_FALSE(fs::exists(dir.nativeOf("nothing.bin")));
     for (auto mode : {tk::BinaryFile::Mode::Read, tk::BinaryFile::Mode::Write}) {
         const tk::Status folder = f.open(dir.path(""), mode);
         EXPECT_FALSE(folder.ok);
@@ -126,7 +126,7 @@ TEST(FileCopy, ReplacesTheDestinationAndReportsAMissingSource) {
 
 TEST(DirTest, GivesTheNameOfWhateverHasItAndEmptyForNothing) {
     ScratchFolder dir;
-    fs::create_directory(dir.native() / "\xE9\x85\x8D\xE5\xB8\x83");
+    fs::create_directory(dir.nativeOf("\xE9\x85\x8D\xE5\xB8\x83"));
     makeFile(dir, "plain.txt", "x");
     const struct {
         std::string path;
@@ -166,24 +166,28 @@ TEST(MakeDir, CreatesOneLevelOnly) {
 TEST(WriteFileAtomic, ReplacesTheWholeFileAndKeepsItsPermissions) {
     ScratchFolder dir;
     makeFile(dir, "t.ini", "old old old old");
-    fs::permissions(dir.native() / "t.ini", fs::perms(0750));
+#ifndef _WIN32
+    fs::permissions(dir.nativeOf("t.ini"), fs::perms(0750));
+#endif
     const std::string text = "[DATA]\r\nTIME=500\r\n";
     ASSERT_TRUE(tk::WriteFileAtomic(dir.path("t.ini"), Bytes(text.begin(), text.end())).ok);
     EXPECT_EQ(contentOf(dir.path("t.ini")), text);
-    EXPECT_EQ(fs::status(dir.native() / "t.ini").permissions(), fs::perms(0750));
+#ifndef _WIN32
+    EXPECT_EQ(fs::status(dir.nativeOf("t.ini")).permissions(), fs::perms(0750));
+#endif
     ASSERT_TRUE(tk::WriteFileAtomic(dir.path("new.bin"), Bytes{}).ok) << "an empty file";
-    EXPECT_EQ(fs::file_size(dir.native() / "new.bin"), 0u);
+    EXPECT_EQ(fs::file_size(dir.nativeOf("new.bin")), 0u);
     EXPECT_EQ(tk::ListFiles(dir.path(""), "*"), (std::vector<std::string>{"new.bin", "t.ini"}));
 }
 
 TEST(WriteFileAtomic, AFailedReplacementLeavesNothingHalfWritten) {
     ScratchFolder dir;
-    fs::create_directories(dir.native() / "busy" / "inside");
+    fs::create_directories(dir.nativeOf("busy\\inside"));
     const Bytes bytes = {1, 2, 3};
     const tk::Status overDir = tk::WriteFileAtomic(dir.path("busy"), bytes);
     EXPECT_FALSE(overDir.ok);
     EXPECT_NE(overDir.reason.find("busy"), std::string::npos) << overDir.reason;
-    EXPECT_TRUE(fs::is_directory(dir.native() / "busy" / "inside"));
+    EXPECT_TRUE(fs::is_directory(dir.nativeOf("busy\\inside")));
     const tk::Status noFolder = tk::WriteFileAtomic(dir.path("missing") + "\\x.bin", bytes);
     EXPECT_FALSE(noFolder.ok);
     EXPECT_NE(noFolder.reason.find("x.bin"), std::string::npos) << noFolder.reason;
@@ -230,15 +234,21 @@ TEST(ListOrderLess, FoldsAsciiToUpperCaseThenBreaksTiesByBytes) {
 
 TEST(ListFiles, ListsMatchingPlainFilesInTheSharedOrder) {
     ScratchFolder dir;
-    for (const char* name : {"b.BMP", "a.bmp", "A.bmp", "_x.bmp", "c.gif", "d.Jpeg", "e.jpg",
-                             "f.png", "g.jpg.txt", "\xE9\x85\x8D.bmp", "Thumbs.db"}) {
+    for (const char* name : {"b.BMP", "a.bmp", "_x.bmp", "c.gif", "d.Jpeg", "e.jpg", "f.png",
+                             "g.jpg.txt", "\xE9\x85\x8D.bmp", "Thumbs.db"}) {
         makeFile(dir, name, "x");
     }
-    fs::create_directory(dir.native() / "sub.bmp");
+#ifndef _WIN32
+    makeFile(dir, "A.bmp", "x");  // a second name that differs only in case, where there can be one
+#endif
+    fs::create_directory(dir.nativeOf("sub.bmp"));
     tk::Status status = tk::Status::failure("not set");
-    EXPECT_EQ(tk::ListFiles(dir.path(""), "*.BMP;*.GIF;*.JPG;*.JPEG", &status),
-              (std::vector<std::string>{"A.bmp", "a.bmp", "b.BMP", "c.gif", "d.Jpeg", "e.jpg",
-                                        "_x.bmp", "\xE9\x85\x8D.bmp"}));
+    std::vector<std::string> expected = {"a.bmp", "b.BMP",  "c.gif",
+                                         "d.Jpeg", "e.jpg", "_x.bmp", "\xE9\x85\x8D.bmp"};
+#ifndef _WIN32
+    expected.insert(expected.begin(), "A.bmp");
+#endif
+    EXPECT_EQ(tk::ListFiles(dir.path(""), "*.BMP;*.GIF;*.JPG;*.JPEG", &status), expected);
     EXPECT_TRUE(status.ok) << status.reason;
     EXPECT_EQ(tk::ListFiles(dir.path(""), "*.ico"), std::vector<std::string>{});
     EXPECT_EQ(tk::ListFiles(dir.path(""), ""), std::vector<std::string>{});
@@ -259,9 +269,9 @@ TEST(ListFiles, AMissingFolderGivesAnEmptyListAndAReason) {
 TEST(ListDirs, ListsDirectSubfoldersOnlyInTheSharedOrder) {
     ScratchFolder dir;
     for (const char* name : {"pic2", "Pic1", "\xE9\x85\x8D\xE5\xB8\x83(pic)", "a"}) {
-        fs::create_directory(dir.native() / name);
+        fs::create_directory(dir.nativeOf(name));
     }
-    fs::create_directory(dir.native() / "a" / "deeper");
+    fs::create_directory(dir.nativeOf("a\\deeper"));
     makeFile(dir, "file", "x");
     EXPECT_EQ(tk::ListDirs(dir.path("")),
               (std::vector<std::string>{"a", "Pic1", "pic2", "\xE9\x85\x8D\xE5\xB8\x83(pic)"}));

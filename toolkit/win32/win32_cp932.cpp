@@ -44,8 +44,45 @@ std::string fromWide(UINT codePage, const std::wstring& wide) {
 
 }  // namespace
 
+// Character by character, as on every platform: a character outside the code page, or one
+// the system would only give a look-alike for, becomes one "?", and so does each byte of
+// malformed UTF-8.
 std::string ToCp932(std::string_view utf8) {
-    return fromWide(kCp932, toWide(CP_UTF8, utf8));
+    std::string out;
+    out.reserve(utf8.size());
+    size_t i = 0;
+    while (i < utf8.size()) {
+        char32_t c = 0;
+        const size_t len = DecodeUtf8(utf8, i, c);
+        if (len == 0) {
+            out.push_back('?');
+            ++i;
+            continue;
+        }
+        i += len;
+        if (c < 0x80) {
+            out.push_back(static_cast<char>(c));
+            continue;
+        }
+        if (c > 0xFFFF) {
+            out.push_back('?');
+            continue;
+        }
+        const wchar_t w = static_cast<wchar_t>(c);
+        char bytes[2] = {};
+        BOOL usedDefault = FALSE;
+        const int n = WideCharToMultiByte(kCp932, WC_NO_BEST_FIT_CHARS, &w, 1, bytes, 2, "?",
+                                          &usedDefault);
+        wchar_t back = 0;
+        const bool exact = n > 0 && !usedDefault &&
+                           MultiByteToWideChar(kCp932, 0, bytes, n, &back, 1) == 1 && back == w;
+        if (exact) {
+            out.append(bytes, static_cast<size_t>(n));
+        } else {
+            out.push_back('?');
+        }
+    }
+    return out;
 }
 
 std::string FromCp932(std::string_view bytes) {
