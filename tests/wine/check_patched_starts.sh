@@ -63,4 +63,21 @@ else
     echo "FAIL PAKILO_R.exe did not bring up its mascot"
     fail=1
 fi
+# With no window of Wine's in front, it stands at the bottom-left of the work area (the
+# whole 800-pixel-high screen here) once a tick has sized it to its frame.
+floor=0
+for ((i = 0; i < 50; i++)); do
+    read -r l _ _ b <<<"$(wine "$probe" rect Form1 2>/dev/null | tr -d '\r')"
+    if [[ ${l:-} == 0 && ${b:-} == 800 ]]; then
+        floor=1
+        break
+    fi
+    sleep 0.1
+done
+if [[ $floor == 1 ]]; then
+    echo "ok   with no window to perch on it stands at the bottom-left of the work area"
+else
+    echo "FAIL it does not stand at the bottom-left of the work area: ${l:-?} .. ${b:-?}"
+    fail=1
+fi
 exit $fail

@@ -80,7 +80,13 @@ int32_t Win32Backend::screenHeightPx() {
 }
 
 int32_t Win32Backend::workAreaHeightPx() {
-    // The inside of a maximised window plus one caption: the screen above the taskbar.
+    // The bottom of the work area, where the taskbar begins. The inside of a maximised
+    // window plus one caption says the same on most systems, but not everywhere (Wine gives
+    // a full-screen height beyond the screen), so it is only the fallback.
+    RECT area{};
+    if (SystemParametersInfoW(SPI_GETWORKAREA, 0, &area, 0) && area.bottom > area.top) {
+        return area.bottom;
+    }
     return GetSystemMetrics(SM_CYFULLSCREEN) + GetSystemMetrics(SM_CYCAPTION);
 }
 
