@@ -10,6 +10,8 @@ bash scripts/setup.sh
 
 jobs=$(nproc)
 export CTEST_OUTPUT_ON_FAILURE=1
+# The one-minute version of the long run on X is part of every test run.
+export PAKILO_E2E_LONG=1
 
 echo "== Linux build"
 cmake --preset linux >/dev/null
