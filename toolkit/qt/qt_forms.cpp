@@ -50,7 +50,10 @@ void QtBackend::applyFormFlags(Form& f) {
         // The mascot: no frame, above other windows, and not a task of its own.
         flags = Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint;
     } else {
-        flags = Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint;
+        // A fixed dialog: a title and at most a close button. Without CustomizeWindowHint Qt
+        // asks the window manager for every decoration, minimize and maximize included.
+        flags = Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint |
+                Qt::WindowTitleHint;
         if (f.closeButton) flags |= Qt::WindowCloseButtonHint;
         if (f.topMost()) flags |= Qt::WindowStaysOnTopHint;
     }
