@@ -19,6 +19,7 @@
 #include "toolkit/paths.h"
 #include "toolkit/qt/qt_form_window.h"
 #include "toolkit/qt/qt_frame_probe.h"
+#include "toolkit/qt/qt_x11_shape.h"
 #include "toolkit/qt/qt_x11_state.h"
 
 namespace tk::qt {
@@ -78,6 +79,9 @@ QtBackend::QtBackend() {
         caps_.syntheticKeys = c.xtest;
         caps_.windowShape = c.shape;
         if (c.frameExtents) dialogFrame_ = RequestDialogFrame(500);
+        exposeFilter_ = std::make_unique<ExposeFilter>(
+            [this](uint32_t w, uint32_t seq) { return exposureCovered(w, seq); });
+        QCoreApplication::instance()->installNativeEventFilter(exposeFilter_.get());
     } else {
         // No X server to ask (the offscreen platform, say): no other windows, no keys; the
         // windows still take their outlines as masks.
@@ -91,6 +95,8 @@ QtBackend::QtBackend() {
 
 QtBackend::~QtBackend() {
     for (QTimer* t : timers_) t->stop();
+    if (exposeFilter_ && QCoreApplication::instance() != nullptr)
+        QCoreApplication::instance()->removeNativeEventFilter(exposeFilter_.get());
 }
 
 // ---- The program's own files --------------------------------------------------------------

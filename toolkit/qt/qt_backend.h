@@ -21,6 +21,7 @@
 #include "toolkit/toolkit.h"
 
 class QTimer;
+class QAbstractNativeEventFilter;
 
 namespace tk::qt {
 
@@ -38,6 +39,12 @@ struct FormPeer : Form::Peer {
     uint64_t presentedGeneration = ~uint64_t{0};
     bool presentQueued = false;
     std::optional<std::vector<Rect>> shape;  // as last given to the server
+    std::optional<uint32_t> shapeCheck;      // the outline request still to be checked
+    std::optional<uint32_t> shapeSequence;   // the number of the last outline request
+    // The last outline request that a full upload of the image was sent after: exposures the
+    // server made up to it need no answer of their own.
+    std::optional<uint32_t> coveredSequence;
+    bool uploadOwed = false;  // an exposure was left to the queued present: it must upload
     bool mappedOnce = false;
 };
 
@@ -122,6 +129,7 @@ class QtBackend final : public Backend {
     void present(Form& f);
     void markSkipTaskbar(Form& f);
     void learnFrame(Form& f);
+    bool exposureCovered(uint32_t window, uint32_t sequence);
     void applyControl(Control& c, Prop p);
     void createWidget(Control& c);
     QWidget* parentWidgetFor(const Control& c) const;
@@ -135,6 +143,7 @@ class QtBackend final : public Backend {
     std::optional<NonClient> dialogFrame_;
     std::map<const Form*, uint64_t> presents_;
     std::map<const Form*, uint64_t> shapeSends_;
+    std::unique_ptr<QAbstractNativeEventFilter> exposeFilter_;
     std::vector<QPointer<QWidget>> modals_;  // message boxes and menus now open
     bool quit_ = false;
     bool running_ = false;

@@ -2,6 +2,7 @@
 // program sets is applied with the widget's signals blocked, so it never returns as an edit.
 #include <QApplication>
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -40,6 +41,17 @@ QFont fontOf(const Font& f) {
     if (f.size > 0) q.setPointSizeF(static_cast<qreal>(f.size));
     q.setBold(f.bold);
     return q;
+}
+
+// A one-line caption that the home platform's narrower half-width kana just fit into its
+// label would otherwise lose its last characters to the next line: narrow the font a little.
+QFont fitOneLine(QFont font, const QString& text, const QRect& box) {
+    const QFontMetrics m(font);
+    if (text.contains(QLatin1Char('\n')) || box.height() >= 2 * m.lineSpacing()) return font;
+    const int need = m.horizontalAdvance(text);
+    if (need <= box.width() || need > box.width() + box.width() / 10) return font;
+    font.setStretch(std::max(90, box.width() * 100 / need));
+    return font;
 }
 
 Qt::Alignment alignmentOf(Align a) {
@@ -156,9 +168,18 @@ void QtBackend::createWidget(Control& c) {
             peer->widget = b;
             break;
         }
-        case ControlKind::Frame:
-            peer->widget = new QGroupBox(parent);
+        case ControlKind::Frame: {
+            auto* g = new QGroupBox(parent);
+            // The caption sits on the frame's top line, breaking it, and the frame runs along
+            // the control's edges, as the home platform draws a frame.
+            g->setStyleSheet(QStringLiteral(
+                "QGroupBox { border: 1px solid palette(mid); border-radius: 0px;"
+                " margin-top: 6px; padding: 0px; }"
+                "QGroupBox::title { subcontrol-origin: margin; subcontrol-position: top left;"
+                " left: 6px; top: 0px; padding: 0px 1px; }"));
+            peer->widget = g;
             break;
+        }
         case ControlKind::PictureBox:
         case ControlKind::ImageBox:
             peer->widget = new PictureWidget(parent);
@@ -214,7 +235,7 @@ void QtBackend::applyControl(Control& c, Prop p) {
                 q->setTextFormat(Qt::PlainText);
                 q->setAlignment(alignmentOf(l.alignment));
                 q->setWordWrap(l.wordWrap);
-                q->setFont(fontOf(l.font));
+                q->setFont(fitOneLine(fontOf(l.font), q->text(), pixelRect(c)));
                 setBackground(q, l.backColor, !l.transparent);
             }
             break;

@@ -8,6 +8,7 @@
 
 #include "toolkit/qt/qt_backend.h"
 #include "toolkit/qt/qt_form_window.h"
+#include "toolkit/qt/qt_x11_shape.h"
 #include "toolkit/qt/qt_x11_state.h"
 
 namespace tk::qt {
@@ -49,7 +50,10 @@ void QtBackend::applyFormFlags(Form& f) {
         // The mascot: no frame, above other windows, and not a task of its own.
         flags = Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint;
     } else {
-        flags = Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint;
+        // A fixed dialog: a title and at most a close button. Without CustomizeWindowHint Qt
+        // asks the window manager for every decoration, minimize and maximize included.
+        flags = Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint |
+                Qt::WindowTitleHint;
         if (f.closeButton) flags |= Qt::WindowCloseButtonHint;
         if (f.topMost()) flags |= Qt::WindowStaysOnTopHint;
     }
@@ -177,9 +181,12 @@ bool QtBackend::setWindowShape(Form& f, const std::vector<Rect>& banded) {
     if (peer->shape && *peer->shape == banded) return true;
     if (desktop_) {
         // The server gets exactly these rectangles; Qt knows nothing of the outline and so
-        // paints and uploads the window in one piece.
+        // paints and uploads the window in one piece. Sent on Qt's connection, the outline
+        // reaches the server in order with the window's own requests and needs no round trip.
         if (!caps_.windowShape) return false;
-        if (!desktop_->setShape(static_cast<uint32_t>(w->winId()), banded)) return false;
+        if (!SetBoundingShape(static_cast<uint32_t>(w->winId()), banded, peer->shapeCheck))
+            return false;
+        peer->shapeSequence = peer->shapeCheck;
     } else {
         QRegion region;
         for (const Rect& r : banded) {
@@ -276,7 +283,14 @@ void QtBackend::present(Form& f) {
     FormWindow* w = windowOf(f);
     if (peer == nullptr || w == nullptr) return;
     peer->presentQueued = false;
+    const bool owed = peer->uploadOwed;
+    peer->uploadOwed = false;
     const Framebuffer& fb = f.image();
+    if (owed) {
+        // The same image again, but the server is waiting for the exposed part of it.
+        peer->coveredSequence = peer->shapeSequence;
+        if (w->isVisible()) w->update();
+    }
     if (fb.generation() == peer->presentedGeneration && !peer->presented.isNull()) return;
     peer->presentedGeneration = fb.generation();
     const Image& img = fb.image();
@@ -292,7 +306,30 @@ void QtBackend::present(Form& f) {
         std::memcpy(peer->presented.bits(), img.pixels.data(), bytes);
     }
     ++presents_[&f];
-    if (w->isVisible()) w->update();
+    if (w->isVisible()) {
+        w->update();
+        // The upload goes out after every outline request sent so far.
+        peer->coveredSequence = peer->shapeSequence;
+    }
+}
+
+// The server exposes the newly covered part of the mascot whenever its outline grows, which
+// is on almost every frame of an animation; Qt would answer each exposure with an upload of
+// its own beside the frame's. An exposure made before the frame's full upload was requested
+// is answered by that upload.
+bool QtBackend::exposureCovered(uint32_t window, uint32_t sequence) {
+    Form* f = formOf(window);
+    if (f == nullptr || f->borderStyle != BorderStyle::None) return false;
+    FormPeer* peer = peerOf(*f);
+    FormWindow* w = windowOf(*f);
+    if (peer == nullptr || w == nullptr || !w->isVisible() || !w->testAttribute(Qt::WA_Mapped))
+        return false;
+    if (peer->coveredSequence && sentNoLater(sequence, *peer->coveredSequence)) return true;
+    if (peer->presentQueued && peer->shapeSequence && sentNoLater(sequence, *peer->shapeSequence)) {
+        peer->uploadOwed = true;
+        return true;
+    }
+    return false;
 }
 
 uint64_t QtBackend::presents(const Form& f) const {

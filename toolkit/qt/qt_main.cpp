@@ -10,12 +10,15 @@
 #include "toolkit/qt/qt_backend.h"
 
 namespace {
-// Japanese texts need a font that has their glyphs; the system's default may not.
+// Japanese texts need a font that has their glyphs. The dialogs are laid out for the home
+// platform's dialog font, about 12 pixels high with lines of about 15: the IPA Gothic faces
+// come closest to its metrics, Noto Sans CJK's taller lines would not fit the labels.
 void pickJapaneseFont() {
-    for (const char* family : {"Noto Sans CJK JP", "Noto Sans JP", "IPAGothic", "VL Gothic"}) {
+    for (const char* family : {"IPAPGothic", "IPAGothic", "VL PGothic", "VL Gothic",
+                               "Noto Sans CJK JP", "Noto Sans JP"}) {
         if (QFontDatabase::hasFamily(QString::fromLatin1(family))) {
             QFont f(QString::fromLatin1(family));
-            f.setPointSizeF(9.0);
+            f.setPixelSize(12);
             QApplication::setFont(f);
             return;
         }
