@@ -178,6 +178,17 @@ TEST_F(DesktopOnX, UnchangedDesktopCostsNoRoundTrips) {
         desktop->workArea();
         return again == first && desktop->roundTrips() == before;
     }));
+    // In a batch, as one tick of the program is, the socket is read once for all questions.
+    const uint64_t reads = desktop->socketReads();
+    desktop->beginBatch();
+    EXPECT_EQ(tick(), first);
+    EXPECT_EQ(tick(), first);
+    desktop->workArea();
+    desktop->endBatch();
+    EXPECT_EQ(desktop->socketReads(), reads + 1);
+    // Outside a batch every question looks for news.
+    (void)tick();
+    EXPECT_GT(desktop->socketReads(), reads + 1);
 }
 
 }  // namespace

@@ -99,7 +99,12 @@ void QtBackend::attach(Control& c) {
         auto* t = static_cast<Timer*>(&c);
         auto timer = std::make_unique<QTimer>();
         timer->setTimerType(Qt::PreciseTimer);
-        QObject::connect(timer.get(), &QTimer::timeout, [t] { input::timerFired(*t); });
+        QObject::connect(timer.get(), &QTimer::timeout, [this, t] {
+            // One tick asks the desktop several questions; one read of its news serves them.
+            if (desktop_) desktop_->beginBatch();
+            input::timerFired(*t);
+            if (desktop_) desktop_->endBatch();
+        });
         timers_.insert(timer.get());
         peerOf(c)->timer = std::move(timer);
         applyControl(c, Prop::Interval);

@@ -151,7 +151,10 @@ std::vector<uint32_t> Desktop::cardinals(xcb_get_property_cookie_t cookie) {
 
 void Desktop::pump() {
     if (!ok()) return;
-    while (xcb_generic_event_t* e = xcb_poll_for_event(c_)) {
+    const bool read = batchDepth_ == 0 || !readInBatch_;
+    if (batchDepth_ > 0) readInBatch_ = true;
+    if (read) ++socketReads_;
+    while (xcb_generic_event_t* e = read ? xcb_poll_for_event(c_) : xcb_poll_for_queued_event(c_)) {
         handle(e);
         std::free(e);
     }

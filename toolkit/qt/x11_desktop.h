@@ -68,9 +68,21 @@ class Desktop {
 
     // Handles the events that arrived so far; every query above does this first.
     void pump();
+    // Within a batch (one tick of the program, say), only the first query reads the socket;
+    // the others take what that read and the replies meanwhile brought. A tick asks for the
+    // title and the corner several times, and each empty read is a system call.
+    void beginBatch() {
+        ++batchDepth_;
+        readInBatch_ = false;
+    }
+    void endBatch() {
+        if (batchDepth_ > 0) --batchDepth_;
+    }
     // Replies this Desktop has waited for since it was made, so that tests and benchmarks
     // can see what a query costs.
     uint64_t roundTrips() const { return roundTrips_; }
+    // Reads of the socket for events so far.
+    uint64_t socketReads() const { return socketReads_; }
     xcb_connection_t* connection() const { return c_; }
     xcb_window_t root() const { return root_; }
 
@@ -140,6 +152,9 @@ class Desktop {
     Caps caps_;
     bool capsDirty_ = false;
     uint64_t roundTrips_ = 0;
+    uint64_t socketReads_ = 0;
+    int batchDepth_ = 0;
+    bool readInBatch_ = false;
 
     std::optional<uint32_t> active_;  // the root's _NET_ACTIVE_WINDOW as last read
     std::optional<tk::Rect> workArea_;
