@@ -6,7 +6,7 @@
 namespace pakilo {
 
 class Form1 : public tk::Form {
-public:
+  public:
     Form1();
     tk::ControlArray<tk::PictureBox> Picture1{*this, "Picture1"};
     tk::PictureBox Picture2{*this, "Picture2"};
@@ -17,7 +17,7 @@ public:
     // The current frame; frame k is slot 1000 + k.
     int32_t FrameIndex = 0;
 
-private:
+  private:
     void Form_Load();
     void EmptyFolderProcedure();
     void Timer1_Timer();

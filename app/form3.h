@@ -6,7 +6,7 @@
 namespace pakilo {
 
 class Form3 : public tk::Form {
-public:
+  public:
     Form3();
     tk::Label Label1{*this, "Label1"};
     tk::Label Label2{*this, "Label2"};  // the progress bar

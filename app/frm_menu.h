@@ -6,7 +6,7 @@
 namespace pakilo {
 
 class frmMenu : public tk::Form {
-public:
+  public:
     frmMenu();
     tk::Menu mpop{*this, "mpop", "mpop"};
     tk::Menu mType{*this, "mType", "設定", &mpop};

@@ -6,7 +6,7 @@
 namespace pakilo {
 
 class frm_Version : public tk::Form {
-public:
+  public:
     frm_Version();
     tk::CommandButton Command1{*this, "Command1"};
     tk::ImageBox Image1{*this, "Image1"};
@@ -16,7 +16,7 @@ public:
     tk::Label Label1{*this, "Label1"};
     tk::Label Label4{*this, "Label4"};
 
-private:
+  private:
     void Form_Load();
 };
 

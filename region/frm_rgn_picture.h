@@ -7,7 +7,7 @@
 namespace pakilo {
 
 class frm_RGN_Picture : public tk::Form {
-public:
+  public:
     frm_RGN_Picture();
     // The scan surface: a picture of the set is loaded here to be turned into a region.
     tk::PictureBox pWPicture{*this, "pWPicture"};

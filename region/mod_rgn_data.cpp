@@ -57,7 +57,8 @@ void put32(RegionRecord& r, size_t offset, uint32_t v) {
 }  // namespace
 
 bool RegionRecord::neverWritten() const {
-    return std::all_of(bytes.begin(), bytes.begin() + kHeaderSize, [](uint8_t b) { return b == 0; });
+    return std::all_of(bytes.begin(), bytes.begin() + kHeaderSize,
+                       [](uint8_t b) { return b == 0; });
 }
 
 void InitRGNData() {
@@ -129,7 +130,8 @@ void SetSlotReady(int32_t slot, bool ready) {
 
 RegionRecord* RecordOfSlot(int32_t slot) {
     if (slot == 0) return &g_RegionStore.BuiltInRGNData;
-    if (slot >= 1000 && slot <= 1050) return &g_RegionStore.PictureRGNData[static_cast<size_t>(slot - 1000)];
+    if (slot >= 1000 && slot <= 1050)
+        return &g_RegionStore.PictureRGNData[static_cast<size_t>(slot - 1000)];
     return nullptr;
 }
 

@@ -17,7 +17,8 @@ struct RegionRecord {
     std::array<uint8_t, kSize> bytes{};
 
     uint32_t field(size_t offset) const {
-        return static_cast<uint32_t>(bytes[offset]) | static_cast<uint32_t>(bytes[offset + 1]) << 8 |
+        return static_cast<uint32_t>(bytes[offset]) |
+               static_cast<uint32_t>(bytes[offset + 1]) << 8 |
                static_cast<uint32_t>(bytes[offset + 2]) << 16 |
                static_cast<uint32_t>(bytes[offset + 3]) << 24;
     }
@@ -25,7 +26,9 @@ struct RegionRecord {
     uint32_t iType() const { return field(4); }
     uint32_t nCount() const { return field(8); }
     uint32_t nRgnSize() const { return field(12); }
-    int32_t bound(int i) const { return static_cast<int32_t>(field(16 + 4 * static_cast<size_t>(i))); }
+    int32_t bound(int i) const {
+        return static_cast<int32_t>(field(16 + 4 * static_cast<size_t>(i)));
+    }
     // The byte count handed to ExtCreateRegion, bounded by the record's capacity.
     uint32_t dataSize() const {
         const uint64_t n = uint64_t{dwSize()} + nRgnSize();

@@ -11,7 +11,7 @@ namespace {
 // the same outline at the same place onto an image nobody touched since gives the same
 // pixels, so it is not done again.
 struct LastPaint {
-    uint64_t form = 0;  // the form's serial
+    uint64_t form = 0;     // the form's serial
     uint64_t picture = 0;  // the picture's serial
     uint64_t regionVersion = 0;
     int32_t x = 0;
@@ -56,7 +56,8 @@ void SetRGNPicture(int32_t slot, tk::Form& form, int32_t flags, float x, float y
     if ((flags & kSlotSize) != 0) SetRGNSize(slot, form);
     if ((flags & kSlotOutline) != 0) SetRGNWindow(slot, form, x, y, combine);
     if ((flags & kSlotPaint) != 0) {
-        const tk::ImageBox& element = tk::Ref<frm_RGN_Picture>().pPicture(static_cast<int16_t>(slot));
+        const tk::ImageBox& element =
+            tk::Ref<frm_RGN_Picture>().pPicture(static_cast<int16_t>(slot));
         const LastPaint now{form.serial(),
                             element.picture() ? element.picture()->serial : 0,
                             RegionOfSlot(slot).version,
@@ -84,7 +85,8 @@ void SetRGNSize(int32_t slot, tk::Form& form) {
         form.setHeight(480);
         form.setWidth(480);
     } else if (slot >= 1000) {
-        const tk::ImageBox& picture = tk::Ref<frm_RGN_Picture>().pPicture(static_cast<int16_t>(slot));
+        const tk::ImageBox& picture =
+            tk::Ref<frm_RGN_Picture>().pPicture(static_cast<int16_t>(slot));
         form.setHeight(picture.height());
         form.setWidth(picture.width());
     }

@@ -36,11 +36,17 @@ std::string GetActiveWindowInfo(int16_t selector) {
     }
 }
 
-std::string GetActiveWindowTitle() { return GetActiveWindowInfo(0); }
+std::string GetActiveWindowTitle() {
+    return GetActiveWindowInfo(0);
+}
 
-int32_t GetActiveWindowLeft() { return tk::CLngSaturate(tk::Val(GetActiveWindowInfo(1))); }
+int32_t GetActiveWindowLeft() {
+    return tk::CLngSaturate(tk::Val(GetActiveWindowInfo(1)));
+}
 
-int32_t GetActiveWindowTop() { return tk::CLngSaturate(tk::Val(GetActiveWindowInfo(2))); }
+int32_t GetActiveWindowTop() {
+    return tk::CLngSaturate(tk::Val(GetActiveWindowInfo(2)));
+}
 
 int32_t GetWorkAreaHeight() {
     return tk::CLngSaturate(static_cast<double>(tk::Screen().twipsPerPixelY) *
@@ -55,7 +61,9 @@ int32_t PixelsToTwipsY(int32_t pixels) {
     return tk::CLngSaturate(static_cast<double>(tk::Screen().twipsPerPixelY) * pixels);
 }
 
-void SetTopMost(tk::Form& form) { form.setTopMost(); }
+void SetTopMost(tk::Form& form) {
+    form.setTopMost();
+}
 
 void UnloadOtherForms(const std::string& name) {
     tk::Application& app = tk::Application::current();

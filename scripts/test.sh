@@ -13,6 +13,9 @@ export CTEST_OUTPUT_ON_FAILURE=1
 # The one-minute version of the long run on X is part of every test run.
 export PAKILO_E2E_LONG=1
 
+echo "== Style"
+bash scripts/check-format.sh
+
 echo "== Linux build"
 cmake --preset linux >/dev/null
 cmake --build --preset linux -j "$jobs"

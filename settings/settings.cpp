@@ -36,7 +36,9 @@ std::string FolderIniPath(const std::string& folder) {
     return folder + tk::AppExeName() + ".ini";
 }
 
-std::string PictureFolder() { return tk::AppPath() + Settings.PICDIR; }
+std::string PictureFolder() {
+    return tk::AppPath() + Settings.PICDIR;
+}
 
 std::string ReadAppIni(const std::string& section, const std::string& key) {
     return readKey(section, key, AppIniPath());
@@ -57,10 +59,18 @@ tk::Status WriteFolderIni(const std::string& section, const std::string& key,
     return tk::WriteProfileString(section, key, value, tk::ToNativePath(FolderIniPath(folder)));
 }
 
-int32_t IniInteger(const std::string& text) { return tk::CLngSaturate(tk::Val(text)); }
-float IniSingle(const std::string& text) { return tk::CSngSaturate(tk::Val(text)); }
-std::string IniText(int32_t v) { return std::to_string(v); }
-std::string IniText(float v) { return tk::StrSingle(v); }
+int32_t IniInteger(const std::string& text) {
+    return tk::CLngSaturate(tk::Val(text));
+}
+float IniSingle(const std::string& text) {
+    return tk::CSngSaturate(tk::Val(text));
+}
+std::string IniText(int32_t v) {
+    return std::to_string(v);
+}
+std::string IniText(float v) {
+    return tk::StrSingle(v);
+}
 
 void ReadFolderSettings() {
     const std::string folder = PictureFolder();

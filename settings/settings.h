@@ -17,9 +17,9 @@ struct SettingsRecord {
     int32_t TIME = 500;  // frame interval in ms
     int32_t ZUREX = 0;   // offsets of the mascot in pixels
     int32_t ZUREY = 0;
-    int32_t LOCK = 0;     // 0 unlocked
-    int32_t PICLOAD = 0;  // 1 shows the loading window at start-up
-    std::string VERINF;   // extra text of the about box
+    int32_t LOCK = 0;           // 0 unlocked
+    int32_t PICLOAD = 0;        // 1 shows the loading window at start-up
+    std::string VERINF;         // extra text of the about box
     std::string PICDIR = "\\";  // picture folder relative to the program folder
 
     friend bool operator==(const SettingsRecord&, const SettingsRecord&) = default;
@@ -32,12 +32,13 @@ extern SettingsRecord Settings;
 // File names.
 std::string AppIniPath();
 std::string FolderIniPath(const std::string& folder);  // folder = program folder & PICDIR
-std::string PictureFolder();                             // program folder & PICDIR
+std::string PictureFolder();                           // program folder & PICDIR
 
 // One key of the application INI or of a folder INI: the value, surrounding spaces
 // removed; "" when the file, section or key is missing.
 std::string ReadAppIni(const std::string& section, const std::string& key);
-tk::Status WriteAppIni(const std::string& section, const std::string& key, const std::string& value);
+tk::Status WriteAppIni(const std::string& section, const std::string& key,
+                       const std::string& value);
 std::string ReadFolderIni(const std::string& section, const std::string& key,
                           const std::string& folder);
 tk::Status WriteFolderIni(const std::string& section, const std::string& key,

@@ -33,7 +33,9 @@ struct InputAccess {
     }
 };
 
-Application::Application(Backend& backend) : backend_(backend) { g_current = this; }
+Application::Application(Backend& backend) : backend_(backend) {
+    g_current = this;
+}
 
 Application::~Application() {
     // Forms go in reverse load order; the backend has nothing to mirror any more.
@@ -50,7 +52,9 @@ Application::~Application() {
     if (g_current == this) g_current = nullptr;
 }
 
-Application& Application::current() { return *g_current; }
+Application& Application::current() {
+    return *g_current;
+}
 
 void Application::load(std::type_index type, std::unique_ptr<Form> owned) {
     Form& f = *owned;
@@ -62,7 +66,8 @@ void Application::load(std::type_index type, std::unique_ptr<Form> owned) {
     for (Control* c : f.controls_) backend_.attach(*c);
     if (f.designClient_) {
         const NonClient nc = backend_.nonClient(f);
-        f.width_ = f.designClient_->first + static_cast<float>(nc.width) * backend_.twipsPerPixelX();
+        f.width_ =
+            f.designClient_->first + static_cast<float>(nc.width) * backend_.twipsPerPixelX();
         f.height_ =
             f.designClient_->second + static_cast<float>(nc.height) * backend_.twipsPerPixelY();
         f.geometryChanged();
@@ -80,14 +85,15 @@ std::vector<Form*> Application::forms() const {
 }
 
 bool Application::unload(Form& f, UnloadMode mode) {
-    auto pos = std::find_if(loaded_.begin(), loaded_.end(),
-                            [&](const auto& p) { return p.get() == &f; });
+    auto pos =
+        std::find_if(loaded_.begin(), loaded_.end(), [&](const auto& p) { return p.get() == &f; });
     if (pos == loaded_.end()) return true;
     bool cancel = false;
     if (f.QueryUnload) f.QueryUnload(cancel, mode);
     if (cancel) return false;
     // The handler may have unloaded the form itself.
-    pos = std::find_if(loaded_.begin(), loaded_.end(), [&](const auto& p) { return p.get() == &f; });
+    pos =
+        std::find_if(loaded_.begin(), loaded_.end(), [&](const auto& p) { return p.get() == &f; });
     if (pos == loaded_.end()) return true;
     for (auto c = f.controls_.rbegin(); c != f.controls_.rend(); ++c) backend_.detach(**c);
     backend_.detach(f);
@@ -150,11 +156,17 @@ void Application::setRandomSource(std::function<float()> source) {
 // ---- Run-time functions ----------------------------------------------------------------
 
 namespace {
-Application& app() { return Application::current(); }
-Backend& backend() { return app().backend(); }
+Application& app() {
+    return Application::current();
+}
+Backend& backend() {
+    return app().backend();
+}
 }  // namespace
 
-void End() { app().end(); }
+void End() {
+    app().end();
+}
 
 void DoEvents() {
     backend().doEvents();
@@ -179,14 +191,26 @@ std::string BrowseForFolder(WindowHandle owner, const std::string& initial,
     return chosen;
 }
 
-float Rnd() { return app().random(); }
+float Rnd() {
+    return app().random();
+}
 
-std::string AppPath() { return backend().programFolder(); }
-std::string AppExeName() { return backend().exeBaseName(); }
-std::string AppExeFile() { return backend().executablePath(); }
+std::string AppPath() {
+    return backend().programFolder();
+}
+std::string AppExeName() {
+    return backend().exeBaseName();
+}
+std::string AppExeFile() {
+    return backend().executablePath();
+}
 
-WindowHandle GetForegroundWindow() { return backend().foregroundWindow(); }
-void SetForegroundWindow(WindowHandle w) { backend().setForegroundWindow(w); }
+WindowHandle GetForegroundWindow() {
+    return backend().foregroundWindow();
+}
+void SetForegroundWindow(WindowHandle w) {
+    backend().setForegroundWindow(w);
+}
 
 std::string WindowTitle(WindowHandle w) {
     std::string title;
@@ -200,10 +224,18 @@ Rect WindowRect(WindowHandle w) {
     return r;
 }
 
-int32_t WorkAreaHeightPx() { return backend().workAreaHeightPx(); }
-void KeybdEvent(uint8_t vk, bool keyUp) { backend().keyEvent(vk, keyUp); }
-Pixel SystemColor(int index) { return backend().systemColor(index); }
-const Capabilities& Caps() { return backend().capabilities(); }
+int32_t WorkAreaHeightPx() {
+    return backend().workAreaHeightPx();
+}
+void KeybdEvent(uint8_t vk, bool keyUp) {
+    backend().keyEvent(vk, keyUp);
+}
+Pixel SystemColor(int index) {
+    return backend().systemColor(index);
+}
+const Capabilities& Caps() {
+    return backend().capabilities();
+}
 
 // ---- What the backends report -----------------------------------------------------------
 
@@ -225,7 +257,9 @@ void closeRequested(Form& f) {
     app().dispatch([&f] { app().unload(f, UnloadMode::User); });
 }
 
-void formMoved(Form& f, float left, float top) { InputAccess::moved(f, left, top); }
+void formMoved(Form& f, float left, float top) {
+    InputAccess::moved(f, left, top);
+}
 
 void buttonClicked(CommandButton& b) {
     app().dispatch([&b] {
@@ -240,7 +274,9 @@ void textEdited(TextBox& t, std::string text, int32_t caret) {
     });
 }
 
-void caretMoved(TextBox& t, int32_t caret) { InputAccess::setCaret(t, caret); }
+void caretMoved(TextBox& t, int32_t caret) {
+    InputAccess::setCaret(t, caret);
+}
 
 void optionClicked(OptionButton& o) {
     app().dispatch([&o] {
@@ -262,7 +298,9 @@ void comboPicked(ComboBox& c, int32_t index) {
     });
 }
 
-void comboEdited(ComboBox& c, std::string text) { InputAccess::edit(c, std::move(text)); }
+void comboEdited(ComboBox& c, std::string text) {
+    InputAccess::edit(c, std::move(text));
+}
 
 }  // namespace input
 

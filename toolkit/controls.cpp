@@ -10,7 +10,9 @@ namespace tk {
 // ---- Text helpers ---------------------------------------------------------------------
 
 namespace {
-bool isContinuation(unsigned char c) { return (c & 0xC0) == 0x80; }
+bool isContinuation(unsigned char c) {
+    return (c & 0xC0) == 0x80;
+}
 
 // Byte offset of a 0-based character position (clamped to the end).
 size_t byteOffset(const std::string& s, int32_t charIndex) {
@@ -127,7 +129,9 @@ void ComboBox::addItem(std::string item) {
     changed(Prop::Items);
 }
 
-const std::string& ComboBox::list(int32_t i) const { return items_.at(static_cast<size_t>(i)); }
+const std::string& ComboBox::list(int32_t i) const {
+    return items_.at(static_cast<size_t>(i));
+}
 
 void ComboBox::setText(std::string t) {
     text_ = std::move(t);
@@ -202,19 +206,24 @@ void FileListBox::setPath(std::string folder) {
     refresh();
 }
 
-void FileListBox::refresh() { names_ = ListFiles(path_, pattern); }
+void FileListBox::refresh() {
+    names_ = ListFiles(path_, pattern);
+}
 
-const std::string& FileListBox::list(int32_t i) const { return names_.at(static_cast<size_t>(i)); }
+const std::string& FileListBox::list(int32_t i) const {
+    return names_.at(static_cast<size_t>(i));
+}
 
 void DirListBox::setPath(std::string folder) {
     path_ = std::move(folder);
     dirs_.clear();
-    const std::string prefix =
-        (!path_.empty() && path_.back() == '\\') ? path_ : path_ + "\\";
+    const std::string prefix = (!path_.empty() && path_.back() == '\\') ? path_ : path_ + "\\";
     for (const std::string& name : ListDirs(path_)) dirs_.push_back(prefix + name);
 }
 
-const std::string& DirListBox::list(int32_t i) const { return dirs_.at(static_cast<size_t>(i)); }
+const std::string& DirListBox::list(int32_t i) const {
+    return dirs_.at(static_cast<size_t>(i));
+}
 
 // ---- Menu ----------------------------------------------------------------------------
 

@@ -25,7 +25,11 @@ std::string FromCp932(std::string_view bytes);
 // value beyond U+10FFFF). Both platforms' conversions read UTF-8 through this.
 inline size_t DecodeUtf8(std::string_view text, size_t i, char32_t& c) {
     const auto b = static_cast<unsigned char>(text[i]);
-    const size_t len = b < 0x80 ? 1 : (b >> 5) == 6 ? 2 : (b >> 4) == 14 ? 3 : (b >> 3) == 30 ? 4 : 0;
+    const size_t len = b < 0x80         ? 1
+                       : (b >> 5) == 6  ? 2
+                       : (b >> 4) == 14 ? 3
+                       : (b >> 3) == 30 ? 4
+                                        : 0;
     if (len == 0 || i + len > text.size()) return 0;
     c = len == 1 ? b : len == 2 ? (b & 0x1Fu) : len == 3 ? (b & 0x0Fu) : (b & 0x07u);
     for (size_t k = 1; k < len; ++k) {

@@ -7,7 +7,9 @@
 namespace tk {
 
 namespace {
-Backend& backend() { return Application::current().backend(); }
+Backend& backend() {
+    return Application::current().backend();
+}
 }  // namespace
 
 // ---- Control -------------------------------------------------------------------------
@@ -17,7 +19,9 @@ Control::Control(Form& form, std::string name, int16_t index, Control* container
     form_.registerControl(this);
 }
 
-Control::~Control() { form_.unregisterControl(this); }
+Control::~Control() {
+    form_.unregisterControl(this);
+}
 
 void Control::changed(Prop p) {
     if (form_.attached_) backend().update(*this, p);
@@ -91,7 +95,9 @@ Form::Form(std::string name) : name_(std::move(name)) {
 
 Form::~Form() = default;
 
-void Form::registerControl(Control* c) { controls_.push_back(c); }
+void Form::registerControl(Control* c) {
+    controls_.push_back(c);
+}
 
 void Form::unregisterControl(Control* c) {
     controls_.erase(std::remove(controls_.begin(), controls_.end(), c), controls_.end());
@@ -133,8 +139,12 @@ void Form::move(float left, float top, float width, float height) {
     geometryChanged();
 }
 
-void Form::setLeft(float v) { move(v, top_); }
-void Form::setTop(float v) { move(left_, v); }
+void Form::setLeft(float v) {
+    move(v, top_);
+}
+void Form::setTop(float v) {
+    move(left_, v);
+}
 
 void Form::setWidth(float v) {
     if (v == width_) return;
@@ -188,7 +198,9 @@ void Form::setFocus() {
     if (attached_) backend().activate(*this);
 }
 
-WindowHandle Form::hWnd() const { return attached_ ? backend().windowHandle(*this) : 0; }
+WindowHandle Form::hWnd() const {
+    return attached_ ? backend().windowHandle(*this) : 0;
+}
 
 void Form::setIcon(Picture p) {
     icon_ = std::move(p);
@@ -218,7 +230,9 @@ void Form::paintPicture(const Picture& p, float x, float y) {
     changed(Prop::Canvas);
 }
 
-void Form::selectClip(std::optional<std::vector<Rect>> banded) { clip_ = std::move(banded); }
+void Form::selectClip(std::optional<std::vector<Rect>> banded) {
+    clip_ = std::move(banded);
+}
 
 bool Form::setWindowRgn(std::vector<Rect> banded) {
     // Re-applying the outline the window already has costs nothing.
@@ -247,8 +261,12 @@ int32_t twipsToPixels(double twips, float tpp) {
 }
 }  // namespace
 
-int32_t TwipsToPixelsX(double twips) { return twipsToPixels(twips, backend().twipsPerPixelX()); }
-int32_t TwipsToPixelsY(double twips) { return twipsToPixels(twips, backend().twipsPerPixelY()); }
+int32_t TwipsToPixelsX(double twips) {
+    return twipsToPixels(twips, backend().twipsPerPixelX());
+}
+int32_t TwipsToPixelsY(double twips) {
+    return twipsToPixels(twips, backend().twipsPerPixelY());
+}
 
 ScreenInfo Screen() {
     Backend& b = backend();

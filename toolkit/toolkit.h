@@ -61,9 +61,9 @@ struct Capabilities {
 // icon file kept as its bytes so that each backend can show it natively. Shared and
 // immutable; a null Picture is "no picture".
 struct PictureData {
-    uint64_t serial = 0;               // unique for every picture made in a run
-    Image image;                       // bitmaps; for icons the first image, decoded
-    std::vector<uint8_t> iconBytes;    // the .ico file, for icons only
+    uint64_t serial = 0;             // unique for every picture made in a run
+    Image image;                     // bitmaps; for icons the first image, decoded
+    std::vector<uint8_t> iconBytes;  // the .ico file, for icons only
     bool isIcon() const { return !iconBytes.empty(); }
 };
 using Picture = std::shared_ptr<const PictureData>;
@@ -77,14 +77,38 @@ Picture MakeIconPicture(std::vector<uint8_t> icoBytes);  // null when not an ico
 // Controls
 
 enum class ControlKind : uint8_t {
-    Label, TextBox, OptionButton, CheckBox, ComboBox, CommandButton, Frame, PictureBox,
-    ImageBox, Line, Timer, FileListBox, DirListBox, Menu
+    Label,
+    TextBox,
+    OptionButton,
+    CheckBox,
+    ComboBox,
+    CommandButton,
+    Frame,
+    PictureBox,
+    ImageBox,
+    Line,
+    Timer,
+    FileListBox,
+    DirListBox,
+    Menu
 };
 
 // What changed, so that a backend updates only that.
 enum class Prop : uint8_t {
-    Geometry, Visible, Enabled, Caption, Text, Caret, Value, Items, Graphic, Canvas, Style,
-    Interval, Shape, Icon
+    Geometry,
+    Visible,
+    Enabled,
+    Caption,
+    Text,
+    Caret,
+    Value,
+    Items,
+    Graphic,
+    Canvas,
+    Style,
+    Interval,
+    Shape,
+    Icon
 };
 
 struct Font {
@@ -96,7 +120,7 @@ struct Font {
 enum class Align : uint8_t { Left, Center, Right };
 
 class Control {
-public:
+  public:
     Control(Form& form, std::string name, int16_t index = -1, Control* container = nullptr);
     virtual ~Control();
     Control(const Control&) = delete;
@@ -105,7 +129,7 @@ public:
     virtual ControlKind kind() const = 0;
     Form& form() const { return form_; }
     const std::string& name() const { return name_; }
-    int16_t index() const { return index_; }  // -1 when not an element of a control array
+    int16_t index() const { return index_; }           // -1 when not an element of a control array
     Control* container() const { return container_; }  // a Frame, or null for the form
 
     float left() const { return left_; }
@@ -130,18 +154,17 @@ public:
     };
     std::unique_ptr<Peer> peer;
 
-protected:
+  protected:
     friend class Form;
     template <class T>
     friend class ControlArray;
     void changed(Prop p);
 
-public:
+  public:
     // Copies the design settings of another element of the same control array.
     virtual void copySettingsFrom(const Control& other);
 
-protected:
-
+  protected:
     Form& form_;
     std::string name_;
     int16_t index_;
@@ -152,25 +175,25 @@ protected:
 };
 
 class Label : public Control {
-public:
+  public:
     using Control::Control;
     ControlKind kind() const override { return ControlKind::Label; }
     const std::string& caption() const { return caption_; }
     void setCaption(std::string c);
     Align alignment = Align::Left;
-    bool transparent = false;        // BackStyle: transparent (true) or opaque
+    bool transparent = false;  // BackStyle: transparent (true) or opaque
     Pixel backColor = rgb(240, 240, 240);
     Font font;
     bool wordWrap = true;
 
     void copySettingsFrom(const Control& other) override;
 
-private:
+  private:
     std::string caption_;
 };
 
 class TextBox : public Control {
-public:
+  public:
     using Control::Control;
     ControlKind kind() const override { return ControlKind::TextBox; }
     const std::string& text() const { return text_; }
@@ -184,14 +207,14 @@ public:
     void setSelStart(int32_t c);
     std::function<void()> Change;
 
-private:
+  private:
     friend struct InputAccess;
     std::string text_;
     int32_t selStart_ = 0;
 };
 
 class OptionButton : public Control {
-public:
+  public:
     using Control::Control;
     ControlKind kind() const override { return ControlKind::OptionButton; }
     std::string caption;
@@ -201,12 +224,12 @@ public:
     void setValue(bool v);
     std::function<void()> Click;
 
-private:
+  private:
     bool value_ = false;
 };
 
 class CheckBox : public Control {
-public:
+  public:
     using Control::Control;
     ControlKind kind() const override { return ControlKind::CheckBox; }
     std::string caption;
@@ -215,12 +238,12 @@ public:
     void setValue(int32_t v);
     std::function<void()> Click;
 
-private:
+  private:
     int32_t value_ = 0;
 };
 
 class ComboBox : public Control {
-public:
+  public:
     using Control::Control;
     ControlKind kind() const override { return ControlKind::ComboBox; }
     void clear();  // list and text
@@ -234,7 +257,7 @@ public:
     // The user picked an entry of the list: the text becomes that entry, then Click.
     std::function<void()> Click;
 
-private:
+  private:
     friend struct InputAccess;
     std::vector<std::string> items_;
     std::string text_;
@@ -242,7 +265,7 @@ private:
 };
 
 class CommandButton : public Control {
-public:
+  public:
     using Control::Control;
     ControlKind kind() const override { return ControlKind::CommandButton; }
     std::string caption;
@@ -251,14 +274,14 @@ public:
 };
 
 class Frame : public Control {
-public:
+  public:
     using Control::Control;
     ControlKind kind() const override { return ControlKind::Frame; }
     std::string caption;
 };
 
 class Line : public Control {
-public:
+  public:
     using Control::Control;
     ControlKind kind() const override { return ControlKind::Line; }
     float x1 = 0, y1 = 0, x2 = 0, y2 = 0;  // twips
@@ -269,7 +292,7 @@ public:
 // A picture box or an image control. Sizes follow the picture when autoSize is set. A
 // picture box can keep a persistent image (autoRedraw) drawn by the program.
 class PictureBox : public Control {
-public:
+  public:
     PictureBox(Form& form, std::string name, int16_t index = -1, Control* container = nullptr,
                ControlKind kind = ControlKind::PictureBox);
     ControlKind kind() const override { return kind_; }
@@ -284,7 +307,7 @@ public:
 
     void copySettingsFrom(const Control& other) override;
 
-private:
+  private:
     ControlKind kind_;
     Picture picture_;
 };
@@ -292,7 +315,7 @@ private:
 // An image control: a picture box without a persistent image of its own. It takes the
 // size of its picture (it does not stretch it).
 class ImageBox : public PictureBox {
-public:
+  public:
     ImageBox(Form& form, std::string name, int16_t index = -1, Control* container = nullptr)
         : PictureBox(form, std::move(name), index, container, ControlKind::ImageBox) {
         autoSize = true;
@@ -300,7 +323,7 @@ public:
 };
 
 class Timer : public Control {
-public:
+  public:
     using Control::Control;
     ControlKind kind() const override { return ControlKind::Timer; }
     // Milliseconds; 0 gives no ticks. Values beyond the backend's maximum are clamped.
@@ -314,7 +337,7 @@ public:
     // The largest interval every backend takes (the platform's USER_TIMER_MAXIMUM).
     static constexpr uint32_t kMaxInterval = 0x7FFFFFFF;
 
-private:
+  private:
     uint32_t interval_ = 0;
     bool timerEnabled_ = false;
 };
@@ -323,7 +346,7 @@ private:
 // without regard to ASCII letter case, in the shared name order of toolkit/files.h
 // (ASCII letters folded to upper case, then byte order; ties by the exact bytes).
 class FileListBox : public Control {
-public:
+  public:
     FileListBox(Form& form, std::string name, std::string pattern);
     ControlKind kind() const override { return ControlKind::FileListBox; }
     const std::string& path() const { return path_; }
@@ -335,7 +358,7 @@ public:
     int32_t listCount() const { return static_cast<int32_t>(names_.size()); }
     const std::string& list(int32_t i) const;
 
-private:
+  private:
     std::string path_;
     std::vector<std::string> names_;
 };
@@ -343,7 +366,7 @@ private:
 // A hidden directory list: the direct subfolders of a folder as full paths, in the
 // shared name order.
 class DirListBox : public Control {
-public:
+  public:
     using Control::Control;
     ControlKind kind() const override { return ControlKind::DirListBox; }
     void setPath(std::string folder);
@@ -351,7 +374,7 @@ public:
     int32_t listCount() const { return static_cast<int32_t>(dirs_.size()); }
     const std::string& list(int32_t i) const;
 
-private:
+  private:
     std::string path_;
     std::vector<std::string> dirs_;
 };
@@ -359,7 +382,7 @@ private:
 // A menu item. A caption of "-" is a separator. The root item of a popup menu is never
 // shown itself; its children are the popup's items.
 class Menu : public Control {
-public:
+  public:
     Menu(Form& form, std::string name, std::string caption, Menu* parent = nullptr);
     ControlKind kind() const override { return ControlKind::Menu; }
     std::string caption;
@@ -368,7 +391,7 @@ public:
     Menu* parent() const { return parent_; }
     std::function<void()> Click;
 
-private:
+  private:
     Menu* parent_;
     std::vector<Menu*> items_;
 };
@@ -377,7 +400,7 @@ private:
 // take the settings of the lowest element and start hidden.
 template <class T>
 class ControlArray {
-public:
+  public:
     ControlArray(Form& form, std::string name) : form_(form), name_(std::move(name)) {}
     T& add(int16_t index, Control* container = nullptr);  // a design-time element
     // Loads a new element under `index` (a hidden copy of the lowest element); false
@@ -392,7 +415,7 @@ public:
     size_t count() const { return elements_.size(); }
     std::vector<int16_t> indices() const;
 
-private:
+  private:
     Form& form_;
     std::string name_;
     std::map<int16_t, std::unique_ptr<T>> elements_;
@@ -409,7 +432,7 @@ enum class MouseButton : int32_t { Left = 1, Right = 2, Middle = 4 };
 enum class UnloadMode : int32_t { User = 0 /* close button */, Code = 1, App = 2 };
 
 class Form {
-public:
+  public:
     explicit Form(std::string name);
     virtual ~Form();
     Form(const Form&) = delete;
@@ -492,7 +515,7 @@ public:
     };
     std::unique_ptr<Peer> peer;
 
-private:
+  private:
     friend class Control;
     friend class Application;
     friend struct InputAccess;
@@ -526,7 +549,7 @@ private:
 // The application: loaded forms, the backend, ending the program.
 
 class Application {
-public:
+  public:
     explicit Application(Backend& backend);
     ~Application();
     static Application& current();
@@ -568,10 +591,10 @@ public:
     // end requested meanwhile ends the caller too.
     void checkEnded();
 
-    float random();  // uniform in [0, 1), never seeded
+    float random();                                       // uniform in [0, 1), never seeded
     void setRandomSource(std::function<float()> source);  // for tests
 
-private:
+  private:
     void load(std::type_index type, std::unique_ptr<Form> form);
 
     Backend& backend_;
@@ -645,7 +668,7 @@ struct NonClient {
 };
 
 class Backend {
-public:
+  public:
     virtual ~Backend() = default;
     virtual const Capabilities& capabilities() const = 0;
 

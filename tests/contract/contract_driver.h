@@ -12,7 +12,7 @@
 namespace contract {
 
 class Driver {
-public:
+  public:
     virtual ~Driver() = default;
     virtual tk::Backend& backend() = 0;
     // Lets the backend's own loop run: at least `ms` milliseconds of the backend's time

@@ -13,7 +13,7 @@ namespace {
 std::vector<std::string> g_log;
 
 class TestForm : public tk::Form {
-public:
+  public:
     TestForm() : tk::Form("TestForm") {
         setCaption("Contract");
         move(1500, 1500, 3000, 2000);
@@ -62,7 +62,7 @@ public:
 };
 
 class OtherForm : public tk::Form {
-public:
+  public:
     OtherForm() : tk::Form("OtherForm") {
         setCaption("Other");
         move(0, 0, 2000, 1000);
@@ -71,7 +71,7 @@ public:
 };
 
 class Contract : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         g_log.clear();
         driver_ = contract::MakeDriver();
@@ -148,8 +148,7 @@ TEST_F(Contract, ChangeHandlersNest) {
         f.box.setText("12x");
         EXPECT_EQ(f.box.text(), "12");
     });
-    EXPECT_EQ(g_log,
-              (std::vector<std::string>{"Load", "Change 12x caret 0", "Change 12 caret 0"}));
+    EXPECT_EQ(g_log, (std::vector<std::string>{"Load", "Change 12x caret 0", "Change 12 caret 0"}));
 }
 
 TEST_F(Contract, TheUsersEditRaisesChangeWithTheUsersCaret) {
@@ -180,8 +179,8 @@ TEST_F(Contract, OptionButtonsOfOneContainerExcludeEachOther) {
         f.check.setValue(1);
         f.check.setValue(0);
     });
-    EXPECT_EQ(g_log, (std::vector<std::string>{"Load", "Click A", "Click B", "Click C 1",
-                                               "Click C 0"}));
+    EXPECT_EQ(g_log,
+              (std::vector<std::string>{"Load", "Click A", "Click B", "Click C 1", "Click C 0"}));
 }
 
 TEST_F(Contract, APopupMenusChoiceRunsBeforeThePopupReturns) {

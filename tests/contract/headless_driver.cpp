@@ -6,7 +6,7 @@ namespace contract {
 
 namespace {
 class HeadlessDriver final : public Driver {
-public:
+  public:
     HeadlessDriver() : hl_("\\tmp\\contract", "PAKILO") {}
     tk::Backend& backend() override { return hl_; }
     void runFor(int ms) override { hl_.advance(static_cast<uint64_t>(ms)); }
@@ -19,11 +19,13 @@ public:
     void userCloses(tk::Form& f) override { hl_.close(f); }
     bool windowShown(const tk::Form& f) override { return hl_.isShownOnDesktop(f); }
 
-private:
+  private:
     tk::headless::HeadlessBackend hl_;
 };
 }  // namespace
 
-std::unique_ptr<Driver> MakeDriver() { return std::make_unique<HeadlessDriver>(); }
+std::unique_ptr<Driver> MakeDriver() {
+    return std::make_unique<HeadlessDriver>();
+}
 
 }  // namespace contract

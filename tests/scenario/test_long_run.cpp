@@ -50,8 +50,7 @@ TEST_F(LongRun, TicksSwitchesAndReloadsKeepMemoryFlat) {
                 }
                 desktop().click(dialog.Command2);
             } else if (i % 499 == 0) {
-                app().dispatch(
-                    [this] { pakilo::LoadPictureSet(programFolder() + "\\a\\", true); });
+                app().dispatch([this] { pakilo::LoadPictureSet(programFolder() + "\\a\\", true); });
             }
             desktop().clearRecords();
         }

@@ -14,16 +14,16 @@ using pakilo::Settings;
 namespace {
 
 class Mascot : public testsupport::ProgramTest {
-protected:
+  protected:
     // A program folder with `frames` pictures of different sizes in \pic\ and a folder INI.
     void makeSet(int frames, const std::string& patn, int zurex = 0, int zurey = 0,
                  const std::string& folder = "pic") {
         for (int i = 0; i < frames; ++i) {
             writeFigure(folder + "\\" + std::to_string(i) + ".bmp", 10 + i, 20 + i);
         }
-        writeIni(folder + "\\PAKILO.ini", {"[DATA]", "PATN=" + patn, "TIME=100",
-                                           "ZUREX=" + std::to_string(zurex),
-                                           "ZUREY=" + std::to_string(zurey)});
+        writeIni(folder + "\\PAKILO.ini",
+                 {"[DATA]", "PATN=" + patn, "TIME=100", "ZUREX=" + std::to_string(zurex),
+                  "ZUREY=" + std::to_string(zurey)});
         writeIni("PAKILO.ini", {"[DATA]", "PICDIR=\\" + folder + "\\", "LOCK=0"});
     }
     void tick(int n = 1) { desktop().advance(100ull * static_cast<uint64_t>(n)); }

@@ -2,8 +2,8 @@
 #include <cfloat>
 #include <climits>
 
-#include "app/frm_menu.h"
 #include "app/form3.h"
+#include "app/frm_menu.h"
 #include "region/frm_rgn_picture.h"
 #include "settings/settings.h"
 #include "tests/support/program_fixture.h"
@@ -12,8 +12,7 @@ using pakilo::Settings;
 
 namespace {
 
-const char kAskFolder[] =
-    "表示する画像がありません。画像のある下位のフォルダーを指定してください";
+const char kAskFolder[] = "表示する画像がありません。画像のある下位のフォルダーを指定してください";
 const char kNoPictures[] = "表示する画像がありません。終了します";
 const char kOnlyBelow[] = "PAKILO.exeから下位のフォルダしか指定できません。";
 
@@ -73,8 +72,8 @@ TEST_F(Startup, ApplicationIniWithoutPicdirStillGivesItsPictureSetKeys) {
 
 TEST_F(Startup, FolderIniOverridesOnlyWhenItHasPatn) {
     writeFigure("pic\\a.bmp");
-    writeIni("PAKILO.ini", {"[DATA]", "PICDIR=\\pic\\", "PATN=1", "TIME=300", "ZUREX=7",
-                            "LOCK=0", "VERINF= spaced "});
+    writeIni("PAKILO.ini", {"[DATA]", "PICDIR=\\pic\\", "PATN=1", "TIME=300", "ZUREX=7", "LOCK=0",
+                            "VERINF= spaced "});
     writeIni("pic\\PAKILO.ini", {"[DATA]", "PATN=2", "ZUREY=5"});
     start();
     EXPECT_EQ(Settings.PATN, 2.0f);
@@ -96,9 +95,8 @@ TEST_F(Startup, FolderIniWithoutPatnIsIgnored) {
 
 TEST_F(Startup, TimeValuesBecomeIntervals) {
     const std::pair<const char*, int32_t> cases[] = {
-        {"0", 50},      {"", 50},        {"abc", 50},  {"-20", 50},
-        {"100.5", 100}, {"101.5", 102},  {"12.5", 50}, {"5 0", 50},
-        {"1e3", 1000},  {"12abc", 50},   {"250", 250},
+        {"0", 50},    {"", 50},    {"abc", 50},   {"-20", 50},   {"100.5", 100}, {"101.5", 102},
+        {"12.5", 50}, {"5 0", 50}, {"1e3", 1000}, {"12abc", 50}, {"250", 250},
     };
     for (const auto& [text, expected] : cases) {
         SCOPED_TRACE(text);
@@ -114,8 +112,8 @@ TEST_F(Startup, TimeValuesBecomeIntervals) {
 
 TEST_F(Startup, NumbersBeyondTheirRangeSaturate) {
     writeFigure("a.bmp");
-    writeIni("PAKILO.ini", {"[DATA]", "PICDIR=\\", "PATN=1e40", "TIME=99999999999",
-                            "ZUREX=-1e20", "ZUREY=3000000000"});
+    writeIni("PAKILO.ini", {"[DATA]", "PICDIR=\\", "PATN=1e40", "TIME=99999999999", "ZUREX=-1e20",
+                            "ZUREY=3000000000"});
     start();
     ASSERT_FALSE(ended());
     EXPECT_EQ(Settings.PATN, FLT_MAX);
@@ -126,8 +124,8 @@ TEST_F(Startup, NumbersBeyondTheirRangeSaturate) {
 }
 
 TEST_F(Startup, AnyNonZeroLockHidesTheSettingsItems) {
-    const std::pair<const char*, bool> cases[] = {{"1", true}, {"2", true}, {"-1", true},
-                                                  {"0", false}};
+    const std::pair<const char*, bool> cases[] = {
+        {"1", true}, {"2", true}, {"-1", true}, {"0", false}};
     for (const auto& [lock, hidden] : cases) {
         SCOPED_TRACE(lock);
         TearDown();
@@ -144,8 +142,8 @@ TEST_F(Startup, AnyNonZeroLockHidesTheSettingsItems) {
 }
 
 TEST_F(Startup, OnlyPicloadOneShowsTheProgressWindow) {
-    const std::pair<const char*, bool> cases[] = {{"1", true}, {"2", false}, {"-1", false},
-                                                  {"0", false}};
+    const std::pair<const char*, bool> cases[] = {
+        {"1", true}, {"2", false}, {"-1", false}, {"0", false}};
     for (const auto& [picload, shown] : cases) {
         SCOPED_TRACE(picload);
         TearDown();

@@ -51,9 +51,10 @@ inline tk::Image ImageFromRows(const std::vector<std::string>& rows) {
     for (int32_t y = 0; y < h; ++y) {
         for (int32_t x = 0; x < w; ++x) {
             const char c = rows[static_cast<size_t>(y)][static_cast<size_t>(x)];
-            img.at(x, y) = c == '.' ? tk::rgb(255, 0, 255)
-                                    : tk::rgb(static_cast<uint8_t>(c * 3), static_cast<uint8_t>(c * 5),
-                                              static_cast<uint8_t>(c * 7));
+            img.at(x, y) = c == '.'
+                               ? tk::rgb(255, 0, 255)
+                               : tk::rgb(static_cast<uint8_t>(c * 3), static_cast<uint8_t>(c * 5),
+                                         static_cast<uint8_t>(c * 7));
         }
     }
     return img;

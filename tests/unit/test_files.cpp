@@ -243,8 +243,8 @@ TEST(ListFiles, ListsMatchingPlainFilesInTheSharedOrder) {
 #endif
     fs::create_directory(dir.nativeOf("sub.bmp"));
     tk::Status status = tk::Status::failure("not set");
-    std::vector<std::string> expected = {"a.bmp", "b.BMP",  "c.gif",
-                                         "d.Jpeg", "e.jpg", "_x.bmp", "\xE9\x85\x8D.bmp"};
+    std::vector<std::string> expected = {"a.bmp", "b.BMP",  "c.gif",           "d.Jpeg",
+                                         "e.jpg", "_x.bmp", "\xE9\x85\x8D.bmp"};
 #ifndef _WIN32
     expected.insert(expected.begin(), "A.bmp");
 #endif

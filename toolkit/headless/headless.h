@@ -29,7 +29,7 @@ struct Record {
 };
 
 class HeadlessBackend final : public Backend {
-public:
+  public:
     HeadlessBackend(std::string programFolder, std::string exeBaseName);
     ~HeadlessBackend() override;
 
@@ -138,7 +138,7 @@ public:
     // A window the desktop refuses to shape (to test the program's reaction).
     bool refuseShapes = false;
 
-private:
+  private:
     struct FormState {
         Form* form = nullptr;
         WindowHandle handle = 0;

@@ -71,8 +71,8 @@ std::string ToCp932(std::string_view utf8) {
         const wchar_t w = static_cast<wchar_t>(c);
         char bytes[2] = {};
         BOOL usedDefault = FALSE;
-        const int n = WideCharToMultiByte(kCp932, WC_NO_BEST_FIT_CHARS, &w, 1, bytes, 2, "?",
-                                          &usedDefault);
+        const int n =
+            WideCharToMultiByte(kCp932, WC_NO_BEST_FIT_CHARS, &w, 1, bytes, 2, "?", &usedDefault);
         wchar_t back = 0;
         const bool exact = n > 0 && !usedDefault &&
                            MultiByteToWideChar(kCp932, 0, bytes, n, &back, 1) == 1 && back == w;
