@@ -79,10 +79,15 @@ std::string DirTest(std::string_view path, Status* why) {
     return std::string(trimmed.substr(cut + 1));
 }
 
-Status MakeDir(std::string_view path) {
+namespace {
+Status makeFolder(std::string_view path, bool withParents) {
     std::error_code ec;
     const fs::path native = ToNativePath(withoutTrailingSeparators(path));
-    fs::create_directory(native, ec);
+    if (withParents) {
+        fs::create_directories(native, ec);
+    } else {
+        fs::create_directory(native, ec);
+    }
     if (ec) {
         return Status::failure("Cannot create the folder " + quotedName(path) + ": " +
                                reasonOf(ec));
@@ -93,20 +98,14 @@ Status MakeDir(std::string_view path) {
     }
     return Status::success();
 }
+}  // namespace
+
+Status MakeDir(std::string_view path) {
+    return makeFolder(path, false);
+}
 
 Status MakeDirs(std::string_view path) {
-    std::error_code ec;
-    const fs::path native = ToNativePath(withoutTrailingSeparators(path));
-    fs::create_directories(native, ec);
-    if (ec) {
-        return Status::failure("Cannot create the folder " + quotedName(path) + ": " +
-                               reasonOf(ec));
-    }
-    if (!fs::is_directory(native, ec)) {
-        return Status::failure("Cannot create the folder " + quotedName(path) +
-                               ": a file of that name is in the way.");
-    }
-    return Status::success();
+    return makeFolder(path, true);
 }
 
 bool IsDirectory(std::string_view path) {
