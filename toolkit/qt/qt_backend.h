@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "toolkit/qt/qt_x11_image.h"
 #include "toolkit/qt/x11_desktop.h"
 #include "toolkit/toolkit.h"
 
@@ -45,6 +46,9 @@ struct FormPeer : Form::Peer {
     // server made up to it need no answer of their own.
     std::optional<uint32_t> coveredSequence;
     bool uploadOwed = false;  // an exposure was left to the queued present: it must upload
+    // The mascot's picture goes to the X server directly, past Qt's painting: once set up,
+    // Qt paints nothing of the window.
+    X11ImagePut direct;
     bool mappedOnce = false;
 };
 
@@ -127,6 +131,11 @@ class QtBackend final : public Backend {
     void applyIcon(Form& f);
     void queuePresent(Form& f);
     void present(Form& f);
+    // Takes the form's image as the one to present; false when it is the one shown already.
+    bool takeImage(Form& f);
+    bool presentDirectly(Form& f);
+    void putPresented(Form& f, Rect area);
+    void exposed(Form& f, Rect area);
     void markSkipTaskbar(Form& f);
     void learnFrame(Form& f);
     bool exposureCovered(uint32_t window, uint32_t sequence);

@@ -17,9 +17,23 @@ FormWindow::FormWindow(QtBackend& backend, Form& form) : backend_(backend), form
     setAttribute(Qt::WA_NoSystemBackground);
 }
 
+void FormWindow::paintDirectly() {
+    direct_ = true;
+    setAttribute(Qt::WA_PaintOnScreen);
+}
+
+QPaintEngine* FormWindow::paintEngine() const {
+    return direct_ ? nullptr : QWidget::paintEngine();
+}
+
 void FormWindow::paintEvent(QPaintEvent* e) {
-    (void)e;
     if (form_ == nullptr) return;
+    // A grab renders into a picture of its own, through a painter; only the screen is ours.
+    if (direct_ && redirected(nullptr) == nullptr && sharedPainter() == nullptr) {
+        const QRect r = e->region().boundingRect();
+        backend_.exposed(*form_, {r.left(), r.top(), r.left() + r.width(), r.top() + r.height()});
+        return;
+    }
     auto* peer = static_cast<FormPeer*>(form_->peer.get());
     QPainter painter(this);
     const QImage* img = (peer != nullptr && !peer->presented.isNull()) ? &peer->presented : nullptr;

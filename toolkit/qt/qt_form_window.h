@@ -16,6 +16,11 @@ class FormWindow final : public QWidget {
     // Cuts the window off from its form, which is going away; nothing is reported after.
     void release() { form_ = nullptr; }
     Form* form() const { return form_; }
+    // From now on the backend puts the window's picture on the screen itself: Qt paints
+    // nothing and only passes on which part of the window was exposed.
+    void paintDirectly();
+    bool paintsDirectly() const { return direct_; }
+    QPaintEngine* paintEngine() const override;
 
   protected:
     void paintEvent(QPaintEvent* e) override;
@@ -29,6 +34,7 @@ class FormWindow final : public QWidget {
   private:
     QtBackend& backend_;
     Form* form_;
+    bool direct_ = false;
 };
 
 }  // namespace tk::qt

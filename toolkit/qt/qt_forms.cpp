@@ -285,32 +285,85 @@ void QtBackend::present(Form& f) {
     peer->presentQueued = false;
     const bool owed = peer->uploadOwed;
     peer->uploadOwed = false;
-    const Framebuffer& fb = f.image();
-    if (owed) {
-        // The same image again, but the server is waiting for the exposed part of it.
+    const bool direct = presentDirectly(f);
+    const bool changed = takeImage(f);
+    if (changed) ++presents_[&f];
+    // An unchanged image goes out again only when the server waits for the exposed part.
+    if ((changed || owed) && w->isVisible()) {
+        if (direct) {
+            putPresented(f, {0, 0, w->width(), w->height()});
+        } else {
+            w->update();
+        }
+        // The upload goes out after every outline request sent so far.
         peer->coveredSequence = peer->shapeSequence;
-        if (w->isVisible()) w->update();
     }
-    if (fb.generation() == peer->presentedGeneration && !peer->presented.isNull()) return;
+}
+
+bool QtBackend::takeImage(Form& f) {
+    FormPeer* peer = peerOf(f);
+    const Framebuffer& fb = f.image();
+    if (fb.generation() == peer->presentedGeneration && !peer->presented.isNull()) return false;
     peer->presentedGeneration = fb.generation();
     const Image& img = fb.image();
     const bool sameSize = peer->presented.width() == img.width &&
                           peer->presented.height() == img.height && !img.empty();
     const size_t bytes = img.pixels.size() * sizeof(Pixel);
     // The same picture drawn again (the usual tick of a still frame) is not sent again.
-    if (sameSize && std::memcmp(peer->presented.constBits(), img.pixels.data(), bytes) == 0) return;
+    if (sameSize && std::memcmp(peer->presented.constBits(), img.pixels.data(), bytes) == 0)
+        return false;
     if (img.empty()) {
         peer->presented = QImage();
     } else {
         if (!sameSize) peer->presented = QImage(img.width, img.height, QImage::Format_RGB32);
         std::memcpy(peer->presented.bits(), img.pixels.data(), bytes);
     }
-    ++presents_[&f];
-    if (w->isVisible()) {
-        w->update();
-        // The upload goes out after every outline request sent so far.
-        peer->coveredSequence = peer->shapeSequence;
+    return true;
+}
+
+// The mascot on X: a frame costs one image request of ours instead of Qt's paint into its
+// backing store, the store's upload and the waits and wake-ups that come with them.
+bool QtBackend::presentDirectly(Form& f) {
+    FormPeer* peer = peerOf(f);
+    FormWindow* w = windowOf(f);
+    if (desktop_ == nullptr || f.borderStyle != BorderStyle::None || !f.autoRedraw()) return false;
+    // A new native window (made when the flags change) is asked about afresh.
+    if (!peer->direct.prepare(static_cast<uint32_t>(w->winId()))) return false;
+    if (!w->paintsDirectly()) w->paintDirectly();
+    return true;
+}
+
+// The part `area` of the window as last presented, the back colour beyond the picture.
+void QtBackend::putPresented(Form& f, Rect area) {
+    FormPeer* peer = peerOf(f);
+    const QImage& img = peer->presented;
+    const int32_t iw = img.isNull() ? 0 : img.width();
+    const int32_t ih = img.isNull() ? 0 : img.height();
+    if (iw > 0 && ih > 0) {
+        (void)peer->direct.put(reinterpret_cast<const Pixel*>(img.constBits()), iw, ih, area);
     }
+    // Beyond the picture: the strip to its right and the strip below it.
+    if (area.right > iw) {
+        (void)peer->direct.fill(f.backColor, {std::max(area.left, iw), area.top, area.right,
+                                              std::min(area.bottom, ih)});
+    }
+    if (area.bottom > ih) {
+        (void)peer->direct.fill(f.backColor,
+                                {area.left, std::max(area.top, ih), area.right, area.bottom});
+    }
+    peer->direct.flush();
+}
+
+// The server asks for part of a window that Qt no longer paints. A present already queued
+// puts the whole picture, and the newest one.
+void QtBackend::exposed(Form& f, Rect area) {
+    FormPeer* peer = peerOf(f);
+    if (peer == nullptr) return;
+    if (peer->presentQueued) {
+        peer->uploadOwed = true;
+        return;
+    }
+    putPresented(f, area);
 }
 
 // The server exposes the newly covered part of the mascot whenever its outline grows, which
