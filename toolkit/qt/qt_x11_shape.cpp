@@ -1,5 +1,7 @@
 #include "toolkit/qt/qt_x11_shape.h"
 
+#include "toolkit/qt/x11_desktop.h"
+
 #include <xcb/shape.h>
 #include <xcb/xcb.h>
 
@@ -16,10 +18,6 @@ xcb_connection_t* qtConnection() {
     auto* x11 = qGuiApp != nullptr ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>()
                                    : nullptr;
     return x11 != nullptr ? x11->connection() : nullptr;
-}
-
-bool fitsInt16(int32_t v) {
-    return v >= std::numeric_limits<int16_t>::min() && v <= std::numeric_limits<int16_t>::max();
 }
 
 // The server takes a list declared banded as it is and refuses one that is not; the region
@@ -56,17 +54,7 @@ bool SetBoundingShape(uint32_t window, std::span<const Rect> rects,
     if (!CheckShape(check)) return false;
     if (!banded(rects)) return false;
     std::vector<xcb_rectangle_t> xrects;
-    xrects.reserve(rects.size());
-    for (const Rect& r : rects) {
-        const int64_t width = int64_t{r.right} - r.left;
-        const int64_t height = int64_t{r.bottom} - r.top;
-        if (!fitsInt16(r.left) || !fitsInt16(r.top) || width <= 0 || height <= 0 ||
-            width > std::numeric_limits<uint16_t>::max() ||
-            height > std::numeric_limits<uint16_t>::max())
-            return false;
-        xrects.push_back({static_cast<int16_t>(r.left), static_cast<int16_t>(r.top),
-                          static_cast<uint16_t>(width), static_cast<uint16_t>(height)});
-    }
+    if (!x11::ToXRectangles(rects, xrects)) return false;
     const auto n = static_cast<uint32_t>(xrects.size());
     // The input shape is given too, so that the server holds the very same list for both;
     // the same window and list, it stands or falls with the bounding request checked below.

@@ -22,6 +22,10 @@
 
 namespace tk::x11 {
 
+// Rectangles in the form the X SHAPE requests take; false when one is empty or does not
+// fit X's 16-bit coordinates and sizes.
+bool ToXRectangles(std::span<const tk::Rect> rects, std::vector<xcb_rectangle_t>& out);
+
 class Desktop {
   public:
     // What this session offers; the backend turns it into the toolkit's capability record.

@@ -37,6 +37,22 @@ bool fitsInt16(int32_t v) {
 
 }  // namespace
 
+bool ToXRectangles(std::span<const tk::Rect> rects, std::vector<xcb_rectangle_t>& out) {
+    out.clear();
+    out.reserve(rects.size());
+    for (const tk::Rect& r : rects) {
+        const int64_t width = int64_t{r.right} - r.left;
+        const int64_t height = int64_t{r.bottom} - r.top;
+        if (!fitsInt16(r.left) || !fitsInt16(r.top) || width <= 0 || height <= 0 ||
+            width > std::numeric_limits<uint16_t>::max() ||
+            height > std::numeric_limits<uint16_t>::max())
+            return false;
+        out.push_back({static_cast<int16_t>(r.left), static_cast<int16_t>(r.top),
+                       static_cast<uint16_t>(width), static_cast<uint16_t>(height)});
+    }
+    return true;
+}
+
 bool Desktop::activate(uint32_t w) {
     pump();
     if (!ok() || w == 0) return false;
@@ -150,17 +166,7 @@ bool Desktop::setShape(uint32_t w, std::span<const tk::Rect> rects) {
     pump();
     if (!ok() || !caps_.shape || w == 0) return false;
     std::vector<xcb_rectangle_t> xrects;
-    xrects.reserve(rects.size());
-    for (const tk::Rect& r : rects) {
-        const int64_t width = int64_t{r.right} - r.left;
-        const int64_t height = int64_t{r.bottom} - r.top;
-        if (!fitsInt16(r.left) || !fitsInt16(r.top) || width <= 0 || height <= 0 ||
-            width > std::numeric_limits<uint16_t>::max() ||
-            height > std::numeric_limits<uint16_t>::max())
-            return false;
-        xrects.push_back({static_cast<int16_t>(r.left), static_cast<int16_t>(r.top),
-                          static_cast<uint16_t>(width), static_cast<uint16_t>(height)});
-    }
+    if (!ToXRectangles(rects, xrects)) return false;
     const auto n = static_cast<uint32_t>(xrects.size());
     // Declaring the list banded lets the server take it as it is; it refuses one that is not.
     const xcb_void_cookie_t bounding =
