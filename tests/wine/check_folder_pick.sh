@@ -6,18 +6,8 @@
 # mascot starts with those pictures on the window in the foreground.
 set -u
 exe=$1 probe=$2
-export WINEPREFIX=$3 WINEDEBUG=-all
-for t in wine convert xdotool; do
-    command -v "$t" >/dev/null || { echo "skip: $t is not installed"; exit 77; }
-done
-dir=$(mktemp -d)
-pids=()
-cleanup() {
-    for p in "${pids[@]}"; do kill "$p" 2>/dev/null; done
-    wineserver -k 2>/dev/null
-    rm -rf "$dir"
-}
-trap cleanup EXIT
+source "$(dirname "$0")/lib_wine.sh"
+wine_session "$3" convert xdotool
 mkdir -p "$dir/prog/pic"
 cp "$exe" "$dir/prog/PAKILO.exe"
 cd "$dir/prog" || exit 1

@@ -6,18 +6,8 @@
 # "終了" ends the process.
 set -u
 exe=$1 probe=$2 shape_src=$4
-export WINEPREFIX=$3 WINEDEBUG=-all
-for t in wine cc convert import xdotool xwininfo; do
-    command -v "$t" >/dev/null || { echo "skip: $t is not installed"; exit 77; }
-done
-dir=$(mktemp -d)
-pids=()
-cleanup() {
-    for p in "${pids[@]}"; do kill "$p" 2>/dev/null; done
-    wineserver -k 2>/dev/null
-    rm -rf "$dir"
-}
-trap cleanup EXIT
+source "$(dirname "$0")/lib_wine.sh"
+wine_session "$3" cc convert import xdotool xwininfo
 cc -o "$dir/shape_rects" "$shape_src" -lxcb -lxcb-shape || { echo "skip: no xcb-shape"; exit 77; }
 mkdir "$dir/prog"
 cp "$exe" "$dir/prog/PAKILO.exe"

@@ -5,18 +5,8 @@
 # icon the resource tools read from it is the icon file's image.
 set -u
 exe=$1 tool=$2 probe=$3
-export WINEPREFIX=$4 WINEDEBUG=-all
-for t in wine wrestool convert icotool cmp; do
-    command -v "$t" >/dev/null || { echo "skip: $t is not installed"; exit 77; }
-done
-dir=$(mktemp -d)
-pids=()
-cleanup() {
-    for p in "${pids[@]}"; do kill "$p" 2>/dev/null; done
-    wineserver -k 2>/dev/null
-    rm -rf "$dir"
-}
-trap cleanup EXIT
+source "$(dirname "$0")/lib_wine.sh"
+wine_session "$4" wrestool convert icotool cmp
 mkdir -p "$dir/prog/pic"
 cd "$dir/prog" || exit 1
 convert -size 32x32 "gradient:#2060e0-#e0a020" -fill white -draw 'circle 16,16 16,6' \
