@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+#include "desktop_fixture.h"
 #include "perch_process.h"
 #include "toolkit/qt/x11_desktop.h"
 #include "x11_test_support.h"
@@ -20,21 +21,7 @@ using x11test::waitUntil;
 constexpr uint8_t kVkMenu = 0x12;
 constexpr uint8_t kVkTab = 0x09;
 
-class DesktopActions : public testing::Test {
-  protected:
-    void SetUp() override {
-        if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "no X display";
-        std::string error;
-        desktop = Desktop::open(nullptr, &error);
-        ASSERT_NE(desktop, nullptr) << error;
-        ASSERT_TRUE(raw.ok());
-    }
-    bool becomesActive(uint32_t w) {
-        return waitUntil([&] { return raw.activeWindow() == w && desktop->activeWindow() == w; });
-    }
-    std::unique_ptr<Desktop> desktop;
-    x11test::RawX raw;
-};
+class DesktopActions : public x11test::DesktopFixture {};
 
 TEST_F(DesktopActions, ActivateHandsTheForegroundBack) {
     PerchProcess first({"--title", "first"});

@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "desktop_fixture.h"
 #include "perch_process.h"
 #include "toolkit/qt/x11_desktop.h"
 #include "x11_test_support.h"
@@ -16,22 +17,7 @@ using tk::x11::Desktop;
 using x11test::PerchProcess;
 using x11test::waitUntil;
 
-class DesktopOnX : public testing::Test {
-  protected:
-    void SetUp() override {
-        if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "no X display";
-        std::string error;
-        desktop = Desktop::open(nullptr, &error);
-        ASSERT_NE(desktop, nullptr) << error;
-        ASSERT_TRUE(raw.ok());
-    }
-    // Waits until both the window manager and the desktop layer name `w` as active.
-    bool becomesActive(uint32_t w) {
-        return waitUntil([&] { return raw.activeWindow() == w && desktop->activeWindow() == w; });
-    }
-    std::unique_ptr<Desktop> desktop;
-    x11test::RawX raw;
-};
+class DesktopOnX : public x11test::DesktopFixture {};
 
 TEST_F(DesktopOnX, OpenboxOnXvfbOffersEverything) {
     const Desktop::Caps caps = desktop->capabilities();
