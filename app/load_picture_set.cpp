@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <vector>
 
-#include "app/form1.h"
-#include "app/form3.h"
-#include "region/mod_rgn_data.h"
-#include "region/mod_rgn_proc.h"
+#include "app/mascot_window.h"
+#include "app/progress_window.h"
+#include "region/picture_to_region.h"
+#include "region/region_store.h"
 
 namespace pakilo {
 

@@ -1,7 +1,7 @@
 #include "app/program.h"
 
-#include "app/form1.h"
-#include "region/mod_rgn_data.h"
+#include "app/mascot_window.h"
+#include "region/region_store.h"
 #include "settings/settings.h"
 
 namespace pakilo {

@@ -9,10 +9,10 @@
 #include <memory>
 #include <string>
 
-#include "region/frm_rgn_picture.h"
-#include "region/mod_rgn_data.h"
-#include "region/mod_rgn_proc.h"
-#include "region/mod_rgn_proc_plus.h"
+#include "region/picture_holder.h"
+#include "region/picture_to_region.h"
+#include "region/region_display.h"
+#include "region/region_store.h"
 #include "tests/support/bmp.h"
 #include "toolkit/gdi_region.h"
 #include "toolkit/headless/headless.h"

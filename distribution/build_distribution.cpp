@@ -1,9 +1,9 @@
 #include "distribution/build_distribution.h"
 
-#include "app/form1.h"
-#include "distribution/module1.h"
-#include "settings/form2.h"
+#include "app/mascot_window.h"
+#include "distribution/exe_icon_patch.h"
 #include "settings/settings.h"
+#include "settings/settings_dialog.h"
 #include "toolkit/files.h"
 #include "toolkit/toolkit.h"
 

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "distribution/exe_icon_patch.h"
 #include "distribution/ico_convert.h"
-#include "distribution/module1.h"
 #include "distribution/pe_icon.h"
 #include "fuzz/fuzz_check.h"
 #include "fuzz/fuzz_temp.h"

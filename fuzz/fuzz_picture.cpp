@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "fuzz/fuzz_check.h"
-#include "region/mod_rgn_data.h"
-#include "region/rgn_scan.h"
+#include "region/picture_scan.h"
+#include "region/region_store.h"
 #include "toolkit/gdi_region.h"
 #include "toolkit/picture.h"
 #include "toolkit/region.h"

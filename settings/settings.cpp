@@ -1,7 +1,7 @@
 // The settings record, the INI file names and the reading and writing of single keys.
 #include "settings/settings.h"
 
-#include "app/frm_menu.h"
+#include "app/popup_menu.h"
 #include "toolkit/numbers.h"
 #include "toolkit/paths.h"
 #include "toolkit/profile.h"

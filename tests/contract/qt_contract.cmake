@@ -8,26 +8,26 @@ file(GLOB PAKILO_QT_CONTRACT_TESTS CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/q
 list(REMOVE_ITEM PAKILO_QT_CONTRACT_TESTS ${CMAKE_CURRENT_LIST_DIR}/qt_probe_main.cpp)
 add_executable(contract_qt ${PAKILO_CONTRACT_SUITE} ${PAKILO_QT_CONTRACT_TESTS})
 target_link_libraries(contract_qt PRIVATE tk_qt tk_x11 tk_core GTest::gtest GTest::gtest_main)
-target_include_directories(contract_qt PRIVATE ${CMAKE_SOURCE_DIR})
+target_include_directories(contract_qt PRIVATE ${PROJECT_SOURCE_DIR})
 pakilo_warnings(contract_qt)
 gtest_discover_tests(contract_qt TEST_PREFIX "qt_offscreen." DISCOVERY_TIMEOUT 60
   PROPERTIES LABELS contract ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 60)
 
 add_test(NAME qt_x11.contract
-  COMMAND ${CMAKE_SOURCE_DIR}/tests/e2e/xsession.sh run $<TARGET_FILE:contract_qt>)
+  COMMAND ${PROJECT_SOURCE_DIR}/tests/e2e/xsession.sh run $<TARGET_FILE:contract_qt>)
 set_tests_properties(qt_x11.contract PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=xcb"
   SKIP_RETURN_CODE 77 LABELS "contract;e2e" TIMEOUT 300)
 
 # What the end-to-end scripts ask the X server and the region scanner.
 add_executable(qt_probe ${CMAKE_CURRENT_LIST_DIR}/qt_probe_main.cpp)
 target_link_libraries(qt_probe PRIVATE pakilo_program tk_core PkgConfig::XCB)
-target_include_directories(qt_probe PRIVATE ${CMAKE_SOURCE_DIR})
+target_include_directories(qt_probe PRIVATE ${PROJECT_SOURCE_DIR})
 pakilo_warnings(qt_probe)
 
 # The real program on Xvfb with openbox.
 add_test(NAME e2e_qt_mascot_perches
-  COMMAND ${CMAKE_SOURCE_DIR}/tests/e2e/xsession.sh run
-          ${CMAKE_SOURCE_DIR}/tests/e2e/test_mascot_perches.sh $<TARGET_FILE:PAKILO>
+  COMMAND ${PROJECT_SOURCE_DIR}/tests/e2e/xsession.sh run
+          ${PROJECT_SOURCE_DIR}/tests/e2e/test_mascot_perches.sh $<TARGET_FILE:PAKILO>
           $<TARGET_FILE:perch_target> $<TARGET_FILE:qt_probe> ${CMAKE_BINARY_DIR}/e2e-shots)
 set_tests_properties(e2e_qt_mascot_perches PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=xcb"
   SKIP_RETURN_CODE 77 LABELS e2e TIMEOUT 120)

@@ -9,7 +9,7 @@
 #include <memory>
 #include <string>
 
-#include "region/rgn_scan.h"
+#include "region/picture_scan.h"
 #include "toolkit/paths.h"
 #include "toolkit/toolkit.h"
 

@@ -6,7 +6,7 @@ file(GLOB PAKILO_CONTRACT_SUITE CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/cont
 if(NOT WIN32)
   add_executable(contract_headless ${PAKILO_CONTRACT_SUITE} ${CMAKE_CURRENT_LIST_DIR}/headless_driver.cpp)
   target_link_libraries(contract_headless PRIVATE tk_headless tk_core GTest::gtest GTest::gtest_main)
-  target_include_directories(contract_headless PRIVATE ${CMAKE_SOURCE_DIR})
+  target_include_directories(contract_headless PRIVATE ${PROJECT_SOURCE_DIR})
   pakilo_warnings(contract_headless)
   gtest_discover_tests(contract_headless TEST_PREFIX "headless." DISCOVERY_TIMEOUT 60
     PROPERTIES LABELS contract)

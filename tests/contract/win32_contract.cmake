@@ -8,11 +8,11 @@ file(GLOB PAKILO_WIN32_CONTRACT_TESTS CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR
 add_executable(win32_contract_tests ${PAKILO_CONTRACT_SUITE} ${PAKILO_WIN32_CONTRACT_TESTS})
 target_link_libraries(win32_contract_tests PRIVATE tk_win32 tk_core GTest::gtest
   GTest::gtest_main)
-target_include_directories(win32_contract_tests PRIVATE ${CMAKE_SOURCE_DIR})
+target_include_directories(win32_contract_tests PRIVATE ${PROJECT_SOURCE_DIR})
 pakilo_warnings(win32_contract_tests)
 # The Wine prefix comes from tests/wine/tests.cmake, which adds it as a dependency.
 add_test(NAME win32.contract
-  COMMAND ${CMAKE_SOURCE_DIR}/tests/e2e/xsession.sh run env WINEDEBUG=-all
+  COMMAND ${PROJECT_SOURCE_DIR}/tests/e2e/xsession.sh run env WINEDEBUG=-all
           WINEPREFIX=${CMAKE_BINARY_DIR}/wineprefix wine $<TARGET_FILE:win32_contract_tests>)
 set_tests_properties(win32.contract PROPERTIES SKIP_RETURN_CODE 77 LABELS "contract;e2e"
   TIMEOUT 300)

@@ -2,8 +2,8 @@
 // folder switch, OK, Cancel and closing, and what reaches the INI files.
 #include <cmath>
 
-#include "app/form3.h"
-#include "app/frm_menu.h"
+#include "app/popup_menu.h"
+#include "app/progress_window.h"
 #include "tests/support/dialog_fixture.h"
 #include "tests/unit/icon_fixtures.h"
 

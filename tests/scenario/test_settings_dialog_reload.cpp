@@ -1,6 +1,6 @@
 // The settings dialog in the middle of a picture reload: what the user can still do,
 // and closing it while the pictures of a folder switch load.
-#include "app/form3.h"
+#include "app/progress_window.h"
 #include "tests/support/dialog_fixture.h"
 
 using pakilo::ActiveDialog;

@@ -8,9 +8,9 @@
 #include <sstream>
 
 #include "app/program.h"
-#include "region/frm_rgn_picture.h"
-#include "settings/form2.h"
+#include "region/picture_holder.h"
 #include "settings/settings.h"
+#include "settings/settings_dialog.h"
 #include "tests/support/program_fixture.h"
 
 namespace testsupport {

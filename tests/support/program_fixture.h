@@ -9,7 +9,7 @@
 #include <random>
 #include <string>
 
-#include "app/form1.h"
+#include "app/mascot_window.h"
 #include "app/program.h"
 #include "tests/support/bmp.h"
 #include "toolkit/headless/headless.h"

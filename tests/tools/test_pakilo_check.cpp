@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "region/frm_rgn_picture.h"
-#include "region/mod_rgn_data.h"
+#include "region/picture_holder.h"
+#include "region/region_store.h"
 #include "tests/support/program_fixture.h"
 
 namespace {

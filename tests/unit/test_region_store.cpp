@@ -1,7 +1,7 @@
 // The region store: the built-in shape, the slot bookkeeping of the picture elements.
-#include "region/mod_rgn_data.h"
-#include "region/mod_rgn_proc_plus.h"
-#include "tests/unit/test_rgn_fixture.h"
+#include "region/region_display.h"
+#include "region/region_store.h"
+#include "tests/unit/region_fixture.h"
 #include "toolkit/gdi_region.h"
 
 namespace {

@@ -2,7 +2,7 @@
 // end-to-end checks can look at the patched executable with the resource tools.
 #include <cstdio>
 
-#include "distribution/module1.h"
+#include "distribution/exe_icon_patch.h"
 
 int main(int argc, char** argv) {
     if (argc != 3) {

@@ -18,7 +18,7 @@ foreach(t unit_tests scenario_tests win32_contract_tests)
   endif()
 endforeach()
 
-set(PAKILO_XSESSION ${CMAKE_SOURCE_DIR}/tests/e2e/xsession.sh)
+set(PAKILO_XSESSION ${PROJECT_SOURCE_DIR}/tests/e2e/xsession.sh)
 set(PAKILO_WINE_ENV WINEDEBUG=-all WINEPREFIX=${PAKILO_WINEPREFIX})
 
 add_executable(wine_probe ${CMAKE_CURRENT_LIST_DIR}/wine_probe.cpp)

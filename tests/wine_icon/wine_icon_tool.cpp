@@ -10,8 +10,8 @@
 #include <filesystem>
 #include <string>
 
+#include "distribution/exe_icon_patch.h"
 #include "distribution/ico_file.h"
-#include "distribution/module1.h"
 #include "icon_fixtures.h"
 #include "toolkit/files.h"
 #include "toolkit/paths.h"

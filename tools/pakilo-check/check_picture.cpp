@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <vector>
 
-#include "region/rgn_scan.h"
+#include "region/picture_scan.h"
 #include "toolkit/files.h"
 #include "toolkit/picture.h"
 

@@ -7,7 +7,7 @@
 #include <span>
 #include <string>
 
-#include "region/mod_rgn_data.h"
+#include "region/region_store.h"
 #include "toolkit/types.h"
 
 namespace pakilo_check {

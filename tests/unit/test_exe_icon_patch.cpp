@@ -7,8 +7,8 @@
 #include <functional>
 #include <ostream>
 
+#include "distribution/exe_icon_patch.h"
 #include "distribution/ico_convert.h"
-#include "distribution/module1.h"
 #include "icon_fixtures.h"
 #include "scratch_folder.h"
 #include "toolkit/files.h"

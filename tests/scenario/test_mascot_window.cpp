@@ -1,12 +1,12 @@
 // The running mascot: perching, the animation patterns, the menu and the about box.
 #include <map>
 
-#include "app/frm_menu.h"
-#include "app/frm_version.h"
+#include "app/about_box.h"
 #include "app/load_picture_set.h"
-#include "region/frm_rgn_picture.h"
-#include "settings/form2.h"
+#include "app/popup_menu.h"
+#include "region/picture_holder.h"
 #include "settings/settings.h"
+#include "settings/settings_dialog.h"
 #include "tests/support/program_fixture.h"
 
 using pakilo::Settings;

@@ -1,4 +1,4 @@
-#include "app/frm_version.h"
+#include "app/about_box.h"
 
 #include "app/program.h"
 #include "app/send_alt_tab.h"

@@ -2,9 +2,9 @@
 #include <cfloat>
 #include <climits>
 
-#include "app/form3.h"
-#include "app/frm_menu.h"
-#include "region/frm_rgn_picture.h"
+#include "app/popup_menu.h"
+#include "app/progress_window.h"
+#include "region/picture_holder.h"
 #include "settings/settings.h"
 #include "tests/support/program_fixture.h"
 

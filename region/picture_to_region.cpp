@@ -1,8 +1,8 @@
-#include "region/mod_rgn_proc.h"
+#include "region/picture_to_region.h"
 
-#include "region/frm_rgn_picture.h"
-#include "region/mod_rgn_data.h"
-#include "region/rgn_scan.h"
+#include "region/picture_holder.h"
+#include "region/picture_scan.h"
+#include "region/region_store.h"
 #include "toolkit/toolkit.h"
 
 namespace pakilo {

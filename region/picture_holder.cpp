@@ -1,4 +1,4 @@
-#include "region/frm_rgn_picture.h"
+#include "region/picture_holder.h"
 
 #include "resources/resources.h"
 

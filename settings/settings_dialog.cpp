@@ -1,9 +1,9 @@
-#include "settings/form2.h"
+#include "settings/settings_dialog.h"
 
 #include <cmath>
 
-#include "app/form1.h"
 #include "app/load_picture_set.h"
+#include "app/mascot_window.h"
 #include "app/program.h"
 #include "app/send_alt_tab.h"
 #include "distribution/build_distribution.h"

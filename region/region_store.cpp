@@ -1,9 +1,9 @@
 // The region store and the built-in shape.
-#include "region/mod_rgn_data.h"
+#include "region/region_store.h"
 
 #include <algorithm>
 
-#include "region/frm_rgn_picture.h"
+#include "region/picture_holder.h"
 #include "toolkit/toolkit.h"
 
 namespace pakilo {

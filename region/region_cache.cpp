@@ -1,11 +1,11 @@
-#include "region/rgn_cache.h"
+#include "region/region_cache.h"
 
 #include <array>
 #include <cstring>
 #include <optional>
 #include <vector>
 
-#include "region/mod_rgn_data.h"
+#include "region/region_store.h"
 #include "toolkit/gdi_region.h"
 
 namespace pakilo {

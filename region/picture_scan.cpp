@@ -1,4 +1,4 @@
-#include "region/rgn_scan.h"
+#include "region/picture_scan.h"
 
 #include <vector>
 

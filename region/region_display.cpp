@@ -1,8 +1,8 @@
-#include "region/mod_rgn_proc_plus.h"
+#include "region/region_display.h"
 
-#include "region/frm_rgn_picture.h"
-#include "region/mod_rgn_data.h"
-#include "region/rgn_cache.h"
+#include "region/picture_holder.h"
+#include "region/region_cache.h"
+#include "region/region_store.h"
 
 namespace pakilo {
 

@@ -1,7 +1,7 @@
-#include "app/frm_menu.h"
+#include "app/popup_menu.h"
 
-#include "app/frm_version.h"
-#include "settings/form2.h"
+#include "app/about_box.h"
+#include "settings/settings_dialog.h"
 
 namespace pakilo {
 

@@ -1,4 +1,4 @@
-#include "region/mod_rgn_user_function.h"
+#include "region/window_helpers.h"
 
 #include "toolkit/cp932.h"
 #include "toolkit/numbers.h"

@@ -1,4 +1,4 @@
-#include "distribution/module1.h"
+#include "distribution/exe_icon_patch.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -2,8 +2,8 @@
 // record's capacity and the pictures that cannot be read.
 #include <cstring>
 
-#include "region/mod_rgn_proc.h"
-#include "tests/unit/test_rgn_fixture.h"
+#include "region/picture_to_region.h"
+#include "tests/unit/region_fixture.h"
 
 namespace {
 

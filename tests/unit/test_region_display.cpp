@@ -1,8 +1,8 @@
 // Applying a slot to a form: its size in twips, its window outline, its painted picture,
 // and the two fatal failures.
-#include "region/mod_rgn_proc_plus.h"
+#include "region/region_display.h"
 #include "resources/resources.h"
-#include "tests/unit/test_rgn_fixture.h"
+#include "tests/unit/region_fixture.h"
 
 namespace {
 

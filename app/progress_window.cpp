@@ -1,4 +1,4 @@
-#include "app/form3.h"
+#include "app/progress_window.h"
 
 #include "app/program.h"
 

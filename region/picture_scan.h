@@ -4,7 +4,7 @@
 
 #include <functional>
 
-#include "region/mod_rgn_data.h"
+#include "region/region_store.h"
 #include "toolkit/gdi_region.h"
 #include "toolkit/region.h"
 #include "toolkit/types.h"

@@ -1,14 +1,14 @@
-#include "app/form1.h"
+#include "app/mascot_window.h"
 
-#include "app/frm_menu.h"
-#include "app/frm_version.h"
+#include "app/about_box.h"
 #include "app/load_picture_set.h"
+#include "app/popup_menu.h"
 #include "app/program.h"
-#include "region/frm_rgn_picture.h"
-#include "region/mod_rgn_proc_plus.h"
-#include "region/mod_rgn_user_function.h"
-#include "settings/form2.h"
+#include "region/picture_holder.h"
+#include "region/region_display.h"
+#include "region/window_helpers.h"
 #include "settings/settings.h"
+#include "settings/settings_dialog.h"
 
 namespace pakilo {
 

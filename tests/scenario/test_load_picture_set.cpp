@@ -1,10 +1,10 @@
 // Picture sets through the whole program: slots in name order with the progress captions,
 // pictures that cannot be stored, and closing the mascot with the about box open.
-#include "app/form3.h"
-#include "app/frm_version.h"
-#include "region/frm_rgn_picture.h"
-#include "region/mod_rgn_data.h"
-#include "region/mod_rgn_user_function.h"
+#include "app/about_box.h"
+#include "app/progress_window.h"
+#include "region/picture_holder.h"
+#include "region/region_store.h"
+#include "region/window_helpers.h"
 #include "tests/support/program_fixture.h"
 
 namespace {

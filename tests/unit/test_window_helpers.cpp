@@ -1,7 +1,7 @@
 // The window and screen helpers on the headless desktop, at 96 and at 120 dots per inch.
-#include "app/frm_version.h"
-#include "region/mod_rgn_user_function.h"
-#include "tests/unit/test_rgn_fixture.h"
+#include "app/about_box.h"
+#include "region/window_helpers.h"
+#include "tests/unit/region_fixture.h"
 
 namespace {
 
