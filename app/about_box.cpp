@@ -55,12 +55,13 @@ frm_Version::frm_Version() : tk::Form("frm_Version") {
     Load = [this] { Form_Load(); };
     QueryUnload = [](bool&, tk::UnloadMode) {
         SendAltTab();
-        ActiveDialog = 0;
+        Program().ActiveDialog = 0;
     };
 }
 
 void frm_Version::Form_Load() {
-    ActiveDialog = 2;
+    const SettingsRecord& Settings = Program().Settings;
+    Program().ActiveDialog = 2;
     Image1.setPicture(icon());
     // The box ends exactly below its last label.
     const tk::Label& last = Settings.VERINF.empty() ? Label1 : Label4;

@@ -1,6 +1,9 @@
 // The mascot window: start-up, the animation and perching tick, and the mouse.
 #pragma once
 
+#include <string>
+#include <vector>
+
 #include "toolkit/toolkit.h"
 
 namespace pakilo {
@@ -14,8 +17,13 @@ class Form1 : public tk::Form {
     tk::FileListBox File1{*this, "File1", "*.BMP;*.GIF;*.JPG;*.JPEG"};
     tk::Timer Timer1{*this, "Timer1"};
 
-    // The current frame; frame k is slot 1000 + k.
+    // The current frame; frame k is slot kFirstPictureSlot + k.
     int32_t FrameIndex = 0;
+
+    // The picture names File1 lists now, in its order.
+    std::vector<std::string> ListedPictures() const;
+    // Points File1 at a picture folder ("" lists nothing) and gives the names it lists.
+    std::vector<std::string> ListPictures(const std::string& folder);
 
   private:
     void Form_Load();

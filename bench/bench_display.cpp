@@ -63,13 +63,14 @@ struct Desktop {
     std::filesystem::path dir;
     std::unique_ptr<tk::headless::HeadlessBackend> hl;
     std::unique_ptr<tk::Application> app;
+    std::unique_ptr<pakilo::RegionState> regions;
 
     explicit Desktop(tk::Image (*figure)(int32_t)) {
         dir = std::filesystem::temp_directory_path() / "pakilo-bench-display";
         std::filesystem::create_directories(dir);
         hl = std::make_unique<tk::headless::HeadlessBackend>(tk::FromNativePath(dir), "PAKILO");
         app = std::make_unique<tk::Application>(*hl);
-        pakilo::ResetRegionStore();
+        regions = std::make_unique<pakilo::RegionState>();
         for (int32_t k = 0; k < 2; ++k) {
             const auto bytes = testsupport::EncodeBmp24(figure(k * 7));
             const auto file = dir / ("frame" + std::to_string(k) + ".bmp");
@@ -91,12 +92,12 @@ struct Desktop {
 void run(benchmark::State& state, tk::Image (*figure)(int32_t), bool alternate) {
     Desktop d(figure);
     Mascot& f = d.form();
-    pakilo::ShowRGNPicture(1000, f, true);
-    const uint32_t rects = pakilo::g_RegionStore.PictureRGNData[0].nCount();
+    pakilo::ShowRGNPicture(pakilo::kFirstPictureSlot, f, true);
+    const uint32_t rects = pakilo::Regions().store.PictureRGNData[0].nCount();
     int32_t k = 0;
     for (auto _ : state) {
         if (alternate) k ^= 1;
-        pakilo::ShowRGNPicture(1000 + k, f, true);
+        pakilo::ShowRGNPicture(pakilo::kFirstPictureSlot + k, f, true);
         benchmark::DoNotOptimize(f.image().generation());
     }
     if (d.app->ended()) state.SkipWithError("the program ended");
@@ -109,9 +110,10 @@ enum class Part { Rebuild, Clear, Paint };
 void part(benchmark::State& state, tk::Image (*figure)(int32_t), Part which) {
     Desktop d(figure);
     Mascot& f = d.form();
-    pakilo::ShowRGNPicture(1000, f, true);
-    const pakilo::RegionRecord& record = pakilo::g_RegionStore.PictureRGNData[0];
-    const tk::Picture picture = tk::Ref<pakilo::frm_RGN_Picture>().pPicture(1000).picture();
+    pakilo::ShowRGNPicture(pakilo::kFirstPictureSlot, f, true);
+    const pakilo::RegionRecord& record = pakilo::Regions().store.PictureRGNData[0];
+    const tk::Picture picture =
+        tk::Ref<pakilo::frm_RGN_Picture>().pPicture(pakilo::kFirstPictureSlot).picture();
     const std::vector<tk::Rect> clip = *f.windowRgn();
     for (auto _ : state) {
         switch (which) {

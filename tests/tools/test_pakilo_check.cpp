@@ -163,7 +163,7 @@ TEST_F(PakiloCheckAgainstTheMascot, RgnDataIsWhatTheMascotStoresForEveryFrame) {
     ASSERT_FALSE(ended());
     // The garbage file is reported and leaves no slot: six frames.
     auto& pictures = tk::Ref<pakilo::frm_RGN_Picture>().pPicture;
-    EXPECT_EQ(pictures.ubound(), 1005);
+    EXPECT_EQ(pictures.ubound(), pakilo::kFirstPictureSlot + 5);
 
     const ToolRun listing = runTool({path("pic").string()});
     int32_t frame = 0;
@@ -174,7 +174,8 @@ TEST_F(PakiloCheckAgainstTheMascot, RgnDataIsWhatTheMascotStoresForEveryFrame) {
         SCOPED_TRACE(name);
         const ToolRun r = runTool({"--rgndata", (path("pic") / name).string()});
         EXPECT_EQ(r.exitCode, 0);
-        const pakilo::RegionRecord* record = pakilo::RecordOfSlot(1000 + frame);
+        const pakilo::RegionRecord* record =
+            pakilo::RecordOfSlot(pakilo::kFirstPictureSlot + frame);
         ASSERT_NE(record, nullptr);
         EXPECT_EQ(r.out, recordBytes(*record));
         EXPECT_EQ(r.out.size(), 32u + 16u * record->nCount());
@@ -199,9 +200,12 @@ TEST_F(PakiloCheckAgainstTheMascot, TransparentGifTakesTheBackgroundItIsGiven) {
     writeIni("PAKILO.ini", {"[DATA]", "PICDIR=\\pic\\"});
     desktop().menuColor = tk::rgb(0x10, 0x20, 0x30);
     start();
-    EXPECT_EQ(tk::Ref<pakilo::frm_RGN_Picture>().pPicture(1000).picture()->image.at(0, 0),
+    EXPECT_EQ(tk::Ref<pakilo::frm_RGN_Picture>()
+                  .pPicture(pakilo::kFirstPictureSlot)
+                  .picture()
+                  ->image.at(0, 0),
               tk::rgb(0x10, 0x20, 0x30));
-    EXPECT_EQ(dark.out, recordBytes(*pakilo::RecordOfSlot(1000)));
+    EXPECT_EQ(dark.out, recordBytes(*pakilo::RecordOfSlot(pakilo::kFirstPictureSlot)));
 }
 
 }  // namespace
