@@ -11,8 +11,8 @@ namespace pakilo {
 
 // Everything the program keeps between events, in one place. StartProgram creates it
 // afresh, so each start (a scenario test's too) begins from the values below; it lives
-// until the next start or ReleaseProgramState. The forms' own controls and FrameIndex stay
-// with their forms.
+// until the next start, ReleaseProgramState or the end of the process. The forms' own
+// controls and FrameIndex stay with their forms.
 struct ProgramState {
     // The program-wide settings, filled at start-up.
     SettingsRecord Settings;

@@ -9,19 +9,6 @@
 
 namespace pakilo {
 
-// What the last paint left on a form's persistent image (kept in the region state).
-// Painting the same picture through the same outline at the same place onto an image
-// nobody touched since gives the same pixels, so it is not done again.
-struct LastPaint {
-    uint64_t form = 0;     // the form's serial
-    uint64_t picture = 0;  // the picture's serial
-    uint64_t regionVersion = 0;
-    int32_t x = 0;
-    int32_t y = 0;
-    tk::Pixel background = 0;
-    uint64_t generation = 0;
-};
-
 // Bits of SetRGNPicture's flags.
 enum SlotFlags : int32_t { kSlotSize = 1, kSlotOutline = 2, kSlotPaint = 4 };
 
