@@ -12,6 +12,7 @@
 #include "region/picture_holder.h"
 #include "region/picture_to_region.h"
 #include "region/region_display.h"
+#include "region/region_state.h"
 #include "region/region_store.h"
 #include "tests/support/bmp.h"
 #include "toolkit/gdi_region.h"
