@@ -48,6 +48,20 @@ std::vector<std::string> Form1::ListPictures(const std::string& folder) {
     return ListedPictures();
 }
 
+void Form1::SetFrameInterval(int32_t time) {
+    Timer1.setInterval(time < 0 ? 0u : static_cast<uint32_t>(time));
+}
+
+void Form1::PauseForReload() {
+    Timer1.setTimerEnabled(false);
+    hide();
+}
+
+void Form1::ResumeAfterReload() {
+    show();
+    Timer1.setTimerEnabled(true);
+}
+
 Form1::Form1() : tk::Form("Form1") {
     setCaption("Form1");
     borderStyle = tk::BorderStyle::None;

@@ -24,6 +24,13 @@ class Form1 : public tk::Form {
     std::vector<std::string> ListedPictures() const;
     // Points File1 at a picture folder ("" lists nothing) and gives the names it lists.
     std::vector<std::string> ListPictures(const std::string& folder);
+    // The tick's interval in ms. A negative interval is no interval the timer can take: it
+    // stops, as at 0.
+    void SetFrameInterval(int32_t time);
+    // The mascot leaves the screen and stops ticking while another picture set loads, and
+    // comes back.
+    void PauseForReload();
+    void ResumeAfterReload();
 
   private:
     void Form_Load();

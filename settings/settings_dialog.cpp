@@ -190,9 +190,7 @@ void Form2::Text1_Change() {
     SettingsRecord& Settings = Program().Settings;
     NumericInputFilter(Text1, "50");
     Settings.TIME = IniInteger(Text1.text());
-    // A negative interval is no interval the timer can take: it stops, as at 0.
-    tk::Ref<Form1>().Timer1.setInterval(Settings.TIME < 0 ? 0u
-                                                          : static_cast<uint32_t>(Settings.TIME));
+    tk::Ref<Form1>().SetFrameInterval(Settings.TIME);
 }
 
 void Form2::Text2_Change(int16_t index) {
@@ -213,8 +211,7 @@ void Form2::Combo1_Click() {
     }
     Form1& mascot = tk::Ref<Form1>();
     program.ActiveDialog = 4;
-    mascot.Timer1.setTimerEnabled(false);
-    mascot.hide();
+    mascot.PauseForReload();
 
     const std::string folder = Combo1.text() == "\\" ? std::string("\\") : Combo1.text() + "\\";
     const std::vector<std::string> names =
@@ -222,8 +219,7 @@ void Form2::Combo1_Click() {
     if (names.empty()) {
         tk::MsgBox("表示する画像がありません");
         mascot.ListPictures(folderOf(Settings.PICDIR));
-        mascot.show();
-        mascot.Timer1.setTimerEnabled(true);
+        mascot.ResumeAfterReload();
         program.ActiveDialog = 1;
         return;
     }
@@ -238,8 +234,7 @@ void Form2::Combo1_Click() {
     }
     LoadPictureSet(folderOf(Settings.PICDIR), names, true);
 
-    mascot.show();
-    mascot.Timer1.setTimerEnabled(true);
+    mascot.ResumeAfterReload();
     // The dialog may have been closed while the pictures loaded.
     if (tk::Application::current().isLoaded<Form2>() && &tk::Ref<Form2>() == this) {
         program.ActiveDialog = 1;
@@ -262,8 +257,7 @@ void Form2::Command1_Click() {
     Settings.PICLOAD = Check2.value();
     Settings.VERINF = Text3.text();
     Settings.PICDIR = Label7.caption();
-    tk::Ref<Form1>().Timer1.setInterval(Settings.TIME < 0 ? 0u
-                                                          : static_cast<uint32_t>(Settings.TIME));
+    tk::Ref<Form1>().SetFrameInterval(Settings.TIME);
     tk::Application::current().unload(*this);
 }
 
@@ -273,7 +267,7 @@ void Form2::Command2_Click() {
     Settings = snapshot;
     Settings.PICDIR = picdir;
     // The timer goes back to the interval the dialog found.
-    tk::Ref<Form1>().Timer1.setInterval(static_cast<uint32_t>(std::max(0, Settings.TIME)));
+    tk::Ref<Form1>().SetFrameInterval(Settings.TIME);
     if (Settings.PICDIR != snapshot.PICDIR) {
         Settings.PICDIR = snapshot.PICDIR;
         // The controls still show the edits being undone: the dialog leaves the screen
