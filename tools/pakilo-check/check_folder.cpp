@@ -181,6 +181,10 @@ std::string ProblemWords(const FolderReport& report, const PictureRow& row, Prob
     const PictureCheck& c = row.check;
     switch (p) {
         case Problem::Unreadable:
+            if (c.format == ArtFormat::Png || c.format == ArtFormat::Webp ||
+                c.format == ArtFormat::Tiff)
+                return "unreadable: it is a " + std::string(ArtFormatName(c.format)) +
+                       " picture under another name; --convert turns it into a BMP frame";
             return "unreadable: " + c.reason;
         case Problem::TooComplex:
             return "too complex: its outline needs " + std::to_string(c.rects) +

@@ -155,8 +155,9 @@ int main(int argc, char** argv) {
     const pakilo_check::FolderReport report =
         pakilo_check::CheckFolder(pakilo_check::UserPath(paths[0]), paths[0], background);
     if (!report.listed) {
+        // Not a set with problems but a folder that is not there: the user's error.
         std::cerr << "pakilo-check: " << report.listError << "\n";
-        return 1;
+        return 2;
     }
     if (sheetGiven) {
         if (const tk::Status s = pakilo_check::WriteSheet(report, pakilo_check::UserPath(sheet));
