@@ -84,7 +84,11 @@ FolderReport CheckFolder(const fs::path& folder, const std::string& folderText,
         if (endsWith(lower, ".ini") || endsWith(lower, ".ico")) continue;
         std::string format;
         for (const char* e : kOtherPictureEndings) {
-            if (endsWith(lower, e)) format = lowerAscii(e).substr(1);
+            if (endsWith(lower, e)) {
+                format = std::string(e).substr(1);
+                for (char& c : format)
+                    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+            }
         }
         std::vector<uint8_t> head;
         if (ReadBytes(folder / fs::path(name), head).ok) {
@@ -92,8 +96,6 @@ FolderReport CheckFolder(const fs::path& folder, const std::string& folderText,
             if (f != ArtFormat::Unknown) format = ArtFormatName(f);
         }
         if (format.empty()) continue;
-        for (char& c : format)
-            if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
         report.skipped.push_back({name, format});
     }
 
@@ -228,8 +230,9 @@ std::string SetProblemWords(const FolderReport& report, Problem p) {
 namespace {
 
 std::string skippedWords(const SkippedFile& s) {
-    return "skipped: the mascot does not load " + s.format +
-           " pictures; --convert turns them into BMP frames";
+    return "skipped: the mascot does not load " + s.format + " pictures; " +
+           (s.format == "PNG" ? "--convert turns them into BMP frames"
+                              : "save it as PNG and --convert it, or save it as BMP");
 }
 
 }  // namespace

@@ -15,7 +15,7 @@ namespace {
 
 constexpr int32_t kMargin = 12;
 constexpr int32_t kGap = 16;
-constexpr int32_t kMinCellWidth = 132;
+constexpr int32_t kMinCellWidth = 108;
 constexpr int32_t kChecker = 8;
 constexpr uint32_t kSheetColour = 0xE4E4E4;
 constexpr uint32_t kCheckLight = 0xFFFFFF;
@@ -240,8 +240,19 @@ RgbaImage DrawSheet(const FolderReport& report) {
         for (const std::string& l :
              wrap("skipped: " + AsciiName(s.file) + " (" + s.format + " is not loaded)", headChars))
             head.emplace_back(l, kProblemColour);
+    // The folder's own name large, its whole path small beneath.
+    std::string folderName = report.folder;
+    while (folderName.size() > 1 && folderName.back() == '/') folderName.pop_back();
+    if (const size_t slash = folderName.rfind('/');
+        slash != std::string::npos && slash + 1 < folderName.size())
+        folderName = folderName.substr(slash + 1);
     const std::vector<std::string> title = wrap(
-        AsciiName(report.folder), static_cast<size_t>((width - 2 * kMargin) / (2 * kCharAdvance)));
+        AsciiName(folderName), static_cast<size_t>((width - 2 * kMargin) / (2 * kCharAdvance)));
+    const std::vector<std::string> pathLines = folderName == report.folder
+                                                   ? std::vector<std::string>{}
+                                                   : wrap(AsciiName(report.folder), headChars);
+    for (size_t k = pathLines.size(); k-- > 0;)
+        head.insert(head.begin(), {pathLines[k], kTextColour});
     const int32_t titleH = static_cast<int32_t>(title.size()) * 2 * kLineHeight;
     const int32_t headH = titleH + static_cast<int32_t>(head.size()) * kLineHeight + kGap;
     const int32_t height = kMargin + headH + rows * cellH + std::max(rows - 1, 0) * kGap + kMargin;
@@ -265,12 +276,12 @@ RgbaImage DrawSheet(const FolderReport& report) {
         const int32_t cy = gridTop + (i / columns) * (cellH + kGap);
         const DrawnFrame& f = cell.frame;
         // The frame's own area one pixel larger on each side, so that the edge shows.
-        const int32_t fx = cx + (cellW - f.width) / 2;
+        const int32_t fx = cx + 1;
         const int32_t fy = cy + 1;
         if (f.width == 0) {
             for (int32_t k = 0; k < 16; ++k) {  // a cross where nothing can be shown
-                put(sheet, cx + cellW / 2 - 8 + k, fy + k, kProblemColour);
-                put(sheet, cx + cellW / 2 + 7 - k, fy + k, kProblemColour);
+                put(sheet, fx + k, fy + k, kProblemColour);
+                put(sheet, fx + 15 - k, fy + k, kProblemColour);
             }
         }
         auto insideAt = [&f](int32_t x, int32_t yy) {

@@ -1,4 +1,5 @@
-// A 5 x 7 pixel font of the printable ASCII characters, drawn for the sheet's labels.
+// A 5 x 8 pixel font (7 rows and one for descenders) of the printable ASCII characters, drawn for
+// the sheet's labels.
 #pragma once
 
 #include <cstdint>
@@ -6,10 +7,10 @@
 namespace pakilo_check {
 
 inline constexpr int kGlyphWidth = 5;
-inline constexpr int kGlyphHeight = 7;
+inline constexpr int kGlyphHeight = 8;
 // A character's cell: the glyph and one column and one row of space.
 inline constexpr int kCharAdvance = kGlyphWidth + 1;
-inline constexpr int kLineHeight = kGlyphHeight + 3;
+inline constexpr int kLineHeight = kGlyphHeight + 2;
 
 // Whether the glyph of c (32 to 126; anything else draws as "?") has its pixel at x, y.
 bool GlyphPixel(char c, int x, int y);
