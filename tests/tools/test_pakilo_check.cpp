@@ -539,6 +539,17 @@ TEST(PakiloCheckConvert, AlphaThresholdBorderAndGifFrames) {
     EXPECT_EQ(runTool({"--rgndata", (low / "00.bmp").string()}).out,
               maskRecord(rgbaFromRows(corner), 127, 1));
 
+    // A BMP whose corner is part of the art: cut against the key of the other BMPs, it
+    // loses its box, and the border makes its corner the key.
+    TempDir boxed;
+    const ToolRun b =
+        runTool({"--force", "--convert", (kData / "problems" / "key-differs").string(),
+                 boxed.path().string()});
+    EXPECT_EQ(b.exitCode, 0) << b.out << b.err;
+    EXPECT_EQ(
+        runTool({"--rgndata", (boxed / "02.bmp").string()}).out,
+        maskRecord(rgbaFromRows({"R......", "..RGB..", ".RG.BR.", ".GBRGB.", "...W..."}), 128, 1));
+
     // An animated GIF gives one frame for each of its pictures, after a still one.
     TempDir frames;
     const ToolRun g =

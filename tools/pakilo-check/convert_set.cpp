@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <system_error>
 #include <vector>
 
@@ -23,6 +24,10 @@ namespace {
 struct Frame {
     std::string source;  // the file, and which of its frames for an animated GIF
     RgbaImage image;
+    // A BMP or JPEG frame: the pixels the mascot reads, made transparent once the set's key
+    // is known.
+    tk::Image keyed;
+    bool lossy = false;
 };
 
 std::string lowerAscii(std::string s) {
@@ -40,11 +45,10 @@ uint32_t rgbOf(const uint8_t* p) {
     return uint32_t{p[0]} << 16 | uint32_t{p[1]} << 8 | p[2];
 }
 
-// A BMP or JPEG frame is opaque art on its key colour, the colour of its top-left pixel as
-// the mascot reads it; JPEG's blur of that colour counts as the key too.
-RgbaImage keyedToAlpha(const tk::Image& img, bool lossy) {
+// A BMP or JPEG frame is opaque art on a key colour; JPEG's blur of that colour counts as
+// the key too.
+RgbaImage keyedToAlpha(const tk::Image& img, tk::Pixel key, bool lossy) {
     RgbaImage out(img.width, img.height);
-    const tk::Pixel key = img.at(0, 0);
     for (int32_t y = 0; y < img.height; ++y) {
         for (int32_t x = 0; x < img.width; ++x) {
             const tk::Pixel p = img.at(x, y);
@@ -145,11 +149,11 @@ std::string hexColour(uint32_t c) {
 }  // namespace
 
 int ConvertSet(const std::string& srcText, const std::string& dstText,
-               const ConvertOptions& options, std::string& report) {
+               const ConvertOptions& options, std::string& report, std::string& errors) {
     const fs::path src = UserPath(srcText);
     const fs::path dst = UserPath(dstText);
-    auto refuse = [&report](const std::string& why) {
-        report += "pakilo-check: " + why + "\n";
+    auto refuse = [&errors](const std::string& why) {
+        errors += "pakilo-check: " + why + "\n";
         return 2;
     };
     std::error_code ec;
@@ -202,7 +206,8 @@ int ConvertSet(const std::string& srcText, const std::string& dstText,
                 failures.push_back(EscapedName(n) + ": " + s.reason);
                 continue;
             }
-            decoded.push_back(keyedToAlpha(img, format == ArtFormat::Jpeg));
+            frames.push_back({EscapedName(n), {}, std::move(img), format == ArtFormat::Jpeg});
+            continue;
         } else if (!DecodeArtFrames(bytes, decoded, why)) {
             failures.push_back(EscapedName(n) + ": " + why);
             continue;
@@ -212,16 +217,33 @@ int ConvertSet(const std::string& srcText, const std::string& dstText,
             if (decoded.size() > 1)
                 source += " (frame " + std::to_string(k + 1) + " of " +
                           std::to_string(decoded.size()) + ")";
-            frames.push_back({source, std::move(decoded[k])});
+            frames.push_back({source, std::move(decoded[k]), {}, false});
         }
     }
+    // A BMP or JPEG frame is art on a key colour: the colour most of their top-left pixels
+    // have, so that a frame whose corner is part of the art loses its box as well.
+    std::map<tk::Pixel, size_t> votes;
+    tk::Pixel setKey = 0;
+    size_t best = 0;
+    for (const Frame& f : frames) {
+        if (f.keyed.empty()) continue;
+        if (++votes[f.keyed.at(0, 0)] > best) {
+            best = votes[f.keyed.at(0, 0)];
+            setKey = f.keyed.at(0, 0);
+        }
+    }
+    for (Frame& f : frames) {
+        if (f.keyed.empty()) continue;
+        f.image = keyedToAlpha(f.keyed, setKey, f.lossy);
+        f.keyed = tk::Image();
+    }
     if (!failures.empty()) {
-        report += "pakilo-check: nothing was written; these files cannot be converted:\n";
-        for (const std::string& f : failures) report += "  " + f + "\n";
+        errors += "pakilo-check: nothing was written; these files cannot be converted:\n";
+        for (const std::string& f : failures) errors += "  " + f + "\n";
         return 1;
     }
     if (frames.empty()) {
-        report += "pakilo-check: " + srcText + " holds no PNG, BMP, GIF or JPEG picture\n";
+        errors += "pakilo-check: " + srcText + " holds no PNG, BMP, GIF or JPEG picture\n";
         return 1;
     }
 

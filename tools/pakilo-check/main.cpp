@@ -142,7 +142,9 @@ int main(int argc, char** argv) {
         options.alphaThreshold = alpha;
         options.force = force;
         std::string report;
-        const int status = pakilo_check::ConvertSet(paths[0], paths[1], options, report);
+        std::string errors;
+        const int status = pakilo_check::ConvertSet(paths[0], paths[1], options, report, errors);
+        std::cerr << errors;
         if (!writeOut(report)) return outputError();
         return status;
     }
