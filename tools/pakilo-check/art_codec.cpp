@@ -170,6 +170,25 @@ bool DecodeArtFrames(std::span<const uint8_t> bytes, std::vector<RgbaImage>& fra
     return true;
 }
 
+bool GifCornerTransparent(std::span<const uint8_t> bytes) {
+    if (RecogniseArt(bytes) != ArtFormat::Gif || bytes.size() > static_cast<size_t>(INT_MAX))
+        return false;
+    int w = 0;
+    int h = 0;
+    int channels = 0;
+    const auto* data = reinterpret_cast<const stbi_uc*>(bytes.data());
+    const int len = static_cast<int>(bytes.size());
+    if (stbi_info_from_memory(data, len, &w, &h, &channels) == 0 || w <= 0 || h <= 0 || w > 4096 ||
+        h > 4096)
+        return false;
+    // The first picture only: that is what the mascot shows.
+    stbi_uc* px = stbi_load_from_memory(data, len, &w, &h, &channels, 4);
+    if (px == nullptr) return false;
+    const bool transparent = px[3] < 128;
+    stbi_image_free(px);
+    return transparent;
+}
+
 std::vector<uint8_t> EncodePng(const RgbaImage& image) {
     std::vector<uint8_t> out;
     stbi_write_png_to_func(

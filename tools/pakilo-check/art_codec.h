@@ -44,6 +44,9 @@ size_t GifFrameCount(std::span<const uint8_t> bytes);
 bool DecodeArtFrames(std::span<const uint8_t> bytes, std::vector<RgbaImage>& frames,
                      std::string& reason);
 
+// Whether the top-left pixel of the first picture of a GIF is transparent.
+bool GifCornerTransparent(std::span<const uint8_t> bytes);
+
 // A PNG file of the pixels.
 std::vector<uint8_t> EncodePng(const RgbaImage& image);
 

@@ -37,6 +37,13 @@ bool ManyNearKey(const PictureCheck& c) {
     return c.format == ArtFormat::Jpeg && c.nearKey >= 16 && c.nearKey * 200 >= pixels;
 }
 
+// Whether a picture's corner says what the set's key is. A transparent GIF corner takes the
+// surface's colour, whatever the others' key; an invisible picture shows no box, whatever
+// its colour.
+bool votes(const PictureCheck& c) {
+    return c.verdict != Verdict::Unreadable && !c.transparentCorner && c.rects > 0;
+}
+
 }  // namespace
 
 const char* ProblemCode(Problem p) {
@@ -91,7 +98,7 @@ FolderReport CheckFolder(const fs::path& folder, const std::string& folderText,
             }
         }
         std::vector<uint8_t> head;
-        if (ReadBytes(folder / fs::path(name), head).ok) {
+        if (ReadHead(folder / fs::path(name), 16, head).ok) {
             const ArtFormat f = RecogniseArt(head);
             if (f != ArtFormat::Unknown) format = ArtFormatName(f);
         }
@@ -114,7 +121,7 @@ FolderReport CheckFolder(const fs::path& folder, const std::string& folderText,
         if (c.verdict == Verdict::TooLarge) row.problems.push_back(Problem::TooComplex);
         if (i >= kMaxFrames) row.problems.push_back(Problem::NotLoaded);
         if (c.verdict == Verdict::Ok && c.rects == 0) row.problems.push_back(Problem::EmptyOutline);
-        if (c.verdict != Verdict::Unreadable && !c.transparentCorner) ++keyVotes[c.key];
+        if (votes(c)) ++keyVotes[c.key];
         if (c.verdict != Verdict::Unreadable && ManyNearKey(c))
             row.problems.push_back(Problem::KeyNotExact);
         if (c.gifFrames > 1) row.problems.push_back(Problem::FirstFrameOnly);
@@ -127,7 +134,7 @@ FolderReport CheckFolder(const fs::path& folder, const std::string& folderText,
     size_t best = 0;
     for (const PictureRow& row : report.pictures) {
         const PictureCheck& c = row.check;
-        if (c.verdict == Verdict::Unreadable || c.transparentCorner) continue;
+        if (!votes(c)) continue;
         if (keyVotes[c.key] > best) {
             best = keyVotes[c.key];
             report.setKey = c.key;
@@ -135,9 +142,7 @@ FolderReport CheckFolder(const fs::path& folder, const std::string& folderText,
     }
     for (PictureRow& row : report.pictures) {
         const PictureCheck& c = row.check;
-        if (c.verdict == Verdict::Unreadable || c.transparentCorner ||
-            NearColour(c.key, report.setKey))
-            continue;
+        if (!votes(c) || NearColour(c.key, report.setKey)) continue;
         row.problems.push_back(Problem::KeyDiffers);
     }
     for (PictureRow& row : report.pictures) std::sort(row.problems.begin(), row.problems.end());

@@ -35,10 +35,7 @@ PictureCheck CheckPictureBytes(std::span<const uint8_t> bytes, tk::Pixel backgro
     }
     if (out.format == ArtFormat::Gif) {
         out.gifFrames = GifFrameCount(bytes);
-        std::vector<RgbaImage> frames;
-        std::string ignored;
-        if (DecodeArtFrames(bytes, frames, ignored) && !frames.empty() && frames[0].width > 0)
-            out.transparentCorner = frames[0].at(0, 0)[3] < 128;
+        out.transparentCorner = GifCornerTransparent(bytes);
     }
     const tk::Region region = pakilo::ScanPictureRegion(image);
     out.rects = region.rects().size();

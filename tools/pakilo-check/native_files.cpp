@@ -76,6 +76,18 @@ tk::Status ReadBytes(const fs::path& file, std::vector<uint8_t>& out) {
     return tk::Status::success();
 }
 
+tk::Status ReadHead(const fs::path& file, size_t count, std::vector<uint8_t>& out) {
+    out.assign(count, 0);
+    std::ifstream in(file, std::ios::binary);
+    if (!in) {
+        out.clear();
+        return tk::Status::failure("cannot open " + file.string());
+    }
+    in.read(reinterpret_cast<char*>(out.data()), static_cast<std::streamsize>(count));
+    out.resize(static_cast<size_t>(in.gcount()));
+    return tk::Status::success();
+}
+
 tk::Status WriteThroughTemporary(const fs::path& file, std::span<const uint8_t> bytes) {
     fs::path temporary = file;
     temporary += ".pakilo-check-" + std::to_string(::getpid()) + ".tmp";

@@ -27,6 +27,8 @@ std::vector<std::string> MatchingNames(const std::vector<std::string>& names,
                                        const std::string& patterns);
 
 tk::Status ReadBytes(const std::filesystem::path& file, std::vector<uint8_t>& out);
+// The first bytes of a file, at most count, to tell its format.
+tk::Status ReadHead(const std::filesystem::path& file, size_t count, std::vector<uint8_t>& out);
 
 // Writes bytes to a temporary name beside file, flushes them and renames the temporary
 // file over file, so that file never holds a part of its new content.

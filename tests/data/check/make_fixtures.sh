@@ -73,6 +73,8 @@ cp set/a_rgb24.bmp $p/unreadable/01.bmp
 head -c 40 set/a_rgb24.bmp > $p/unreadable/02.bmp  # cut short
 cp set/a_rgb24.bmp $p/empty-outline/01.bmp
 convert -size 7x5 xc:'rgb(255,0,255)' -type truecolor BMP3:$p/empty-outline/02.bmp
+# All of another colour: invisible too, and no box, although its corner is not the key.
+convert -size 7x5 xc:white -type truecolor BMP3:$p/empty-outline/03.bmp
 cp set/a_rgb24.bmp $p/key-differs/01.bmp
 cp set/c_pal8.bmp $p/key-differs/02.bmp
 # The figure reaching into the top-left corner: its red pixel becomes the key.
