@@ -235,6 +235,10 @@ std::string SetProblemWords(const FolderReport& report, Problem p) {
 namespace {
 
 std::string skippedWords(const SkippedFile& s) {
+    if (s.format == "BMP" || s.format == "GIF" || s.format == "JPEG") {
+        return "skipped: a " + s.format + " picture under a name the mascot does not list; " +
+               "give it the ending ." + (s.format == "JPEG" ? std::string("JPG") : s.format);
+    }
     return "skipped: the mascot does not load " + s.format + " pictures; " +
            (s.format == "PNG" ? "--convert turns them into BMP frames"
                               : "save it as PNG and --convert it, or save it as BMP");
