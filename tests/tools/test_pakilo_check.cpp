@@ -631,10 +631,44 @@ size_t timesFound(const pakilo_check::RgbaImage& sheet, const tk::Image& img) {
     return n;
 }
 
+// Whether bytes are a PNG file whose chunks are whole, each with the right CRC, from IHDR
+// to IEND; a decoder alone would take a file with damaged chunks.
+bool wellFormedPng(const std::vector<uint8_t>& b) {
+    static const uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    if (b.size() < 8 || !std::equal(kSignature, kSignature + 8, b.begin())) return false;
+    auto crc32 = [](const uint8_t* p, size_t n) {
+        uint32_t c = 0xFFFFFFFFu;
+        for (size_t i = 0; i < n; ++i) {
+            c ^= p[i];
+            for (int k = 0; k < 8; ++k) c = (c >> 1) ^ (0xEDB88320u & (0u - (c & 1u)));
+        }
+        return c ^ 0xFFFFFFFFu;
+    };
+    auto be32 = [&b](size_t at) {
+        return uint32_t{b[at]} << 24 | uint32_t{b[at + 1]} << 16 | uint32_t{b[at + 2]} << 8 |
+               b[at + 3];
+    };
+    size_t at = 8;
+    bool first = true;
+    while (at + 12 <= b.size()) {
+        const uint32_t len = be32(at);
+        if (b.size() - at - 12 < len) return false;
+        const std::string type(b.begin() + static_cast<std::ptrdiff_t>(at + 4),
+                               b.begin() + static_cast<std::ptrdiff_t>(at + 8));
+        if (first && type != "IHDR") return false;
+        first = false;
+        if (crc32(b.data() + at + 4, len + 4) != be32(at + 8 + len)) return false;
+        at += 12 + len;
+        if (type == "IEND") return at == b.size();
+    }
+    return false;
+}
+
 pakilo_check::RgbaImage readPng(const fs::path& p) {
     std::vector<pakilo_check::RgbaImage> frames;
     std::string why;
     const std::vector<uint8_t> bytes = fileBytes(p);
+    EXPECT_TRUE(wellFormedPng(bytes)) << p;
     EXPECT_EQ(pakilo_check::RecogniseArt(bytes), pakilo_check::ArtFormat::Png);
     EXPECT_TRUE(pakilo_check::DecodeArtFrames(bytes, frames, why)) << why;
     return frames.empty() ? pakilo_check::RgbaImage{} : std::move(frames[0]);
@@ -667,6 +701,24 @@ TEST(PakiloCheckSheet, EveryFrameAtOneToOneAndLargeOnesScaledDown) {
     const pakilo_check::RgbaImage scaled = readPng(out / "big.png");
     EXPECT_LT(scaled.width, 600);
     EXPECT_LT(scaled.height, 400);
+    // The frame drawn at 256 x 153 (1000 x 600 scaled by 256 / 1000): the box around its
+    // checkerboard and art, which are the only white and blue pixels of the sheet.
+    int32_t left = scaled.width, top = scaled.height, right = -1, bottom = -1;
+    for (int32_t y = 0; y < scaled.height; ++y) {
+        for (int32_t x = 0; x < scaled.width; ++x) {
+            const uint8_t* p = scaled.at(x, y);
+            const bool white = p[0] == 255 && p[1] == 255 && p[2] == 255;
+            const bool checker = p[0] == 0xC8 && p[1] == 0xC8 && p[2] == 0xC8;
+            const bool art = p[0] == 20 && p[1] == 90 && p[2] == 200;
+            if (!white && !checker && !art) continue;
+            left = std::min(left, x);
+            top = std::min(top, y);
+            right = std::max(right, x);
+            bottom = std::max(bottom, y);
+        }
+    }
+    EXPECT_EQ(right - left + 1, 256);
+    EXPECT_EQ(bottom - top + 1, 153);
     // The blue block at its scaled size, 154 x 102 pixels: count its pixels.
     size_t blue = 0;
     for (size_t i = 0; i < scaled.rgba.size(); i += 4)

@@ -87,6 +87,7 @@ int main(int argc, char** argv) {
     bool convert = false;
     bool force = false;
     int alpha = 128;
+    bool alphaGiven = false;
     std::string sheet;
     bool sheetGiven = false;
     std::vector<std::string> paths;
@@ -112,6 +113,7 @@ int main(int argc, char** argv) {
                 return usageError("--alpha needs a number from 1 to 255");
             }
             alpha = std::stoi(v);
+            alphaGiven = true;
             ++i;
         } else if (a == "--rgndata") {
             rgnData = true;
@@ -133,7 +135,7 @@ int main(int argc, char** argv) {
         return usageError("--rgndata, --convert and --sheet are separate modes");
     if (json && (rgnData || convert || sheetGiven))
         return usageError("--json goes with a folder check only");
-    if ((force || alpha != 128) && !convert)
+    if ((force || alphaGiven) && !convert)
         return usageError("--alpha and --force go with --convert");
 
     if (convert) {
