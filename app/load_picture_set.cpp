@@ -23,6 +23,7 @@ void LoadPictures(bool showProgress, const std::function<std::string(const std::
     // The names are taken once: an event during the load may point File1 elsewhere.
     const tk::FileListBox& list = tk::Ref<Form1>().File1;
     std::vector<std::string> names;
+    names.reserve(static_cast<size_t>(std::max(0, list.listCount())));
     for (int32_t i = 0; i < list.listCount(); ++i) names.push_back(list.list(i));
     const size_t leftOut = names.size() > kMaxPictures ? names.size() - kMaxPictures : 0;
     names.resize(std::min<size_t>(names.size(), kMaxPictures));

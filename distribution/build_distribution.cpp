@@ -70,9 +70,10 @@ tk::Status MakeGroup(const std::string& programFolder, const std::string& base,
 
     const tk::FileListBox& list = tk::Ref<Form1>().File1;
     const int32_t count = list.listCount();
+    const std::string picturesPrefix = pictures + "\\";
     for (int32_t i = 0; i < count; ++i) {
         const std::string& name = list.list(i);
-        if (tk::Status s = tk::FileCopy(pictureFolder + name, pictures + "\\" + name); !s.ok) {
+        if (tk::Status s = tk::FileCopy(pictureFolder + name, picturesPrefix + name); !s.ok) {
             return s;
         }
     }
