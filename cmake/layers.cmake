@@ -12,7 +12,9 @@
 # (the project's folder is the include root), so an include that points up still compiles;
 # what stops it is the link: each layer is linked alone into a small executable, all of its
 # objects taken (whole archive), with nothing but the layers it declares. A reference to a
-# symbol of a higher layer is then an undefined reference and the build fails.
+# symbol of a higher layer is then an undefined reference and the build fails. A header used
+# only for its types or inline code leaves no symbol behind; for those,
+# cmake/check_layer_includes.cmake reads the includes themselves, also in every build.
 
 # Sources that still reach up into the top layer and therefore build with it for now. Each
 # goes down to its own folder's library as soon as it stops; the layer check then proves it.
@@ -22,7 +24,17 @@ set(PAKILO_REACHING_UP
   # BuildDistribution reads the settings dialog (Form2) and the mascot's file list
   # (Form1.File1) instead of taking the values it needs.
   distribution/build_distribution.cpp)
+set(PAKILO_REACHING_UP_RELATIVE ${PAKILO_REACHING_UP})
 list(TRANSFORM PAKILO_REACHING_UP PREPEND ${PROJECT_SOURCE_DIR}/)
+
+# The same rules for the includes, which the link cannot see when a header is used only for
+# its inline code or its types: part of every build.
+add_custom_target(layer_includes ALL
+  COMMAND ${CMAKE_COMMAND} -DROOT=${PROJECT_SOURCE_DIR}
+          "-DREACHING_UP=${PAKILO_REACHING_UP_RELATIVE}"
+          -P ${PROJECT_SOURCE_DIR}/cmake/check_layer_includes.cmake
+  COMMENT "Checking that every include points down a layer"
+  VERBATIM)
 
 # pakilo_layer(NAME [TOP] SOURCES <files> DEPENDS <layers>): a layer's library from its
 # sources, leaving out those that still reach up (the TOP layer takes them in). With no
