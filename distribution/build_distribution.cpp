@@ -65,8 +65,9 @@ tk::Status MakeGroup(const std::string& programFolder, const std::string& base,
         if (tk::Status s = ensureFolder(folder); !s.ok) return s;
     }
 
+    const std::string picturesPrefix = pictures + "\\";
     for (const std::string& name : names) {
-        if (tk::Status s = tk::FileCopy(pictureFolder + name, pictures + "\\" + name); !s.ok) {
+        if (tk::Status s = tk::FileCopy(pictureFolder + name, picturesPrefix + name); !s.ok) {
             return s;
         }
     }

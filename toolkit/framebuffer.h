@@ -19,13 +19,13 @@ class Framebuffer {
     // under the picture otherwise. Whatever falls outside the image is cut off.
     void draw(const Image& img, int32_t x, int32_t y, std::span<const Rect> clip, bool clipped);
     // Out of range gives the background of the last clear.
-    Pixel pixel(int32_t x, int32_t y) const;
+    [[nodiscard]] Pixel pixel(int32_t x, int32_t y) const;
 
-    const Image& image() const { return image_; }
-    int32_t width() const { return image_.width; }
-    int32_t height() const { return image_.height; }
+    [[nodiscard]] const Image& image() const { return image_; }
+    [[nodiscard]] int32_t width() const { return image_.width; }
+    [[nodiscard]] int32_t height() const { return image_.height; }
     // Bumps on every change, so that a backend can skip presenting an unchanged image.
-    uint64_t generation() const { return generation_; }
+    [[nodiscard]] uint64_t generation() const { return generation_; }
 
   private:
     // Copies the part of img that lies inside area (framebuffer coordinates).

@@ -64,7 +64,7 @@ struct PictureData {
     uint64_t serial = 0;             // unique for every picture made in a run
     Image image;                     // bitmaps; for icons the first image, decoded
     std::vector<uint8_t> iconBytes;  // the .ico file, for icons only
-    bool isIcon() const { return !iconBytes.empty(); }
+    [[nodiscard]] bool isIcon() const { return !iconBytes.empty(); }
 };
 using Picture = std::shared_ptr<const PictureData>;
 
@@ -126,27 +126,31 @@ class Control {
     Control(const Control&) = delete;
     Control& operator=(const Control&) = delete;
 
-    virtual ControlKind kind() const = 0;
-    Form& form() const { return form_; }
-    const std::string& name() const { return name_; }
-    int16_t index() const { return index_; }           // -1 when not an element of a control array
-    Control* container() const { return container_; }  // a Frame, or null for the form
+    [[nodiscard]] virtual ControlKind kind() const = 0;
+    [[nodiscard]] Form& form() const { return form_; }
+    [[nodiscard]] const std::string& name() const { return name_; }
+    [[nodiscard]] int16_t index() const {
+        return index_;
+    }  // -1 when not an element of a control array
+    [[nodiscard]] Control* container() const {
+        return container_;
+    }  // a Frame, or null for the form
 
-    float left() const { return left_; }
-    float top() const { return top_; }
-    float width() const { return width_; }
-    float height() const { return height_; }
+    [[nodiscard]] float left() const { return left_; }
+    [[nodiscard]] float top() const { return top_; }
+    [[nodiscard]] float width() const { return width_; }
+    [[nodiscard]] float height() const { return height_; }
     void move(float left, float top);
     void move(float left, float top, float width, float height);
     void setWidth(float w);
     void setHeight(float h);
-    bool visible() const { return visible_; }
+    [[nodiscard]] bool visible() const { return visible_; }
     void setVisible(bool v);
-    bool enabled() const { return enabled_; }
+    [[nodiscard]] bool enabled() const { return enabled_; }
     void setEnabled(bool e);
 
     // Whether the control is seen on the screen: it and every container are visible.
-    bool shown() const;
+    [[nodiscard]] bool shown() const;
 
     // Backend bookkeeping: one slot for the backend's own data for this control.
     struct Peer {
@@ -177,8 +181,8 @@ class Control {
 class Label : public Control {
   public:
     using Control::Control;
-    ControlKind kind() const override { return ControlKind::Label; }
-    const std::string& caption() const { return caption_; }
+    [[nodiscard]] ControlKind kind() const override { return ControlKind::Label; }
+    [[nodiscard]] const std::string& caption() const { return caption_; }
     void setCaption(std::string c);
     Align alignment = Align::Left;
     bool transparent = false;  // BackStyle: transparent (true) or opaque
@@ -195,14 +199,14 @@ class Label : public Control {
 class TextBox : public Control {
   public:
     using Control::Control;
-    ControlKind kind() const override { return ControlKind::TextBox; }
-    const std::string& text() const { return text_; }
+    [[nodiscard]] ControlKind kind() const override { return ControlKind::TextBox; }
+    [[nodiscard]] const std::string& text() const { return text_; }
     // Sets the text from the program: the caret goes to the start and, when the text
     // differs, Change runs before this returns (an unchanged text raises no Change, as
     // the platform's text box does).
     void setText(std::string t);
     // The caret position in characters (not bytes), 0 .. length.
-    int32_t selStart() const { return selStart_; }
+    [[nodiscard]] int32_t selStart() const { return selStart_; }
     // Limited to the text's length.
     void setSelStart(int32_t c);
     std::function<void()> Change;
@@ -216,9 +220,9 @@ class TextBox : public Control {
 class OptionButton : public Control {
   public:
     using Control::Control;
-    ControlKind kind() const override { return ControlKind::OptionButton; }
+    [[nodiscard]] ControlKind kind() const override { return ControlKind::OptionButton; }
     std::string caption;
-    bool value() const { return value_; }
+    [[nodiscard]] bool value() const { return value_; }
     // Selecting an unselected option clears the others of the same container and runs
     // Click before this returns; selecting a selected one does nothing.
     void setValue(bool v);
@@ -231,9 +235,9 @@ class OptionButton : public Control {
 class CheckBox : public Control {
   public:
     using Control::Control;
-    ControlKind kind() const override { return ControlKind::CheckBox; }
+    [[nodiscard]] ControlKind kind() const override { return ControlKind::CheckBox; }
     std::string caption;
-    int32_t value() const { return value_; }  // 0 unticked, 1 ticked, 2 grey
+    [[nodiscard]] int32_t value() const { return value_; }  // 0 unticked, 1 ticked, 2 grey
     // A change of value runs Click before this returns.
     void setValue(int32_t v);
     std::function<void()> Click;
@@ -245,15 +249,15 @@ class CheckBox : public Control {
 class ComboBox : public Control {
   public:
     using Control::Control;
-    ControlKind kind() const override { return ControlKind::ComboBox; }
+    [[nodiscard]] ControlKind kind() const override { return ControlKind::ComboBox; }
     void clear();  // list and text
     void addItem(std::string item);
-    int32_t listCount() const { return static_cast<int32_t>(items_.size()); }
-    const std::string& list(int32_t i) const;
-    const std::string& text() const { return text_; }
+    [[nodiscard]] int32_t listCount() const { return static_cast<int32_t>(items_.size()); }
+    [[nodiscard]] const std::string& list(int32_t i) const;
+    [[nodiscard]] const std::string& text() const { return text_; }
     // Sets the edit text from the program; raises no Click (Click is the user's pick).
     void setText(std::string t);
-    int32_t listIndex() const { return listIndex_; }
+    [[nodiscard]] int32_t listIndex() const { return listIndex_; }
     // The user picked an entry of the list: the text becomes that entry, then Click.
     std::function<void()> Click;
 
@@ -267,7 +271,7 @@ class ComboBox : public Control {
 class CommandButton : public Control {
   public:
     using Control::Control;
-    ControlKind kind() const override { return ControlKind::CommandButton; }
+    [[nodiscard]] ControlKind kind() const override { return ControlKind::CommandButton; }
     std::string caption;
     bool isDefault = false;  // Enter presses it
     std::function<void()> Click;
@@ -276,14 +280,14 @@ class CommandButton : public Control {
 class Frame : public Control {
   public:
     using Control::Control;
-    ControlKind kind() const override { return ControlKind::Frame; }
+    [[nodiscard]] ControlKind kind() const override { return ControlKind::Frame; }
     std::string caption;
 };
 
 class Line : public Control {
   public:
     using Control::Control;
-    ControlKind kind() const override { return ControlKind::Line; }
+    [[nodiscard]] ControlKind kind() const override { return ControlKind::Line; }
     float x1 = 0, y1 = 0, x2 = 0, y2 = 0;  // twips
     Pixel color = rgb(0, 0, 0);
     int32_t borderWidth = 1;
@@ -295,15 +299,15 @@ class PictureBox : public Control {
   public:
     PictureBox(Form& form, std::string name, int16_t index = -1, Control* container = nullptr,
                ControlKind kind = ControlKind::PictureBox);
-    ControlKind kind() const override { return kind_; }
-    const Picture& picture() const { return picture_; }
+    [[nodiscard]] ControlKind kind() const override { return kind_; }
+    [[nodiscard]] const Picture& picture() const { return picture_; }
     void setPicture(Picture p);
     bool autoSize = false;
     bool border = false;
     Pixel backColor = rgb(240, 240, 240);
     // Inner size in pixels.
-    int32_t scaleWidthPx() const;
-    int32_t scaleHeightPx() const;
+    [[nodiscard]] int32_t scaleWidthPx() const;
+    [[nodiscard]] int32_t scaleHeightPx() const;
 
     void copySettingsFrom(const Control& other) override;
 
@@ -325,13 +329,13 @@ class ImageBox : public PictureBox {
 class Timer : public Control {
   public:
     using Control::Control;
-    ControlKind kind() const override { return ControlKind::Timer; }
+    [[nodiscard]] ControlKind kind() const override { return ControlKind::Timer; }
     // Milliseconds; 0 gives no ticks. Values beyond the backend's maximum are clamped.
-    uint32_t interval() const { return interval_; }
+    [[nodiscard]] uint32_t interval() const { return interval_; }
     void setInterval(uint32_t ms);
     // Timers start disabled here (the system's own timer starts enabled and is switched
     // off by its design settings).
-    bool timerEnabled() const { return timerEnabled_; }
+    [[nodiscard]] bool timerEnabled() const { return timerEnabled_; }
     void setTimerEnabled(bool on);
     std::function<void()> Tick;
     // The largest interval every backend takes (the platform's USER_TIMER_MAXIMUM).
@@ -348,15 +352,15 @@ class Timer : public Control {
 class FileListBox : public Control {
   public:
     FileListBox(Form& form, std::string name, std::string pattern);
-    ControlKind kind() const override { return ControlKind::FileListBox; }
-    const std::string& path() const { return path_; }
+    [[nodiscard]] ControlKind kind() const override { return ControlKind::FileListBox; }
+    [[nodiscard]] const std::string& path() const { return path_; }
     // Points the list at a folder and reads it. A folder that does not exist gives an
     // empty list.
     void setPath(std::string folder);
     void refresh();
     std::string pattern;
-    int32_t listCount() const { return static_cast<int32_t>(names_.size()); }
-    const std::string& list(int32_t i) const;
+    [[nodiscard]] int32_t listCount() const { return static_cast<int32_t>(names_.size()); }
+    [[nodiscard]] const std::string& list(int32_t i) const;
 
   private:
     std::string path_;
@@ -368,11 +372,11 @@ class FileListBox : public Control {
 class DirListBox : public Control {
   public:
     using Control::Control;
-    ControlKind kind() const override { return ControlKind::DirListBox; }
+    [[nodiscard]] ControlKind kind() const override { return ControlKind::DirListBox; }
     void setPath(std::string folder);
-    const std::string& path() const { return path_; }
-    int32_t listCount() const { return static_cast<int32_t>(dirs_.size()); }
-    const std::string& list(int32_t i) const;
+    [[nodiscard]] const std::string& path() const { return path_; }
+    [[nodiscard]] int32_t listCount() const { return static_cast<int32_t>(dirs_.size()); }
+    [[nodiscard]] const std::string& list(int32_t i) const;
 
   private:
     std::string path_;
@@ -384,11 +388,11 @@ class DirListBox : public Control {
 class Menu : public Control {
   public:
     Menu(Form& form, std::string name, std::string caption, Menu* parent = nullptr);
-    ControlKind kind() const override { return ControlKind::Menu; }
+    [[nodiscard]] ControlKind kind() const override { return ControlKind::Menu; }
     std::string caption;
-    bool isSeparator() const { return caption == "-"; }
-    const std::vector<Menu*>& items() const { return items_; }
-    Menu* parent() const { return parent_; }
+    [[nodiscard]] bool isSeparator() const { return caption == "-"; }
+    [[nodiscard]] const std::vector<Menu*>& items() const { return items_; }
+    [[nodiscard]] Menu* parent() const { return parent_; }
     std::function<void()> Click;
 
   private:
@@ -407,13 +411,17 @@ class ControlArray {
     // when the number is taken or the array is empty.
     bool load(int16_t index);
     void unload(int16_t index);
-    bool exists(int16_t index) const { return elements_.count(index) != 0; }
+    [[nodiscard]] bool exists(int16_t index) const { return elements_.count(index) != 0; }
     T& operator()(int16_t index) { return *elements_.at(index); }
     const T& operator()(int16_t index) const { return *elements_.at(index); }
-    int16_t ubound() const { return elements_.empty() ? -1 : elements_.rbegin()->first; }
-    int16_t lbound() const { return elements_.empty() ? 0 : elements_.begin()->first; }
-    size_t count() const { return elements_.size(); }
-    std::vector<int16_t> indices() const;
+    [[nodiscard]] int16_t ubound() const {
+        return elements_.empty() ? -1 : elements_.rbegin()->first;
+    }
+    [[nodiscard]] int16_t lbound() const {
+        return elements_.empty() ? 0 : elements_.begin()->first;
+    }
+    [[nodiscard]] size_t count() const { return elements_.size(); }
+    [[nodiscard]] std::vector<int16_t> indices() const;
 
   private:
     Form& form_;
@@ -438,17 +446,17 @@ class Form {
     Form(const Form&) = delete;
     Form& operator=(const Form&) = delete;
 
-    const std::string& name() const { return name_; }
+    [[nodiscard]] const std::string& name() const { return name_; }
     // Unique among all forms a run ever makes, also when a form is made anew after an unload.
-    uint64_t serial() const { return serial_; }
-    const std::string& caption() const { return caption_; }
+    [[nodiscard]] uint64_t serial() const { return serial_; }
+    [[nodiscard]] const std::string& caption() const { return caption_; }
     void setCaption(std::string c);
 
     // Outer position and size in twips.
-    float left() const { return left_; }
-    float top() const { return top_; }
-    float width() const { return width_; }
-    float height() const { return height_; }
+    [[nodiscard]] float left() const { return left_; }
+    [[nodiscard]] float top() const { return top_; }
+    [[nodiscard]] float width() const { return width_; }
+    [[nodiscard]] float height() const { return height_; }
     void move(float left, float top);
     void move(float left, float top, float width, float height);
     void setLeft(float v);
@@ -456,29 +464,29 @@ class Form {
     void setWidth(float v);
     void setHeight(float v);
     // The inner area in twips: the outer size less the border and title bar.
-    float scaleWidth() const;
-    float scaleHeight() const;
+    [[nodiscard]] float scaleWidth() const;
+    [[nodiscard]] float scaleHeight() const;
     // A design size given for the inner area, as forms are designed: the outer size is
     // that plus the window's border and title bar, set when the form is loaded.
     void setDesignClientSize(float width, float height);
 
-    bool visible() const { return visible_; }
+    [[nodiscard]] bool visible() const { return visible_; }
     // Modeless show: loads (already done by reference) and shows the form, centred on the
     // screen the first time when centerOnShow is set. A shown form becomes active.
     void show();
     void hide();
     void setFocus();
-    WindowHandle hWnd() const;
+    [[nodiscard]] WindowHandle hWnd() const;
 
-    const Picture& icon() const { return icon_; }
+    [[nodiscard]] const Picture& icon() const { return icon_; }
     void setIcon(Picture p);
 
     // The persistent image, in pixels, of the form's inner area (kept when autoRedraw).
-    bool autoRedraw() const { return autoRedraw_; }
+    [[nodiscard]] bool autoRedraw() const { return autoRedraw_; }
     void setAutoRedraw(bool on);
     Pixel backColor = rgb(240, 240, 240);
     Framebuffer& image() { return image_; }
-    const Framebuffer& image() const { return image_; }
+    [[nodiscard]] const Framebuffer& image() const { return image_; }
     // Clears the persistent image to the back colour.
     void cls();
     // Draws a picture at (x, y) twips at its own size (SRCCOPY) through the clip region
@@ -490,12 +498,12 @@ class Form {
     // when the window refused it; the form keeps its previous outline then.
     bool setWindowRgn(std::vector<Rect> banded);
     // The current outline; nullopt when the window has none (it is a plain rectangle).
-    const std::optional<std::vector<Rect>>& windowRgn() const { return shape_; }
+    [[nodiscard]] const std::optional<std::vector<Rect>>& windowRgn() const { return shape_; }
 
     // Topmost above all non-topmost windows; also shows and activates the form without
     // moving or resizing it.
     void setTopMost();
-    bool topMost() const { return topMost_; }
+    [[nodiscard]] bool topMost() const { return topMost_; }
 
     // Design settings read by the backends when the form is attached.
     BorderStyle borderStyle = BorderStyle::FixedSingle;
@@ -503,7 +511,7 @@ class Form {
     bool centerOnShow = false;
     bool closeButton = true;
 
-    const std::vector<Control*>& controls() const { return controls_; }
+    [[nodiscard]] const std::vector<Control*>& controls() const { return controls_; }
 
     // Events.
     std::function<void()> Load;
@@ -572,17 +580,17 @@ class Application {
         return f;
     }
     template <class F>
-    bool isLoaded() const {
+    [[nodiscard]] bool isLoaded() const {
         return byType_.count(std::type_index(typeid(F))) != 0;
     }
     // The loaded forms, in load order.
-    std::vector<Form*> forms() const;
+    [[nodiscard]] std::vector<Form*> forms() const;
     // Runs QueryUnload; unless cancelled, the form disappears and the next reference loads
     // it anew with its design settings. Returns false when cancelled. Unloading the last
     // loaded form ends the program.
     bool unload(Form& f, UnloadMode mode = UnloadMode::Code);
 
-    bool ended() const { return ended_; }
+    [[nodiscard]] bool ended() const { return ended_; }
     [[noreturn]] void end();
 
     // Runs a handler of the program. Every event a backend raises goes through here.
@@ -670,7 +678,7 @@ struct NonClient {
 class Backend {
   public:
     virtual ~Backend() = default;
-    virtual const Capabilities& capabilities() const = 0;
+    [[nodiscard]] virtual const Capabilities& capabilities() const = 0;
 
     virtual std::string programFolder() = 0;
     virtual std::string exeBaseName() = 0;

@@ -48,19 +48,19 @@ class HeadlessBackend final : public Backend {
     void setWindowTitle(WindowHandle w, std::string title);
     void setWindowRect(WindowHandle w, Rect r);
     void setForeground(WindowHandle w);  // 0: no foreground window
-    WindowHandle foreground() const { return foreground_; }
+    [[nodiscard]] WindowHandle foreground() const { return foreground_; }
 
     // ---- The virtual clock ----
-    uint64_t now() const { return now_; }
+    [[nodiscard]] uint64_t now() const { return now_; }
     // Advances the clock, firing every timer that falls due, in time order.
     void advance(uint64_t ms);
     // Virtual milliseconds that pass at every yield to the message loop.
     uint32_t yieldCost = 0;
     // Runs at every yield, after the clock moved; lets a test act in the middle of work.
     std::function<void()> onYield;
-    uint64_t yields() const { return yields_; }
+    [[nodiscard]] uint64_t yields() const { return yields_; }
     // Ticks of a timer so far.
-    uint64_t ticks(const Timer& t) const;
+    [[nodiscard]] uint64_t ticks(const Timer& t) const;
 
     // ---- Scripted answers ----
     // The popup menu's next choice, by caption; "" dismisses the menu.
@@ -72,20 +72,21 @@ class HeadlessBackend final : public Backend {
     std::function<void(const std::string& text)> onMessageBox;
 
     // ---- The record ----
-    const std::vector<Record>& records() const { return records_; }
-    std::vector<Record> recordsOf(const std::string& kind) const;
-    std::vector<std::string> messages() const;  // texts of the message boxes, in order
+    [[nodiscard]] const std::vector<Record>& records() const { return records_; }
+    [[nodiscard]] std::vector<Record> recordsOf(const std::string& kind) const;
+    [[nodiscard]] std::vector<std::string> messages()
+        const;  // texts of the message boxes, in order
     void clearRecords() { records_.clear(); }
-    bool quitRequested() const { return quit_; }
+    [[nodiscard]] bool quitRequested() const { return quit_; }
     // How often a form's outline and persistent image were handed to the desktop.
-    uint64_t shapeUpdates(const Form& f) const;
-    uint64_t imageUpdates(const Form& f) const;
+    [[nodiscard]] uint64_t shapeUpdates(const Form& f) const;
+    [[nodiscard]] uint64_t imageUpdates(const Form& f) const;
     // The outline the desktop holds for a form's window.
-    std::vector<Rect> shapeOf(const Form& f) const;
-    bool isTopMost(const Form& f) const;
-    bool isShownOnDesktop(const Form& f) const;  // mapped: the form is visible
+    [[nodiscard]] std::vector<Rect> shapeOf(const Form& f) const;
+    [[nodiscard]] bool isTopMost(const Form& f) const;
+    [[nodiscard]] bool isShownOnDesktop(const Form& f) const;  // mapped: the form is visible
     // Outer rectangle of a form's window in screen pixels.
-    Rect rectOf(const Form& f) const;
+    [[nodiscard]] Rect rectOf(const Form& f) const;
 
     // ---- The user's actions; false when the control cannot take it (hidden, disabled)
     bool click(CommandButton& b);
@@ -100,7 +101,7 @@ class HeadlessBackend final : public Backend {
     bool mouseDown(Form& f, MouseButton b, float x = 0, float y = 0);
 
     // ---- Backend ----
-    const Capabilities& capabilities() const override { return caps; }
+    [[nodiscard]] const Capabilities& capabilities() const override { return caps; }
     std::string programFolder() override { return programFolder_; }
     std::string exeBaseName() override { return exeBaseName_; }
     // The running executable: the program folder's file of the base name, no extension.
@@ -152,11 +153,11 @@ class HeadlessBackend final : public Backend {
         uint64_t ticks = 0;
     };
     FormState* stateOf(const Form& f);
-    const FormState* stateOf(const Form& f) const;
-    Form* formOf(WindowHandle w) const;
+    [[nodiscard]] const FormState* stateOf(const Form& f) const;
+    [[nodiscard]] Form* formOf(WindowHandle w) const;
     void activateHandle(WindowHandle w);
     void dropFromHistory(WindowHandle w);
-    bool isOnDesktop(WindowHandle w) const;
+    [[nodiscard]] bool isOnDesktop(WindowHandle w) const;
     void rescheduleTimer(Timer& t);
     bool fireNextDue(uint64_t limit);
     void record(std::string kind, std::string text, std::string detail = {});

@@ -67,7 +67,7 @@ class QtBackend final : public Backend {
     QtBackend(const QtBackend&) = delete;
     QtBackend& operator=(const QtBackend&) = delete;
 
-    const Capabilities& capabilities() const override { return caps_; }
+    [[nodiscard]] const Capabilities& capabilities() const override { return caps_; }
 
     std::string programFolder() override;
     std::string exeBaseName() override;
@@ -108,19 +108,19 @@ class QtBackend final : public Backend {
     void quit() override;
 
     // ---- For the contract tests and the end-to-end checks ----
-    bool onX11() const { return desktop_ != nullptr; }
+    [[nodiscard]] bool onX11() const { return desktop_ != nullptr; }
     x11::Desktop* desktop() { return desktop_.get(); }
-    FormWindow* windowOf(const Form& f) const;
-    QWidget* widgetOf(const Control& c) const;
+    [[nodiscard]] FormWindow* windowOf(const Form& f) const;
+    [[nodiscard]] QWidget* widgetOf(const Control& c) const;
     // Presents queued persistent images now (normally done once the current event is over).
     void flushPresents();
     // How often a form's image reached the screen, and its outline the server.
-    uint64_t presents(const Form& f) const;
-    uint64_t shapeSends(const Form& f) const;
-    bool quitRequested() const { return quit_; }
+    [[nodiscard]] uint64_t presents(const Form& f) const;
+    [[nodiscard]] uint64_t shapeSends(const Form& f) const;
+    [[nodiscard]] bool quitRequested() const { return quit_; }
 
     // The form a mapped window of ours shows, or null.
-    Form* formOf(WindowHandle w) const;
+    [[nodiscard]] Form* formOf(WindowHandle w) const;
 
   private:
     friend class FormWindow;
@@ -141,8 +141,8 @@ class QtBackend final : public Backend {
     bool exposureCovered(uint32_t window, uint32_t sequence);
     void applyControl(Control& c, Prop p);
     void createWidget(Control& c);
-    QWidget* parentWidgetFor(const Control& c) const;
-    QRect pixelRect(const Control& c) const;
+    [[nodiscard]] QWidget* parentWidgetFor(const Control& c) const;
+    [[nodiscard]] QRect pixelRect(const Control& c) const;
 
     Capabilities caps_;
     std::unique_ptr<x11::Desktop> desktop_;

@@ -15,12 +15,12 @@ class FormWindow final : public QWidget {
     FormWindow(QtBackend& backend, Form& form);
     // Cuts the window off from its form, which is going away; nothing is reported after.
     void release() { form_ = nullptr; }
-    Form* form() const { return form_; }
+    [[nodiscard]] Form* form() const { return form_; }
     // From now on the backend puts the window's picture on the screen itself: Qt paints
     // nothing and only passes on which part of the window was exposed.
     void paintDirectly();
-    bool paintsDirectly() const { return direct_; }
-    QPaintEngine* paintEngine() const override;
+    [[nodiscard]] bool paintsDirectly() const { return direct_; }
+    [[nodiscard]] QPaintEngine* paintEngine() const override;
 
   protected:
     void paintEvent(QPaintEvent* e) override;

@@ -47,8 +47,8 @@ class Desktop {
     Desktop(const Desktop&) = delete;
     Desktop& operator=(const Desktop&) = delete;
 
-    bool ok() const;  // the connection works and the screen exists
-    Caps capabilities() const { return caps_; }
+    [[nodiscard]] bool ok() const;  // the connection works and the screen exists
+    [[nodiscard]] Caps capabilities() const { return caps_; }
 
     // The window named by the root's _NET_ACTIVE_WINDOW, or 0: none, no such window manager,
     // or a window that no longer exists (the property can outlive its window briefly).
@@ -84,11 +84,11 @@ class Desktop {
     }
     // Replies this Desktop has waited for since it was made, so that tests and benchmarks
     // can see what a query costs.
-    uint64_t roundTrips() const { return roundTrips_; }
+    [[nodiscard]] uint64_t roundTrips() const { return roundTrips_; }
     // Reads of the socket for events so far.
-    uint64_t socketReads() const { return socketReads_; }
-    xcb_connection_t* connection() const { return c_; }
-    xcb_window_t root() const { return root_; }
+    [[nodiscard]] uint64_t socketReads() const { return socketReads_; }
+    [[nodiscard]] xcb_connection_t* connection() const { return c_; }
+    [[nodiscard]] xcb_window_t root() const { return root_; }
 
   private:
     enum Atom : int {
@@ -130,7 +130,8 @@ class Desktop {
     std::optional<xcb_keycode_t> keycodeFor(uint32_t keysym);
     void watchFocusGrabs(bool on);
     void awaitSwitcherGrab();
-    uint32_t eventMaskFor(xcb_window_t w) const;  // what this Desktop listens for on `w`
+    [[nodiscard]] uint32_t eventMaskFor(
+        xcb_window_t w) const;  // what this Desktop listens for on `w`
     void reselect(xcb_window_t w);
     // Fetches a property's value (at most `maxBytes`); nullopt when it or the window is absent.
     struct Property {
