@@ -39,6 +39,7 @@ bool IsBelowProgramFolder(const std::string& chosen, const std::string& programF
 
 std::vector<std::string> Form1::ListedPictures() const {
     std::vector<std::string> names;
+    names.reserve(File1.listCount());
     for (int32_t i = 0; i < File1.listCount(); ++i) names.push_back(File1.list(i));
     return names;
 }

@@ -25,7 +25,7 @@ struct RgbaImage {
     uint8_t* at(int32_t x, int32_t y) {
         return rgba.data() + (static_cast<size_t>(y) * width + x) * 4;
     }
-    const uint8_t* at(int32_t x, int32_t y) const {
+    [[nodiscard]] const uint8_t* at(int32_t x, int32_t y) const {
         return rgba.data() + (static_cast<size_t>(y) * width + x) * 4;
     }
 };

@@ -36,7 +36,7 @@ struct PictureRow {
     std::string file;
     PictureCheck check;
     std::vector<Problem> problems;
-    bool usable() const { return problems.empty(); }
+    [[nodiscard]] bool usable() const { return problems.empty(); }
 };
 
 struct SkippedFile {

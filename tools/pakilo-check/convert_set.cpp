@@ -250,6 +250,7 @@ int ConvertSet(const std::string& srcText, const std::string& dstText,
     // One key for the whole set when the frames leave a colour free between them, so that
     // the set keeps one key colour; otherwise each frame its own.
     std::vector<const Frame*> all;
+    all.reserve(frames.size());
     for (const Frame& f : frames) all.push_back(&f);
     std::vector<uint32_t> keys(frames.size(), 0xFF00FF);
     uint32_t shared = 0;
