@@ -25,7 +25,7 @@ constexpr int32_t kSide = 256;
 
 class Mascot : public tk::Form {
   public:
-    Mascot() : tk::Form("Form1") { borderStyle = tk::BorderStyle::None; }
+    Mascot() : tk::Form("Form1") { setBorderStyle(tk::BorderStyle::None); }
 };
 
 // A body and a head: a couple of runs per row, rows merging into few bands at the top.

@@ -63,7 +63,7 @@ void SetRGNPicture(int32_t slot, tk::Form& form, int32_t flags, float x, float y
                             RegionOfSlot(slot).version,
                             tk::TwipsToPixelsX(x),
                             tk::TwipsToPixelsY(y),
-                            form.backColor,
+                            form.backColor(),
                             form.image().generation()};
         const LastPaint& was = g_lastPaint;
         if (was.form == now.form && was.picture == now.picture &&

@@ -112,6 +112,30 @@ void Form::setCaption(std::string c) {
     changed(Prop::Caption);
 }
 
+void Form::setBackColor(Pixel c) {
+    if (c == backColor_) return;
+    backColor_ = c;
+    changed(Prop::Canvas);
+}
+
+void Form::setBorderStyle(BorderStyle b) {
+    if (b == borderStyle_) return;
+    borderStyle_ = b;
+    changed(Prop::Style);
+}
+
+void Form::setShowInTaskbar(bool on) {
+    if (on == showInTaskbar_) return;
+    showInTaskbar_ = on;
+    changed(Prop::Style);
+}
+
+void Form::setCloseButton(bool on) {
+    if (on == closeButton_) return;
+    closeButton_ = on;
+    changed(Prop::Style);
+}
+
 void Form::geometryChanged() {
     if (autoRedraw_) {
         const NonClient nc = attached_ ? backend().nonClient(*this) : NonClient{};
@@ -119,7 +143,7 @@ void Form::geometryChanged() {
         const int32_t h = std::max(0, TwipsToPixelsY(height_) - nc.height);
         if (w != image_.width() || h != image_.height()) {
             image_.resize(w, h);
-            image_.clear(backColor);
+            image_.clear(backColor_);
         }
     }
     changed(Prop::Geometry);
@@ -175,7 +199,7 @@ void Form::setDesignClientSize(float width, float height) {
 }
 
 void Form::show() {
-    if (!shownOnce_ && centerOnShow) {
+    if (!shownOnce_ && centerOnShow_) {
         const ScreenInfo s = Screen();
         left_ = (s.width - width_) / 2;
         top_ = (s.height - height_) / 2;
@@ -214,7 +238,7 @@ void Form::setAutoRedraw(bool on) {
 }
 
 void Form::cls() {
-    image_.clear(backColor);
+    image_.clear(backColor_);
     changed(Prop::Canvas);
 }
 

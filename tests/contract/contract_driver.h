@@ -28,6 +28,9 @@ class Driver {
     virtual void userCloses(tk::Form& form) = 0;
     // Whether the backend's window for a form is on the screen.
     virtual bool windowShown(const tk::Form& form) = 0;
+    // What the screen shows: a form window's title, a control's caption or text.
+    virtual std::string shownTitle(const tk::Form& form) = 0;
+    virtual std::string shownText(const tk::Control& control) = 0;
 };
 
 // Defined by each backend's driver file.

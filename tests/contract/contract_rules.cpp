@@ -18,13 +18,13 @@ class TestForm : public tk::Form {
         setCaption("Contract");
         move(1500, 1500, 3000, 2000);
         box.move(120, 120, 1200, 300);
-        ok.caption = "OK";
+        ok.setCaption("OK");
         ok.move(120, 600, 900, 375);
-        a.caption = "A";
+        a.setCaption("A");
         a.move(120, 1100, 900, 240);
-        b.caption = "B";
+        b.setCaption("B");
         b.move(120, 1400, 900, 240);
-        check.caption = "C";
+        check.setCaption("C");
         check.move(1500, 1100, 900, 240);
         Load = [] { g_log.push_back("Load"); };
         QueryUnload = [this](bool& cancel, tk::UnloadMode mode) {
@@ -51,6 +51,7 @@ class TestForm : public tk::Form {
     tk::OptionButton b{*this, "b"};
     tk::OptionButton inFrame{*this, "inFrame", -1, &frame};
     tk::CheckBox check{*this, "check"};
+    tk::Label label{*this, "label"};
     tk::Timer timer{*this, "timer"};
     tk::Menu root{*this, "root", "root"};
     tk::Menu first{*this, "first", "First", &root};
@@ -310,6 +311,43 @@ TEST_F(Contract, AWindowOutlineIsKeptAndReappliedForFree) {
         EXPECT_TRUE(f.setWindowRgn({}));  // an empty outline hides the whole window
         EXPECT_TRUE(f.windowRgn()->empty());
     });
+}
+
+// Captions are set as a rule before load, when the window does not exist yet; one set
+// afterwards must reach the window too, not only the model.
+TEST_F(Contract, ACaptionSetAfterLoadReachesTheWindow) {
+    inEvent([&] {
+        form().label.setCaption("before");
+        form().show();
+    });
+    driver_->runFor(50);
+    ASSERT_EQ(driver_->shownText(form().label), "before");
+    inEvent([&] {
+        TestForm& f = form();
+        f.setCaption("新しい題");
+        f.label.setCaption("ラベル");
+        f.ok.setCaption("決定");
+        f.a.setCaption("一つ目");
+        f.check.setCaption("固定");
+        f.frame.setCaption("枠");
+    });
+    driver_->runFor(50);
+    TestForm& f = form();
+    EXPECT_EQ(driver_->shownTitle(f), "新しい題");
+    const std::vector<std::pair<const tk::Control*, std::string>> shown = {
+        {&f.label, "ラベル"}, {&f.ok, "決定"},  {&f.a, "一つ目"},
+        {&f.check, "固定"},   {&f.frame, "枠"}, {&f.b, "B"}};
+    for (const auto& [control, text] : shown)
+        EXPECT_EQ(driver_->shownText(*control), text) << control->name();
+}
+
+// The run's random numbers are the classic unseeded sequence on every backend, the same
+// at every start.
+TEST_F(Contract, RndHandsOutTheUnseededClassicSequence) {
+    const float expected[] = {0.7055475f, 0.533424f, 0.5795186f, 0.2895625f, 0.301948f};
+    for (float e : expected) EXPECT_NEAR(tk::Rnd(), e, 5e-7f);
+    app_->random().inject({0.25f});
+    EXPECT_EQ(tk::Rnd(), 0.25f);
 }
 
 TEST_F(Contract, UnitsFollowTheScreensTwipsPerPixel) {

@@ -18,6 +18,8 @@ class HeadlessDriver final : public Driver {
     void userClicks(tk::CommandButton& b) override { hl_.click(b); }
     void userCloses(tk::Form& f) override { hl_.close(f); }
     bool windowShown(const tk::Form& f) override { return hl_.isShownOnDesktop(f); }
+    std::string shownTitle(const tk::Form& f) override { return hl_.titleOf(f); }
+    std::string shownText(const tk::Control& c) override { return hl_.textOf(c); }
 
   private:
     tk::headless::HeadlessBackend hl_;

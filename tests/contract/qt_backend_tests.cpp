@@ -21,8 +21,8 @@ class Mascot : public tk::Form {
   public:
     Mascot() : tk::Form("Mascot") {
         setCaption("Mascot");
-        borderStyle = tk::BorderStyle::None;
-        showInTaskbar = false;
+        setBorderStyle(tk::BorderStyle::None);
+        setShowInTaskbar(false);
         setAutoRedraw(true);
         move(1500, 1500, 600, 450);  // 40 x 30 pixels at 15 twips per pixel
     }
@@ -34,11 +34,11 @@ class Dialog : public tk::Form {
         setCaption("設定ダイアログ");
         move(3000, 1500, 4500, 3000);
         box.move(150, 150, 2000, 300);
-        a.caption = "A";
+        a.setCaption("A");
         a.move(150, 600, 1500, 300);
-        b.caption = "B";
+        b.setCaption("B");
         b.move(150, 900, 1500, 300);
-        check.caption = "C";
+        check.setCaption("C");
         check.move(150, 1200, 1500, 300);
         combo.move(150, 1600, 2000, 300);
         box.Change = [this] {

@@ -4,8 +4,11 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QComboBox>
 #include <QElapsedTimer>
+#include <QGroupBox>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
@@ -141,6 +144,21 @@ void QtDriver::userCloses(tk::Form& form) {
 bool QtDriver::windowShown(const tk::Form& form) {
     const QWidget* w = backend_.windowOf(form);
     return w != nullptr && w->isVisible();
+}
+
+std::string QtDriver::shownTitle(const tk::Form& form) {
+    const QWidget* w = backend_.windowOf(form);
+    return w == nullptr ? std::string() : w->windowTitle().toStdString();
+}
+
+std::string QtDriver::shownText(const tk::Control& control) {
+    QWidget* w = backend_.widgetOf(control);
+    if (auto* l = qobject_cast<QLabel*>(w)) return l->text().toStdString();
+    if (auto* b = qobject_cast<QAbstractButton*>(w)) return b->text().toStdString();
+    if (auto* g = qobject_cast<QGroupBox*>(w)) return g->title().toStdString();
+    if (auto* e = qobject_cast<QLineEdit*>(w)) return e->text().toStdString();
+    if (auto* c = qobject_cast<QComboBox*>(w)) return c->currentText().toStdString();
+    return {};
 }
 
 std::unique_ptr<Driver> MakeDriver() {

@@ -25,6 +25,8 @@ class QtDriver final : public Driver {
     void userClicks(tk::CommandButton& button) override;
     void userCloses(tk::Form& form) override;
     bool windowShown(const tk::Form& form) override;
+    std::string shownTitle(const tk::Form& form) override;
+    std::string shownText(const tk::Control& control) override;
     // Runs the loop until `done` holds or `ms` milliseconds passed; whether it held.
     bool runUntil(const std::function<bool()>& done, int ms);
 

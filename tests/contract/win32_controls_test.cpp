@@ -10,7 +10,7 @@ namespace {
 
 struct Dialog : tk::Form {
     Dialog() : tk::Form("Dialog") {
-        borderStyle = tk::BorderStyle::FixedSingle;
+        setBorderStyle(tk::BorderStyle::FixedSingle);
         setCaption("Dialog");
         move(0, 0, 6000, 4000);
         Text1.move(120, 120, 2400, 300);
@@ -18,15 +18,15 @@ struct Dialog : tk::Form {
             ++changes;
             caretAtChange = Text1.selStart();
         };
-        Command1.caption = "OK";
+        Command1.setCaption("OK");
         Command1.move(120, 600, 1200, 400);
         Command1.Click = [this] { ++clicks; };
         Frame1.move(3000, 100, 2800, 2000);
-        Option1.caption = "一";
+        Option1.setCaption("一");
         Option1.move(100, 300, 2000, 300);
-        Option2.caption = "二";
+        Option2.setCaption("二");
         Option2.move(100, 700, 2000, 300);
-        Check1.caption = "check";
+        Check1.setCaption("check");
         Check1.move(120, 1200, 2000, 300);
         Combo1.move(120, 1700, 2400, 315);
         Combo1.Click = [this] { ++picks; };
@@ -77,11 +77,11 @@ COLORREF labelBackground(HWND label) {
 
 TEST_F(ControlTest, LabelsPaintTheirOwnOrTheFormsBackColour) {
     Dialog& d = app().ref<Dialog>();
-    d.backColor = tk::rgb(10, 20, 30);
-    d.Label1.backColor = tk::rgb(200, 100, 50);
+    d.setBackColor(tk::rgb(10, 20, 30));
+    d.Label1.setBackColor(tk::rgb(200, 100, 50));
     EXPECT_EQ(labelBackground(hwndOf(d.Label1)), RGB(200, 100, 50));
     // A see-through label shows the form beneath it, not whatever the screen held.
-    d.Label1.transparent = true;
+    d.Label1.setTransparent(true);
     EXPECT_EQ(labelBackground(hwndOf(d.Label1)), RGB(10, 20, 30));
 }
 

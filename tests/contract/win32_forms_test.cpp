@@ -12,8 +12,8 @@ using tk::Rect;
 
 struct Mascot : tk::Form {
     Mascot() : tk::Form("Mascot") {
-        borderStyle = tk::BorderStyle::None;
-        showInTaskbar = false;
+        setBorderStyle(tk::BorderStyle::None);
+        setShowInTaskbar(false);
         setCaption("Mascot");
         QueryUnload = [this](bool& cancel, tk::UnloadMode mode) {
             ++queries;
@@ -76,7 +76,7 @@ TEST_F(FormTest, PersistentImageIsPresentedOnlyWhenItChanged) {
     Mascot& m = app().ref<Mascot>();
     const float tx = backend().twipsPerPixelX();
     const float ty = backend().twipsPerPixelY();
-    m.backColor = tk::rgb(0, 0, 255);
+    m.setBackColor(tk::rgb(0, 0, 255));
     m.setAutoRedraw(true);
     m.move(20 * tx, 20 * ty, 16 * tx, 8 * ty);
     m.setTopMost();

@@ -25,7 +25,7 @@ namespace rgn_test {
 // A borderless form like the mascot window.
 class ShapedForm : public tk::Form {
   public:
-    ShapedForm() : tk::Form("Form1") { borderStyle = tk::BorderStyle::None; }
+    ShapedForm() : tk::Form("Form1") { setBorderStyle(tk::BorderStyle::None); }
 };
 
 inline constexpr tk::Pixel kKey = tk::rgb(255, 0, 255);

@@ -86,6 +86,9 @@ class HeadlessBackend final : public Backend {
     bool isShownOnDesktop(const Form& f) const;  // mapped: the form is visible
     // Outer rectangle of a form's window in screen pixels.
     Rect rectOf(const Form& f) const;
+    // The title a form's window shows and the text a control shows, as last handed over.
+    std::string titleOf(const Form& f) const;
+    std::string textOf(const Control& c) const;
 
     // ---- The user's actions; false when the control cannot take it (hidden, disabled)
     bool click(CommandButton& b);
@@ -143,6 +146,7 @@ class HeadlessBackend final : public Backend {
         Form* form = nullptr;
         WindowHandle handle = 0;
         bool topMost = false;
+        std::string title;
         std::vector<Rect> shape;
         uint64_t shapeUpdates = 0;
         uint64_t imageUpdates = 0;
@@ -169,6 +173,7 @@ class HeadlessBackend final : public Backend {
     WindowHandle foreground_ = 0;
     WindowHandle nextHandle_ = 0x10010;
     std::map<Timer*, TimerState> timers_;
+    std::map<const Control*, std::string> texts_;  // what each control shows
     uint64_t now_ = 0;
     uint64_t yields_ = 0;
     std::deque<std::string> popupAnswers_;

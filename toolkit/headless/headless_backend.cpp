@@ -119,7 +119,7 @@ bool HeadlessBackend::windowTitle(WindowHandle w, std::string& utf8) {
         return true;
     }
     if (const Form* f = formOf(w)) {
-        utf8 = f->caption();
+        utf8 = stateOf(*f)->title;
         return true;
     }
     return false;
@@ -179,17 +179,22 @@ void HeadlessBackend::attach(Form& f) {
     FormState st;
     st.form = &f;
     st.handle = nextHandle_++;
+    st.title = f.caption();
     forms_[&f] = st;
 }
 
 void HeadlessBackend::attach(Control& c) {
     if (c.kind() == ControlKind::Timer) rescheduleTimer(static_cast<Timer&>(c));
+    if (const std::string* text = ShownText(c)) texts_[&c] = *text;
 }
 
 void HeadlessBackend::update(Form& f, Prop p) {
     FormState* st = stateOf(f);
     if (st == nullptr) return;
     switch (p) {
+        case Prop::Caption:
+            st->title = f.caption();
+            break;
         case Prop::Visible:
             if (f.visible()) {
                 activateHandle(st->handle);  // a window manager activates a new window
@@ -207,13 +212,33 @@ void HeadlessBackend::update(Form& f, Prop p) {
 }
 
 void HeadlessBackend::update(Control& c, Prop p) {
-    if (c.kind() == ControlKind::Timer && (p == Prop::Interval || p == Prop::Enabled)) {
-        rescheduleTimer(static_cast<Timer&>(c));
+    switch (p) {
+        case Prop::Interval:
+        case Prop::Enabled:
+            if (c.kind() == ControlKind::Timer) rescheduleTimer(static_cast<Timer&>(c));
+            break;
+        case Prop::Caption:
+        case Prop::Text:
+            if (const std::string* text = ShownText(c)) texts_[&c] = *text;
+            break;
+        default:
+            break;
     }
 }
 
 void HeadlessBackend::detach(Control& c) {
     if (c.kind() == ControlKind::Timer) timers_.erase(static_cast<Timer*>(&c));
+    texts_.erase(&c);
+}
+
+std::string HeadlessBackend::titleOf(const Form& f) const {
+    const FormState* st = stateOf(f);
+    return st == nullptr ? std::string() : st->title;
+}
+
+std::string HeadlessBackend::textOf(const Control& c) const {
+    auto it = texts_.find(&c);
+    return it == texts_.end() ? std::string() : it->second;
 }
 
 void HeadlessBackend::detach(Form& f) {
@@ -230,7 +255,7 @@ WindowHandle HeadlessBackend::windowHandle(const Form& f) {
 }
 
 NonClient HeadlessBackend::nonClient(const Form& f) {
-    return f.borderStyle == BorderStyle::None ? NonClient{} : dialogFrame;
+    return f.borderStyle() == BorderStyle::None ? NonClient{} : dialogFrame;
 }
 
 bool HeadlessBackend::setWindowShape(Form& f, const std::vector<Rect>& banded) {
@@ -295,7 +320,7 @@ Menu* HeadlessBackend::popupMenu(Form& owner, Menu& root) {
     for (Menu* m : root.items()) {
         if (!m->visible()) continue;
         if (!shown.empty()) shown += "|";
-        shown += m->caption;
+        shown += m->caption();
     }
     std::string answer;
     if (!popupAnswers_.empty()) {
@@ -305,12 +330,12 @@ Menu* HeadlessBackend::popupMenu(Form& owner, Menu& root) {
     Menu* chosen = nullptr;
     for (Menu* m : root.items()) {
         if (!answer.empty() && m->visible() && m->enabled() && !m->isSeparator() &&
-            m->caption == answer) {
+            m->caption() == answer) {
             chosen = m;
             break;
         }
     }
-    record("popup", shown, chosen != nullptr ? chosen->caption : std::string());
+    record("popup", shown, chosen != nullptr ? chosen->caption() : std::string());
     return chosen;
 }
 

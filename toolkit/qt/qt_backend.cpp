@@ -221,7 +221,7 @@ Menu* QtBackend::popupMenu(Form& owner, Menu& root) {
             menu.addSeparator();
             continue;
         }
-        QAction* a = menu.addAction(toQString(m->caption));
+        QAction* a = menu.addAction(toQString(m->caption()));
         a->setEnabled(m->enabled());
         chosen[a] = m;
     }

@@ -126,6 +126,8 @@ class QtBackend final : public Backend {
     friend class FormWindow;
     void applyFormGeometry(Form& f);
     void applyFormFlags(Form& f);
+    void applyWindowKind(Form& f);
+    void nativeWindowRemade(Form& f);
     void applyVisible(Form& f);
     void showWindow(Form& f);
     void applyIcon(Form& f);

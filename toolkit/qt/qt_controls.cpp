@@ -238,10 +238,10 @@ void QtBackend::applyControl(Control& c, Prop p) {
             if (p == Prop::Caption) q->setText(toQString(l.caption()));
             if (p == Prop::Style || p == Prop::Caption) {
                 q->setTextFormat(Qt::PlainText);
-                q->setAlignment(alignmentOf(l.alignment));
-                q->setWordWrap(l.wordWrap);
-                q->setFont(fitOneLine(fontOf(l.font), q->text(), pixelRect(c)));
-                setBackground(q, l.backColor, !l.transparent);
+                q->setAlignment(alignmentOf(l.alignment()));
+                q->setWordWrap(l.wordWrap());
+                q->setFont(fitOneLine(fontOf(l.font()), q->text(), pixelRect(c)));
+                setBackground(q, l.backColor(), !l.transparent());
             }
             break;
         }
@@ -257,14 +257,14 @@ void QtBackend::applyControl(Control& c, Prop p) {
         case ControlKind::OptionButton: {
             const auto& o = static_cast<const OptionButton&>(c);
             auto* q = static_cast<QRadioButton*>(w);
-            if (p == Prop::Caption || p == Prop::Style) q->setText(toQString(o.caption));
+            if (p == Prop::Caption || p == Prop::Style) q->setText(toQString(o.caption()));
             if (p == Prop::Value) q->setChecked(o.value());
             break;
         }
         case ControlKind::CheckBox: {
             const auto& k = static_cast<const CheckBox&>(c);
             auto* q = static_cast<QCheckBox*>(w);
-            if (p == Prop::Caption || p == Prop::Style) q->setText(toQString(k.caption));
+            if (p == Prop::Caption || p == Prop::Style) q->setText(toQString(k.caption()));
             if (p == Prop::Value) {
                 q->setCheckState(k.value() == 1   ? Qt::Checked
                                  : k.value() == 2 ? Qt::PartiallyChecked
@@ -292,15 +292,15 @@ void QtBackend::applyControl(Control& c, Prop p) {
             const auto& b = static_cast<const CommandButton&>(c);
             auto* q = static_cast<QPushButton*>(w);
             if (p == Prop::Caption || p == Prop::Style) {
-                q->setText(toQString(b.caption));
-                q->setDefault(b.isDefault);
+                q->setText(toQString(b.caption()));
+                q->setDefault(b.isDefault());
             }
             break;
         }
         case ControlKind::Frame:
             if (p == Prop::Caption || p == Prop::Style) {
                 static_cast<QGroupBox*>(w)->setTitle(
-                    toQString(static_cast<const Frame&>(c).caption));
+                    toQString(static_cast<const Frame&>(c).caption()));
             }
             break;
         case ControlKind::PictureBox:
@@ -308,15 +308,15 @@ void QtBackend::applyControl(Control& c, Prop p) {
             if (p != Prop::Graphic && p != Prop::Style) break;
             const auto& b = static_cast<const PictureBox&>(c);
             std::optional<QColor> back;
-            if (b.kind() == ControlKind::PictureBox) back = toQColor(b.backColor);
-            static_cast<PictureWidget*>(w)->show(toPixmap(b.picture()), back, b.border);
+            if (b.kind() == ControlKind::PictureBox) back = toQColor(b.backColor());
+            static_cast<PictureWidget*>(w)->show(toPixmap(b.picture()), back, b.border());
             break;
         }
         case ControlKind::Line: {
             const auto& l = static_cast<const Line&>(c);
-            const QPoint from(TwipsToPixelsX(l.x1), TwipsToPixelsY(l.y1));
-            const QPoint to(TwipsToPixelsX(l.x2), TwipsToPixelsY(l.y2));
-            static_cast<LineWidget*>(w)->setLine(from, to, toQColor(l.color), l.borderWidth);
+            const QPoint from(TwipsToPixelsX(l.x1()), TwipsToPixelsY(l.y1()));
+            const QPoint to(TwipsToPixelsX(l.x2()), TwipsToPixelsY(l.y2()));
+            static_cast<LineWidget*>(w)->setLine(from, to, toQColor(l.color()), l.borderWidth());
             break;
         }
         default:

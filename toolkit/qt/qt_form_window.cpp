@@ -46,7 +46,7 @@ void FormWindow::paintEvent(QPaintEvent* e) {
     }
     if (!rest.isEmpty()) {
         painter.setClipRegion(rest);
-        painter.fillRect(rect(), toQColor(form_->backColor));
+        painter.fillRect(rect(), toQColor(form_->backColor()));
     }
 }
 
@@ -112,7 +112,7 @@ void FormWindow::keyPressEvent(QKeyEvent* e) {
         for (Control* c : form_->controls()) {
             if (c->kind() != ControlKind::CommandButton) continue;
             auto* b = static_cast<CommandButton*>(c);
-            if (b->isDefault && b->shown() && b->enabled()) {
+            if (b->isDefault() && b->shown() && b->enabled()) {
                 input::buttonClicked(*b);
                 return;
             }

@@ -38,7 +38,7 @@ void QtBackend::attach(Form& f) {
     // The native window exists from now on: its id is the form's handle.
     (void)w->winId();
     if (desktop_) SyncQtConnection();
-    if (!f.showInTaskbar) markSkipTaskbar(f);
+    if (!f.showInTaskbar()) markSkipTaskbar(f);
     applyIcon(f);
     applyFormGeometry(f);
 }
@@ -46,7 +46,7 @@ void QtBackend::attach(Form& f) {
 void QtBackend::applyFormFlags(Form& f) {
     FormWindow* w = windowOf(f);
     Qt::WindowFlags flags;
-    if (f.borderStyle == BorderStyle::None) {
+    if (f.borderStyle() == BorderStyle::None) {
         // The mascot: no frame, above other windows, and not a task of its own.
         flags = Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint;
     } else {
@@ -54,10 +54,35 @@ void QtBackend::applyFormFlags(Form& f) {
         // asks the window manager for every decoration, minimize and maximize included.
         flags = Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint |
                 Qt::WindowTitleHint;
-        if (f.closeButton) flags |= Qt::WindowCloseButtonHint;
+        if (f.closeButton()) flags |= Qt::WindowCloseButtonHint;
         if (f.topMost()) flags |= Qt::WindowStaysOnTopHint;
     }
     w->setWindowFlags(flags);
+}
+
+// Changing the flags makes a new native window: hand it the outline and the hints again.
+void QtBackend::nativeWindowRemade(Form& f) {
+    FormWindow* w = windowOf(f);
+    (void)w->winId();
+    if (desktop_) SyncQtConnection();
+    FormPeer* peer = peerOf(f);
+    if (peer->shape) {
+        const std::vector<Rect> shape = *peer->shape;
+        peer->shape.reset();
+        (void)setWindowShape(f, shape);
+    }
+    if (!f.showInTaskbar()) markSkipTaskbar(f);
+}
+
+// The border, task bar button or close button changed after the window was made.
+void QtBackend::applyWindowKind(Form& f) {
+    FormWindow* w = windowOf(f);
+    const bool wasVisible = w->isVisible();
+    applyFormFlags(f);
+    nativeWindowRemade(f);
+    peerOf(f)->applied.reset();
+    applyFormGeometry(f);
+    if (wasVisible) showWindow(f);
 }
 
 void QtBackend::applyIcon(Form& f) {
@@ -78,7 +103,7 @@ void QtBackend::applyFormGeometry(Form& f) {
     const bool resized = !peer->applied || peer->applied->size() != want.size();
     peer->applied = want;
     if (resized) {
-        if (f.borderStyle == BorderStyle::None) {
+        if (f.borderStyle() == BorderStyle::None) {
             w->resize(want.size());
         } else {
             w->setFixedSize(want.size());
@@ -120,7 +145,15 @@ void QtBackend::update(Form& f, Prop p) {
             applyIcon(f);
             break;
         case Prop::Canvas:
+            // A form without a persistent image shows only its back colour.
+            if (!f.autoRedraw()) {
+                w->update();
+                break;
+            }
             queuePresent(f);
+            break;
+        case Prop::Style:
+            applyWindowKind(f);
             break;
         default:
             break;
@@ -148,7 +181,7 @@ WindowHandle QtBackend::windowHandle(const Form& f) {
 }
 
 NonClient QtBackend::nonClient(const Form& f) {
-    if (f.borderStyle == BorderStyle::None) return {};
+    if (f.borderStyle() == BorderStyle::None) return {};
     const FormWindow* w = windowOf(f);
     if (w != nullptr && w->isVisible()) {
         const QRect outer = w->frameGeometry();
@@ -159,7 +192,7 @@ NonClient QtBackend::nonClient(const Form& f) {
 }
 
 void QtBackend::learnFrame(Form& f) {
-    if (f.borderStyle == BorderStyle::None) return;
+    if (f.borderStyle() == BorderStyle::None) return;
     const FormWindow* w = windowOf(f);
     if (w == nullptr || !w->isVisible()) return;
     const QRect outer = w->frameGeometry();
@@ -208,19 +241,8 @@ void QtBackend::setTopMost(Form& f) {
     FormWindow* w = windowOf(f);
     if (w == nullptr) return;
     if (!w->windowFlags().testFlag(Qt::WindowStaysOnTopHint)) {
-        // Changing the flags makes a new native window: hand it the outline again.
-        const bool wasVisible = w->isVisible();
         w->setWindowFlag(Qt::WindowStaysOnTopHint, true);
-        (void)w->winId();
-        if (desktop_) SyncQtConnection();
-        FormPeer* peer = peerOf(f);
-        if (peer->shape) {
-            const std::vector<Rect> shape = *peer->shape;
-            peer->shape.reset();
-            (void)setWindowShape(f, shape);
-        }
-        if (!f.showInTaskbar) markSkipTaskbar(f);
-        (void)wasVisible;
+        nativeWindowRemade(f);
     }
     if (!w->isVisible()) {
         showWindow(f);
@@ -237,9 +259,9 @@ void QtBackend::showWindow(Form& f) {
     FormWindow* w = windowOf(f);
     w->show();
     peerOf(f)->mappedOnce = true;
-    if (!f.showInTaskbar) markSkipTaskbar(f);
+    if (!f.showInTaskbar()) markSkipTaskbar(f);
     queuePresent(f);
-    if (f.borderStyle != BorderStyle::None) {
+    if (f.borderStyle() != BorderStyle::None) {
         // The window manager frames the window some time after it is mapped, and Qt tells no
         // widget when the frame's size arrives: look again a few times.
         QPointer<FormWindow> guard = w;
@@ -326,7 +348,8 @@ bool QtBackend::takeImage(Form& f) {
 bool QtBackend::presentDirectly(Form& f) {
     FormPeer* peer = peerOf(f);
     FormWindow* w = windowOf(f);
-    if (desktop_ == nullptr || f.borderStyle != BorderStyle::None || !f.autoRedraw()) return false;
+    if (desktop_ == nullptr || f.borderStyle() != BorderStyle::None || !f.autoRedraw())
+        return false;
     // A new native window (made when the flags change) is asked about afresh.
     if (!peer->direct.prepare(static_cast<uint32_t>(w->winId()))) return false;
     if (!w->paintsDirectly()) w->paintDirectly();
@@ -344,11 +367,11 @@ void QtBackend::putPresented(Form& f, Rect area) {
     }
     // Beyond the picture: the strip to its right and the strip below it.
     if (area.right > iw) {
-        (void)peer->direct.fill(f.backColor, {std::max(area.left, iw), area.top, area.right,
-                                              std::min(area.bottom, ih)});
+        (void)peer->direct.fill(f.backColor(), {std::max(area.left, iw), area.top, area.right,
+                                                std::min(area.bottom, ih)});
     }
     if (area.bottom > ih) {
-        (void)peer->direct.fill(f.backColor,
+        (void)peer->direct.fill(f.backColor(),
                                 {area.left, std::max(area.top, ih), area.right, area.bottom});
     }
     peer->direct.flush();
@@ -372,7 +395,7 @@ void QtBackend::exposed(Form& f, Rect area) {
 // is answered by that upload.
 bool QtBackend::exposureCovered(uint32_t window, uint32_t sequence) {
     Form* f = formOf(window);
-    if (f == nullptr || f->borderStyle != BorderStyle::None) return false;
+    if (f == nullptr || f->borderStyle() != BorderStyle::None) return false;
     FormPeer* peer = peerOf(*f);
     FormWindow* w = windowOf(*f);
     if (peer == nullptr || w == nullptr || !w->isVisible() || !w->testAttribute(Qt::WA_Mapped))

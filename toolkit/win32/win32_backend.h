@@ -112,6 +112,8 @@ class Win32Backend final : public Backend {
     void present(FormPeer& p);
     void placeForm(FormPeer& p);
     void applyIcon(FormPeer& p);
+    void applyCloseButton(FormPeer& p);
+    void applyStyle(FormPeer& p);
 
     void createControlWindow(Control& c, ControlPeer& p, HWND parent);
     void placeControl(Control& c);

@@ -104,12 +104,12 @@ void Win32Backend::onCommand(FormPeer&, WPARAM wp, LPARAM lp) {
 
 LRESULT Win32Backend::onCtlColor(FormPeer& fp, HDC dc, HWND child) {
     ControlPeer* p = peerOfWindow(child);
-    Pixel back = fp.form->backColor;
+    Pixel back = fp.form->backColor();
     bool transparent = false;
     if (p != nullptr && p->control->kind() == ControlKind::Label) {
         const auto& l = static_cast<const Label&>(*p->control);
-        transparent = l.transparent;
-        if (!transparent) back = l.backColor;
+        transparent = l.transparent();
+        if (!transparent) back = l.backColor();
     }
     SetBkColor(dc, colorRef(back));
     // A see-through label shows what lies beneath it, the form's plain back colour: a
@@ -128,7 +128,7 @@ void Win32Backend::onDrawItem(const DRAWITEMSTRUCT& di) {
     ControlPeer* p = peerOfWindow(di.hwndItem);
     if (p == nullptr) return;
     const auto& box = static_cast<const PictureBox&>(*p->control);
-    HBRUSH back = CreateSolidBrush(colorRef(box.backColor));
+    HBRUSH back = CreateSolidBrush(colorRef(box.backColor()));
     if (back != nullptr) {
         FillRect(di.hDC, &di.rcItem, back);
         DeleteObject(back);

@@ -34,10 +34,10 @@ WindowKind windowKindOf(const Control& c) {
     switch (c.kind()) {
         case ControlKind::Label: {
             const auto& l = static_cast<const Label&>(c);
-            DWORD s = l.alignment == Align::Center  ? SS_CENTER
-                      : l.alignment == Align::Right ? SS_RIGHT
-                      : l.wordWrap                  ? SS_LEFT
-                                                    : SS_LEFTNOWORDWRAP;
+            DWORD s = l.alignment() == Align::Center  ? SS_CENTER
+                      : l.alignment() == Align::Right ? SS_RIGHT
+                      : l.wordWrap()                  ? SS_LEFT
+                                                      : SS_LEFTNOWORDWRAP;
             return {L"STATIC", static_cast<DWORD>(s | SS_NOPREFIX), 0};
         }
         case ControlKind::TextBox:
@@ -53,7 +53,7 @@ WindowKind windowKindOf(const Control& c) {
                     static_cast<DWORD>(CBS_DROPDOWN | CBS_AUTOHSCROLL | WS_VSCROLL | WS_TABSTOP),
                     0};
         case ControlKind::CommandButton: {
-            const bool def = static_cast<const CommandButton&>(c).isDefault;
+            const bool def = static_cast<const CommandButton&>(c).isDefault();
             return {L"BUTTON",
                     static_cast<DWORD>((def ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON) | WS_TABSTOP), 0};
         }
@@ -62,7 +62,7 @@ WindowKind windowKindOf(const Control& c) {
                     static_cast<DWORD>(WS_EX_TRANSPARENT)};
         case ControlKind::PictureBox:
         case ControlKind::ImageBox: {
-            const bool border = static_cast<const PictureBox&>(c).border;
+            const bool border = static_cast<const PictureBox&>(c).border();
             return {L"STATIC", static_cast<DWORD>(SS_OWNERDRAW),
                     border ? WS_EX_CLIENTEDGE : DWORD{0}};
         }
@@ -157,7 +157,7 @@ void Win32Backend::updateVisibility(Control& c) {
 
 void Win32Backend::applyFont(Control& c, ControlPeer& p) {
     const Font* font = nullptr;
-    if (c.kind() == ControlKind::Label) font = &static_cast<Label&>(c).font;
+    if (c.kind() == ControlKind::Label) font = &static_cast<Label&>(c).font();
     HFONT made = nullptr;
     if (font != nullptr && !font->name.empty()) {
         HDC screen = GetDC(nullptr);
@@ -175,33 +175,9 @@ void Win32Backend::applyFont(Control& c, ControlPeer& p) {
 }
 
 void Win32Backend::applyText(Control& c, ControlPeer& p) {
-    std::string text;
-    switch (c.kind()) {
-        case ControlKind::Label:
-            text = static_cast<Label&>(c).caption();
-            break;
-        case ControlKind::TextBox:
-            text = static_cast<TextBox&>(c).text();
-            break;
-        case ControlKind::OptionButton:
-            text = static_cast<OptionButton&>(c).caption;
-            break;
-        case ControlKind::CheckBox:
-            text = static_cast<CheckBox&>(c).caption;
-            break;
-        case ControlKind::ComboBox:
-            text = static_cast<ComboBox&>(c).text();
-            break;
-        case ControlKind::CommandButton:
-            text = static_cast<CommandButton&>(c).caption;
-            break;
-        case ControlKind::Frame:
-            text = static_cast<Frame&>(c).caption;
-            break;
-        default:
-            return;
-    }
-    const std::wstring wide = Widen(text);
+    const std::string* text = ShownText(c);
+    if (text == nullptr) return;
+    const std::wstring wide = Widen(*text);
     // The program's own text raises no EN_CHANGE of ours: the model has run Change already.
     ++p.settingText;
     SetWindowTextW(p.hwnd, wide.c_str());
@@ -309,10 +285,21 @@ void Win32Backend::update(Control& c, Prop prop) {
                 applyGraphic(static_cast<PictureBox&>(c), *p);
             }
             break;
-        case Prop::Style:
+        case Prop::Style: {
+            // Alignment, word wrap, the default button and the border are window styles.
+            const WindowKind k = windowKindOf(c);
+            const LONG_PTR keep =
+                GetWindowLongPtrW(p->hwnd, GWL_STYLE) & (WS_VISIBLE | WS_DISABLED);
+            SetWindowLongPtrW(p->hwnd, GWL_STYLE,
+                              static_cast<LONG_PTR>(k.style | WS_CHILD | WS_CLIPSIBLINGS) | keep);
+            SetWindowLongPtrW(p->hwnd, GWL_EXSTYLE, static_cast<LONG_PTR>(k.exStyle));
+            SetWindowPos(
+                p->hwnd, nullptr, 0, 0, 0, 0,
+                SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
             applyFont(c, *p);
             InvalidateRect(p->hwnd, nullptr, TRUE);
             break;
+        }
         default:
             break;
     }

@@ -24,7 +24,7 @@ bool fillMenu(HMENU menu, const Menu& root, std::map<UINT, Menu*>& ids, UINT& ne
             if (!AppendMenuW(menu, MF_SEPARATOR, 0, nullptr)) return false;
             continue;
         }
-        const std::wstring text = Widen(m->caption);
+        const std::wstring text = Widen(m->caption());
         const UINT state = m->enabled() ? MF_ENABLED : MF_GRAYED;
         if (!m->items().empty()) {
             HMENU sub = CreatePopupMenu();

@@ -19,14 +19,14 @@ FormPeer* peerOf(const Form& f) {
 }
 
 DWORD styleOf(const Form& f) {
-    if (f.borderStyle == BorderStyle::None) return WS_POPUP | WS_CLIPCHILDREN;
+    if (f.borderStyle() == BorderStyle::None) return WS_POPUP | WS_CLIPCHILDREN;
     return WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN;
 }
 
 DWORD exStyleOf(const Form& f) {
-    DWORD ex = f.showInTaskbar ? WS_EX_APPWINDOW : WS_EX_TOOLWINDOW;
-    if (f.borderStyle == BorderStyle::None) ex |= WS_EX_TOOLWINDOW | WS_EX_TOPMOST;
-    if (f.borderStyle == BorderStyle::FixedDialog) ex |= WS_EX_DLGMODALFRAME;
+    DWORD ex = f.showInTaskbar() ? WS_EX_APPWINDOW : WS_EX_TOOLWINDOW;
+    if (f.borderStyle() == BorderStyle::None) ex |= WS_EX_TOOLWINDOW | WS_EX_TOPMOST;
+    if (f.borderStyle() == BorderStyle::FixedDialog) ex |= WS_EX_DLGMODALFRAME;
     return ex;
 }
 
@@ -62,9 +62,7 @@ void Win32Backend::attach(Form& f) {
                              0, 0, nullptr, nullptr, instance_, &p);
     if (p.hwnd == nullptr) return;  // the form stays without a window; its state still works
     SetWindowLongPtrW(p.hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(&p));
-    if (!f.closeButton) {
-        if (HMENU sys = GetSystemMenu(p.hwnd, FALSE)) EnableMenuItem(sys, SC_CLOSE, MF_GRAYED);
-    }
+    applyCloseButton(p);
     f.peer = std::move(owned);
     forms_.push_back(&p);
     placeForm(p);
@@ -96,6 +94,22 @@ void Win32Backend::placeForm(FormPeer& p) {
     p.placedOnce = true;
     SetWindowPos(p.hwnd, nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top,
                  SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOOWNERZORDER);
+}
+
+void Win32Backend::applyCloseButton(FormPeer& p) {
+    if (HMENU sys = GetSystemMenu(p.hwnd, FALSE)) {
+        EnableMenuItem(sys, SC_CLOSE, p.form->closeButton() ? MF_ENABLED : MF_GRAYED);
+    }
+}
+
+// The kind of window changed after it was made: the new styles and a new frame.
+void Win32Backend::applyStyle(FormPeer& p) {
+    const LONG_PTR keep = GetWindowLongPtrW(p.hwnd, GWL_STYLE) & WS_VISIBLE;
+    SetWindowLongPtrW(p.hwnd, GWL_STYLE, static_cast<LONG_PTR>(styleOf(*p.form)) | keep);
+    SetWindowLongPtrW(p.hwnd, GWL_EXSTYLE, static_cast<LONG_PTR>(exStyleOf(*p.form)));
+    SetWindowPos(p.hwnd, nullptr, 0, 0, 0, 0,
+                 SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
+    applyCloseButton(p);
 }
 
 void Win32Backend::applyIcon(FormPeer& p) {
@@ -134,7 +148,15 @@ void Win32Backend::update(Form& f, Prop p) {
         case Prop::Icon:
             applyIcon(*fp);
             break;
+        case Prop::Style:
+            applyStyle(*fp);
+            break;
         case Prop::Canvas:
+            // A form without a persistent image shows only its back colour.
+            if (!f.autoRedraw()) {
+                InvalidateRect(fp->hwnd, nullptr, TRUE);
+                break;
+            }
             // Presented once the handler returns to the loop: a tick's clear and paint
             // reach the screen as one picture.
             if (!fp->presentPending) {
@@ -250,7 +272,7 @@ void Win32Backend::onPaint(FormPeer& p) {
             DeleteDC(mem);
         }
     }
-    const Pixel back = f.autoRedraw() ? f.image().pixel(-1, -1) : f.backColor;
+    const Pixel back = f.autoRedraw() ? f.image().pixel(-1, -1) : f.backColor();
     if (p.backBrush == nullptr || p.backBrushColor != back) {
         if (p.backBrush != nullptr) DeleteObject(p.backBrush);
         p.backBrush = CreateSolidBrush(RGB(red(back), green(back), blue(back)));
@@ -269,12 +291,12 @@ void Win32Backend::onPaint(FormPeer& p) {
     for (const Control* c : f.controls()) {
         if (c->kind() != ControlKind::Line || !c->shown()) continue;
         const auto& l = static_cast<const Line&>(*c);
-        HPEN pen = CreatePen(PS_SOLID, std::max(1, l.borderWidth),
-                             RGB(red(l.color), green(l.color), blue(l.color)));
+        HPEN pen = CreatePen(PS_SOLID, std::max(1, l.borderWidth()),
+                             RGB(red(l.color()), green(l.color()), blue(l.color())));
         if (pen == nullptr) continue;
         HGDIOBJ old = SelectObject(dc, pen);
-        MoveToEx(dc, TwipsToPixelsX(l.x1), TwipsToPixelsY(l.y1), nullptr);
-        LineTo(dc, TwipsToPixelsX(l.x2), TwipsToPixelsY(l.y2));
+        MoveToEx(dc, TwipsToPixelsX(l.x1()), TwipsToPixelsY(l.y1()), nullptr);
+        LineTo(dc, TwipsToPixelsX(l.x2()), TwipsToPixelsY(l.y2()));
         SelectObject(dc, old);
         DeleteObject(pen);
     }

@@ -170,7 +170,7 @@ bool Win32Backend::dialogMessage(MSG& msg) {
     if (msg.message == WM_KEYDOWN && msg.wParam == VK_RETURN) {
         for (Control* c : p->form->controls()) {
             if (c->kind() == ControlKind::CommandButton &&
-                static_cast<CommandButton*>(c)->isDefault && c->shown() && c->enabled()) {
+                static_cast<CommandButton*>(c)->isDefault() && c->shown() && c->enabled()) {
                 input::buttonClicked(*static_cast<CommandButton*>(c));
                 return true;
             }
