@@ -12,6 +12,7 @@
 
 #include "tests/contract/qt_driver.h"
 #include "toolkit/qt/qt_form_window.h"
+#include "toolkit/x11/xcb_util.h"
 
 namespace {
 
@@ -221,7 +222,7 @@ TEST_F(QtBackendTest, TheOutlineReachesTheServerRectangleForRectangle) {
         EXPECT_EQ(qt().windowOf(m)->mask(), expected);
         return;
     }
-    xcb_connection_t* c = qt().desktop()->connection();
+    xcb_connection_t* c = tk::x11::SharedConnection();  // the connection that made the window
     const auto w = static_cast<xcb_window_t>(m.hWnd());
     for (xcb_shape_sk_t kind : {XCB_SHAPE_SK_BOUNDING, XCB_SHAPE_SK_INPUT}) {
         std::unique_ptr<xcb_shape_get_rectangles_reply_t, decltype(&std::free)> r(

@@ -109,20 +109,15 @@ class Win32Driver final : public Driver {
     }
 
     std::string shownTitle(const tk::Form& form) override {
-        return textOf(tk::win32::Win32Backend::hwndOf(form));
+        HWND h = tk::win32::Win32Backend::hwndOf(form);
+        return h == nullptr ? std::string() : tk::win32::Narrow(textOf(h));
     }
     std::string shownText(const tk::Control& control) override {
-        return textOf(tk::win32::Win32Backend::hwndOf(control));
+        HWND h = tk::win32::Win32Backend::hwndOf(control);
+        return h == nullptr ? std::string() : tk::win32::Narrow(textOf(h));
     }
 
   private:
-    static std::string textOf(HWND h) {
-        if (h == nullptr) return {};
-        wchar_t buf[512] = {};
-        GetWindowTextW(h, buf, 512);
-        return tk::win32::Narrow(buf);
-    }
-
     static VOID CALLBACK onTimer(HWND, UINT, UINT_PTR, DWORD) {
         if (g_driver != nullptr) g_driver->answerModals();
     }

@@ -2,6 +2,7 @@
 // window and keys through the X11 layer, the modal dialogs and the message loop.
 #include "toolkit/qt/qt_backend.h"
 
+#include <QAbstractNativeEventFilter>
 #include <QApplication>
 #include <QCursor>
 #include <QFileDialog>
@@ -14,13 +15,14 @@
 #include <QScreen>
 #include <QTimer>
 #include <algorithm>
+#include <functional>
 #include <map>
 
 #include "toolkit/paths.h"
 #include "toolkit/qt/qt_form_window.h"
-#include "toolkit/qt/qt_frame_probe.h"
-#include "toolkit/qt/qt_x11_shape.h"
-#include "toolkit/qt/qt_x11_state.h"
+#include "toolkit/x11/x11_desktop.h"
+#include "toolkit/x11/x11_frame_probe.h"
+#include "toolkit/x11/xcb_util.h"
 
 namespace tk::qt {
 
@@ -41,6 +43,26 @@ class ModalScope {
 
   private:
     std::vector<QPointer<QWidget>>& list_;
+};
+
+// Hands every Expose event of Qt's connection to `covered` (the window and the number of the
+// last request the server had handled when it made the event) and drops the event when
+// `covered` says a full upload of the window follows it anyway.
+class ExposeFilter final : public QAbstractNativeEventFilter {
+  public:
+    using Covered = std::function<bool(uint32_t window, uint32_t sequence)>;
+    explicit ExposeFilter(Covered covered) : covered_(std::move(covered)) {}
+    bool nativeEventFilter(const QByteArray& type, void* message, qintptr* result) override {
+        (void)result;
+        if (message == nullptr || type != QByteArrayLiteral("xcb_generic_event_t")) return false;
+        const auto* e = static_cast<const xcb_generic_event_t*>(message);
+        if ((e->response_type & 0x7F) != XCB_EXPOSE) return false;
+        const auto* x = static_cast<const xcb_expose_event_t*>(message);
+        return covered_ && covered_(x->window, e->full_sequence);
+    }
+
+  private:
+    Covered covered_;
 };
 
 float twipsPerPixel(qreal dpi) {
@@ -70,15 +92,17 @@ QtBackend::QtBackend() {
     if (QGuiApplication::platformName() == QLatin1String("xcb")) {
         std::string why;
         desktop_ = x11::Desktop::open(nullptr, &why);
+        auto* native = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+        x11::SetSharedConnection(native != nullptr ? native->connection() : nullptr);
     }
     if (desktop_) {
-        const x11::Desktop::Caps c = desktop_->capabilities();
-        caps_.foregroundWindow = c.activeWindow;
+        const DesktopLink::Offers o = desktop_->offers();
+        caps_.foregroundWindow = o.foregroundWindow;
         caps_.giveForeground = true;  // without a window manager the layer focuses directly
-        caps_.workArea = c.workArea;
-        caps_.syntheticKeys = c.xtest;
-        caps_.windowShape = c.shape;
-        if (c.frameExtents) dialogFrame_ = RequestDialogFrame(500);
+        caps_.workArea = o.workArea;
+        caps_.syntheticKeys = o.syntheticKeys;
+        caps_.windowShape = o.windowShape;
+        if (o.frameExtents) dialogFrame_ = x11::RequestDialogFrame(500);
         exposeFilter_ = std::make_unique<ExposeFilter>(
             [this](uint32_t w, uint32_t seq) { return exposureCovered(w, seq); });
         QCoreApplication::instance()->installNativeEventFilter(exposeFilter_.get());
@@ -97,6 +121,7 @@ QtBackend::~QtBackend() {
     for (QTimer* t : timers_) t->stop();
     if (exposeFilter_ && QCoreApplication::instance() != nullptr)
         QCoreApplication::instance()->removeNativeEventFilter(exposeFilter_.get());
+    if (desktop_) x11::SetSharedConnection(nullptr);
 }
 
 // ---- The program's own files --------------------------------------------------------------
@@ -158,31 +183,31 @@ Form* QtBackend::formOf(WindowHandle w) const {
 
 WindowHandle QtBackend::foregroundWindow() {
     if (!desktop_ || !caps_.foregroundWindow) return 0;
-    return desktop_->activeWindow();
+    return desktop_->foregroundWindow();
 }
 
 bool QtBackend::windowTitle(WindowHandle w, std::string& utf8) {
-    // Our own windows are known without asking the server; their title is their caption.
+    // Our own windows are known without asking the server: the title their widget shows.
     if (const Form* f = formOf(w)) {
-        utf8 = f->caption();
+        utf8 = toUtf8(windowOf(*f)->windowTitle());
         return true;
     }
-    if (!desktop_ || w == 0 || w > 0xFFFFFFFFu) return false;
+    if (!desktop_ || w == 0) return false;
     Rect unused;
-    if (!desktop_->outerRect(static_cast<uint32_t>(w), unused)) return false;
-    utf8 = desktop_->title(static_cast<uint32_t>(w));
+    if (!desktop_->outerRect(w, unused)) return false;
+    utf8 = desktop_->title(w);
     return true;
 }
 
 bool QtBackend::windowRect(WindowHandle w, Rect& px) {
-    if (!desktop_ || w == 0 || w > 0xFFFFFFFFu) {
+    if (!desktop_ || w == 0) {
         const Form* f = formOf(w);
         if (f == nullptr) return false;
         const QRect g = windowOf(*f)->frameGeometry();
         px = {g.x(), g.y(), g.x() + g.width(), g.y() + g.height()};
         return true;
     }
-    return desktop_->outerRect(static_cast<uint32_t>(w), px);
+    return desktop_->outerRect(w, px);
 }
 
 void QtBackend::setForegroundWindow(WindowHandle w) {
@@ -190,11 +215,11 @@ void QtBackend::setForegroundWindow(WindowHandle w) {
         activate(*f);
         return;
     }
-    if (!desktop_ || w == 0 || w > 0xFFFFFFFFu) return;
+    if (!desktop_ || w == 0) return;
     // Our windows' own requests (a map that the window manager answers by activating the new
     // window, say) must reach the server first, or they would take the foreground back.
-    SyncQtConnection();
-    (void)desktop_->activate(static_cast<uint32_t>(w));
+    x11::Sync(x11::SharedConnection());
+    (void)desktop_->activate(w);
 }
 
 void QtBackend::keyEvent(uint8_t vk, bool keyUp) {

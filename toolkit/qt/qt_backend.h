@@ -1,5 +1,7 @@
 // The Linux desktop backend: the toolkit's forms and controls mirrored on Qt 6 Widgets, and
-// the desktop (foreground window, work area, synthetic keys, outlines) through the X11 layer.
+// the desktop (foreground window, work area, synthetic keys, task bar hint) through a
+// desktop link, the X11 layer (toolkit/x11) on X. Outlines and the mascot's picture go on
+// Qt's own X connection, in order with Qt's drawing.
 //
 // The model (toolkit/forms.cpp, controls.cpp) owns every piece of state; the widgets only show
 // it. Whatever the user does reaches the program through tk::input, and state the program sets
@@ -17,9 +19,9 @@
 #include <string>
 #include <vector>
 
-#include "toolkit/qt/qt_x11_image.h"
-#include "toolkit/qt/x11_desktop.h"
+#include "toolkit/desktop_link.h"
 #include "toolkit/toolkit.h"
+#include "toolkit/x11/x11_image.h"
 
 class QTimer;
 class QAbstractNativeEventFilter;
@@ -48,7 +50,7 @@ struct FormPeer : Form::Peer {
     bool uploadOwed = false;  // an exposure was left to the queued present: it must upload
     // The mascot's picture goes to the X server directly, past Qt's painting: once set up,
     // Qt paints nothing of the window.
-    X11ImagePut direct;
+    x11::X11ImagePut direct;
     bool mappedOnce = false;
 };
 
@@ -109,7 +111,7 @@ class QtBackend final : public Backend {
 
     // ---- For the contract tests and the end-to-end checks ----
     bool onX11() const { return desktop_ != nullptr; }
-    x11::Desktop* desktop() { return desktop_.get(); }
+    DesktopLink* desktop() { return desktop_.get(); }
     FormWindow* windowOf(const Form& f) const;
     QWidget* widgetOf(const Control& c) const;
     // Presents queued persistent images now (normally done once the current event is over).
@@ -147,7 +149,7 @@ class QtBackend final : public Backend {
     QRect pixelRect(const Control& c) const;
 
     Capabilities caps_;
-    std::unique_ptr<x11::Desktop> desktop_;
+    std::unique_ptr<DesktopLink> desktop_;
     std::set<Form*> forms_;
     std::set<QTimer*> timers_;
     // The frame a window manager put around our dialogs, once seen on a mapped window.

@@ -8,8 +8,8 @@
 
 #include "toolkit/qt/qt_backend.h"
 #include "toolkit/qt/qt_form_window.h"
-#include "toolkit/qt/qt_x11_shape.h"
-#include "toolkit/qt/qt_x11_state.h"
+#include "toolkit/x11/x11_shape.h"
+#include "toolkit/x11/xcb_util.h"
 
 namespace tk::qt {
 
@@ -37,7 +37,7 @@ void QtBackend::attach(Form& f) {
     w->setWindowTitle(toQString(f.caption()));
     // The native window exists from now on: its id is the form's handle.
     (void)w->winId();
-    if (desktop_) SyncQtConnection();
+    if (desktop_) x11::Sync(x11::SharedConnection());
     if (!f.showInTaskbar()) markSkipTaskbar(f);
     applyIcon(f);
     applyFormGeometry(f);
@@ -64,7 +64,7 @@ void QtBackend::applyFormFlags(Form& f) {
 void QtBackend::nativeWindowRemade(Form& f) {
     FormWindow* w = windowOf(f);
     (void)w->winId();
-    if (desktop_) SyncQtConnection();
+    if (desktop_) x11::Sync(x11::SharedConnection());
     FormPeer* peer = peerOf(f);
     if (peer->shape) {
         const std::vector<Rect> shape = *peer->shape;
@@ -125,7 +125,7 @@ void QtBackend::applyVisible(Form& f) {
 void QtBackend::markSkipTaskbar(Form& f) {
     FormWindow* w = windowOf(f);
     if (desktop_ == nullptr || w == nullptr) return;
-    SetSkipTaskbar(*desktop_, static_cast<uint32_t>(w->winId()), w->isVisible());
+    (void)desktop_->setSkipTaskbar(static_cast<WindowHandle>(w->winId()), w->isVisible());
 }
 
 void QtBackend::update(Form& f, Prop p) {
@@ -217,7 +217,8 @@ bool QtBackend::setWindowShape(Form& f, const std::vector<Rect>& banded) {
         // paints and uploads the window in one piece. Sent on Qt's connection, the outline
         // reaches the server in order with the window's own requests and needs no round trip.
         if (!caps_.windowShape) return false;
-        if (!SetBoundingShape(static_cast<uint32_t>(w->winId()), banded, peer->shapeCheck))
+        if (!x11::SetShape(x11::SharedConnection(), static_cast<uint32_t>(w->winId()), banded,
+                           peer->shapeCheck))
             return false;
         peer->shapeSequence = peer->shapeCheck;
     } else {
@@ -278,7 +279,7 @@ void QtBackend::activate(Form& f) {
     if (w == nullptr || !w->isVisible()) return;
     w->raise();
     w->activateWindow();
-    if (desktop_) (void)desktop_->activate(static_cast<uint32_t>(w->winId()));
+    if (desktop_) (void)desktop_->activate(static_cast<WindowHandle>(w->winId()));
 }
 
 // ---- Presenting the persistent image --------------------------------------------------------
@@ -400,8 +401,9 @@ bool QtBackend::exposureCovered(uint32_t window, uint32_t sequence) {
     FormWindow* w = windowOf(*f);
     if (peer == nullptr || w == nullptr || !w->isVisible() || !w->testAttribute(Qt::WA_Mapped))
         return false;
-    if (peer->coveredSequence && sentNoLater(sequence, *peer->coveredSequence)) return true;
-    if (peer->presentQueued && peer->shapeSequence && sentNoLater(sequence, *peer->shapeSequence)) {
+    if (peer->coveredSequence && x11::sentNoLater(sequence, *peer->coveredSequence)) return true;
+    if (peer->presentQueued && peer->shapeSequence &&
+        x11::sentNoLater(sequence, *peer->shapeSequence)) {
         peer->uploadOwed = true;
         return true;
     }
