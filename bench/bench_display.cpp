@@ -15,7 +15,7 @@
 #include "region/region_store.h"
 #include "tests/support/bmp.h"
 #include "toolkit/gdi_region.h"
-#include "toolkit/headless/headless.h"
+#include "toolkit/headless/headless_backend.h"
 #include "toolkit/paths.h"
 
 namespace {

@@ -1,6 +1,6 @@
 // The contract suite's driver for the headless backend.
 #include "tests/contract/contract_driver.h"
-#include "toolkit/headless/headless.h"
+#include "toolkit/headless/headless_backend.h"
 
 namespace contract {
 

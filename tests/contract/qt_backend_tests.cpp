@@ -11,7 +11,7 @@
 #include <memory>
 
 #include "tests/contract/qt_driver.h"
-#include "toolkit/qt/qt_form_window.h"
+#include "toolkit/qt/qt_forms.h"
 #include "toolkit/x11/xcb_util.h"
 
 namespace {

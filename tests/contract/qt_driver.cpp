@@ -16,7 +16,7 @@
 #include <QTimer>
 #include <memory>
 
-#include "toolkit/qt/qt_form_window.h"
+#include "toolkit/qt/qt_forms.h"
 
 namespace contract {
 

@@ -10,7 +10,6 @@
 
 #include "tests/contract/contract_driver.h"
 #include "toolkit/win32/win32_backend.h"
-#include "toolkit/win32/win32_text.h"
 
 namespace contract {
 

@@ -3,7 +3,6 @@
 #include <string>
 
 #include "tests/contract/win32_support.h"
-#include "toolkit/win32/win32_text.h"
 
 namespace win32_test {
 namespace {

@@ -17,7 +17,7 @@
 #include "region/region_display.h"
 #include "region/region_store.h"
 #include "tests/support/bmp.h"
-#include "toolkit/headless/headless.h"
+#include "toolkit/headless/headless_backend.h"
 #include "toolkit/paths.h"
 
 namespace rgn_test {

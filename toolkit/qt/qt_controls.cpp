@@ -1,18 +1,23 @@
 // Controls on Qt: one widget per visible kind, kept equal to the model's state. State the
 // program sets is applied with the widget's signals blocked, so it never returns as an edit.
+#include "toolkit/qt/qt_controls.h"
+
 #include <QApplication>
 #include <QComboBox>
 #include <QFontMetrics>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
+#include <QPixmap>
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QTimer>
+#include <algorithm>
+#include <cstdlib>
 
 #include "toolkit/qt/qt_backend.h"
-#include "toolkit/qt/qt_form_window.h"
-#include "toolkit/qt/qt_widgets.h"
+#include "toolkit/qt/qt_forms.h"
 
 namespace tk::qt {
 
@@ -74,6 +79,24 @@ void setBackground(QWidget* w, Pixel color, bool opaque) {
     }
 }
 }  // namespace
+
+ControlPeer::~ControlPeer() {
+    if (timer) timer->stop();
+}
+
+QPixmap toPixmap(const Picture& p) {
+    QPixmap pm;
+    if (!p) return pm;
+    if (p->isIcon()) {
+        const auto& bytes = p->iconBytes;
+        if (pm.loadFromData(bytes.data(), static_cast<uint>(bytes.size()), "ICO")) return pm;
+    }
+    const Image& img = p->image;
+    if (img.empty()) return pm;
+    const QImage view(reinterpret_cast<const uchar*>(img.pixels.data()), img.width, img.height,
+                      static_cast<qsizetype>(img.width) * 4, QImage::Format_RGB32);
+    return QPixmap::fromImage(view.copy());
+}
 
 QWidget* QtBackend::widgetOf(const Control& c) const {
     const ControlPeer* p = peerOf(c);
@@ -346,6 +369,64 @@ void QtBackend::detach(Control& c) {
         w->deleteLater();
     }
     c.peer.reset();
+}
+
+// ---- The widgets of our own -------------------------------------------------------------
+
+void PictureWidget::show(QPixmap picture, std::optional<QColor> background, bool border) {
+    picture_ = std::move(picture);
+    background_ = background;
+    border_ = border;
+    setAttribute(Qt::WA_TranslucentBackground, !background_.has_value());
+    update();
+}
+
+void PictureWidget::paintEvent(QPaintEvent* e) {
+    (void)e;
+    QPainter p(this);
+    if (background_) p.fillRect(rect(), *background_);
+    const int inset = border_ ? 2 : 0;
+    if (!picture_.isNull()) {
+        p.setClipRect(rect().adjusted(inset, inset, -inset, -inset));
+        p.drawPixmap(inset, inset, picture_);
+        p.setClipping(false);
+    }
+    if (border_) {
+        // The sunken look: dark on the top and left, light on the bottom and right.
+        const QRect r = rect().adjusted(0, 0, -1, -1);
+        p.setPen(QColor(160, 160, 160));
+        p.drawLine(r.topLeft(), r.topRight());
+        p.drawLine(r.topLeft(), r.bottomLeft());
+        p.setPen(QColor(105, 105, 105));
+        p.drawLine(r.topLeft() + QPoint(1, 1), r.topRight() + QPoint(-1, 1));
+        p.drawLine(r.topLeft() + QPoint(1, 1), r.bottomLeft() + QPoint(1, -1));
+        p.setPen(QColor(255, 255, 255));
+        p.drawLine(r.bottomLeft(), r.bottomRight());
+        p.drawLine(r.topRight(), r.bottomRight());
+    }
+}
+
+LineWidget::LineWidget(QWidget* parent) : QWidget(parent) {
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    setAttribute(Qt::WA_TranslucentBackground);
+}
+
+void LineWidget::setLine(QPoint from, QPoint to, QColor color, int width) {
+    width_ = std::max(1, width);
+    color_ = color;
+    const int pad = width_;
+    const QRect box = QRect(from, to).normalized().adjusted(-pad, -pad, pad, pad);
+    setGeometry(box);
+    from_ = from - box.topLeft();
+    to_ = to - box.topLeft();
+    update();
+}
+
+void LineWidget::paintEvent(QPaintEvent* e) {
+    (void)e;
+    QPainter p(this);
+    p.setPen(QPen(color_, width_, Qt::SolidLine, Qt::FlatCap));
+    p.drawLine(from_, to_);
 }
 
 }  // namespace tk::qt

@@ -4,7 +4,6 @@
 #include <map>
 
 #include "toolkit/win32/win32_backend.h"
-#include "toolkit/win32/win32_text.h"
 
 namespace tk::win32 {
 

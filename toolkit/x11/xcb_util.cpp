@@ -32,8 +32,8 @@ Atoms::Atoms(xcb_connection_t* c) {
     constexpr int n = static_cast<int>(AtomName::Count);
     xcb_intern_atom_cookie_t cookies[n];
     for (int i = 0; i < n; ++i) {
-        cookies[i] = xcb_intern_atom(c, 0, static_cast<uint16_t>(std::strlen(kAtomNames[i])),
-                                     kAtomNames[i]);
+        cookies[i] =
+            xcb_intern_atom(c, 0, static_cast<uint16_t>(std::strlen(kAtomNames[i])), kAtomNames[i]);
     }
     for (int i = 0; i < n; ++i) {
         Owned<xcb_intern_atom_reply_t> r(xcb_intern_atom_reply(c, cookies[i], nullptr));

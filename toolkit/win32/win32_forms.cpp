@@ -6,7 +6,6 @@
 #include <cstring>
 
 #include "toolkit/win32/win32_backend.h"
-#include "toolkit/win32/win32_text.h"
 
 namespace tk::win32 {
 

@@ -1,7 +1,18 @@
-// The virtual clock: timers fall due in virtual milliseconds that a test advances.
-#include "toolkit/headless/headless.h"
+// The backend's lifetime and its loop: a virtual clock whose timers fall due in virtual
+// milliseconds that a test advances.
+#include "toolkit/headless/headless_backend.h"
 
 namespace tk::headless {
+
+HeadlessBackend::HeadlessBackend(std::string programFolder, std::string exeBaseName)
+    : programFolder_(std::move(programFolder)), exeBaseName_(std::move(exeBaseName)) {}
+
+HeadlessBackend::~HeadlessBackend() = default;
+
+void HeadlessBackend::quit() {
+    quit_ = true;
+    record("end", "");
+}
 
 void HeadlessBackend::rescheduleTimer(Timer& t) {
     TimerState& st = timers_[&t];
