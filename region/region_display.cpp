@@ -7,20 +7,6 @@
 namespace pakilo {
 
 namespace {
-// What the last paint left on a form's persistent image. Painting the same picture through
-// the same outline at the same place onto an image nobody touched since gives the same
-// pixels, so it is not done again.
-struct LastPaint {
-    uint64_t form = 0;     // the form's serial
-    uint64_t picture = 0;  // the picture's serial
-    uint64_t regionVersion = 0;
-    int32_t x = 0;
-    int32_t y = 0;
-    tk::Pixel background = 0;
-    uint64_t generation = 0;
-};
-LastPaint g_lastPaint;
-
 const tk::Region& regionOrEnd(int32_t slot) {
     const CachedRegion cached = RegionOfSlot(slot);
     if (cached.region == nullptr) {
@@ -56,25 +42,10 @@ void SetRGNPicture(int32_t slot, tk::Form& form, int32_t flags, float x, float y
     if ((flags & kSlotSize) != 0) SetRGNSize(slot, form);
     if ((flags & kSlotOutline) != 0) SetRGNWindow(slot, form, x, y, combine);
     if ((flags & kSlotPaint) != 0) {
-        const tk::ImageBox& element =
-            tk::Ref<frm_RGN_Picture>().pPicture(static_cast<int16_t>(slot));
-        const LastPaint now{form.serial(),
-                            element.picture() ? element.picture()->serial : 0,
-                            RegionOfSlot(slot).version,
-                            tk::TwipsToPixelsX(x),
-                            tk::TwipsToPixelsY(y),
-                            form.backColor(),
-                            form.image().generation()};
-        const LastPaint& was = g_lastPaint;
-        if (was.form == now.form && was.picture == now.picture &&
-            was.regionVersion == now.regionVersion && was.x == now.x && was.y == now.y &&
-            was.background == now.background && was.generation == now.generation) {
-            return;
-        }
+        // A still frame is painted anew on every tick; the toolkit sends the screen only a
+        // frame that differs from the last one (Framebuffer::takeNewFrame).
         form.cls();
         PaintRGNPicture(slot, form, x, y);
-        g_lastPaint = now;
-        g_lastPaint.generation = form.image().generation();
         return;
     }
     form.cls();

@@ -233,7 +233,7 @@ namespace input {
 
 void timerFired(Timer& t) {
     app().dispatch([&t] {
-        if (t.timerEnabled() && t.interval() > 0 && t.Tick) t.Tick();
+        if (t.runs() && t.Tick) t.Tick();
     });
 }
 

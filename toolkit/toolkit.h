@@ -45,8 +45,12 @@ class Timer;
 // A window of the desktop: a form of ours or another program's window. 0 is none.
 using WindowHandle = uint64_t;
 
-// What a backend can do on the desktop it runs on. The program asks this record, never
-// the backend's name.
+// What a backend can do on the desktop it runs on. Diagnostic only: the program reads
+// none of it, because every call already degrades the way the platform's own does where a
+// capability is missing (no foreground window reads as 0 with an empty title and rectangle,
+// a refused outline makes setWindowRgn return false, an unsent key or activation does
+// nothing). Tests and the end-to-end checks read it to skip what a session cannot show,
+// and the backends fill it from what their desktop link offers; nobody asks a backend's name.
 struct Capabilities {
     bool foregroundWindow = true;  // the foreground window, its title and outer rectangle
     bool giveForeground = true;    // handing the foreground to another window
@@ -376,6 +380,9 @@ class Timer : public Control {
     // off by its design settings).
     bool timerEnabled() const { return timerEnabled_; }
     void setTimerEnabled(bool on);
+    // Whether the timer ticks: enabled, with an interval. The one rule every backend's
+    // clock follows.
+    bool runs() const { return timerEnabled_ && interval_ > 0; }
     std::function<void()> Tick;
     // The largest interval every backend takes (the platform's USER_TIMER_MAXIMUM).
     static constexpr uint32_t kMaxInterval = 0x7FFFFFFF;

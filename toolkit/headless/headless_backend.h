@@ -77,7 +77,8 @@ class HeadlessBackend final : public Backend {
     std::vector<std::string> messages() const;  // texts of the message boxes, in order
     void clearRecords() { records_.clear(); }
     bool quitRequested() const { return quit_; }
-    // How often a form's outline and persistent image were handed to the desktop.
+    // How often a form's outline and persistent image were handed to the desktop (an image
+    // at the end of an event, and only a new frame).
     uint64_t shapeUpdates(const Form& f) const;
     uint64_t imageUpdates(const Form& f) const;
     // The outline the desktop holds for a form's window.
@@ -162,6 +163,7 @@ class HeadlessBackend final : public Backend {
     void dropFromHistory(WindowHandle w);
     bool isOnDesktop(WindowHandle w) const;
     void rescheduleTimer(Timer& t);
+    void presentAll();
     bool fireNextDue(uint64_t limit);
     void record(std::string kind, std::string text, std::string detail = {});
 

@@ -38,8 +38,7 @@ void HeadlessBackend::update(Form& f, Prop p) {
             }
             break;
         case Prop::Canvas:
-            ++st->imageUpdates;
-            break;
+            break;  // presented at the next turn of the loop
         default:
             break;
     }
@@ -84,6 +83,15 @@ void HeadlessBackend::setTopMost(Form& f) {
 
 void HeadlessBackend::activate(Form& f) {
     if (FormState* st = stateOf(f)) activateHandle(st->handle);
+}
+
+// A frame is drawn with several calls (clear, paint ...): it is presented once the event is
+// over, and only when it is a new one.
+void HeadlessBackend::presentAll() {
+    for (auto& entry : forms_) {
+        FormState& st = entry.second;
+        if (st.form->autoRedraw() && st.form->image().takeNewFrame()) ++st.imageUpdates;
+    }
 }
 
 uint64_t HeadlessBackend::shapeUpdates(const Form& f) const {

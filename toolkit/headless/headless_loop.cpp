@@ -30,7 +30,7 @@ bool HeadlessBackend::fireNextDue(uint64_t limit) {
     Timer* next = nullptr;
     uint64_t due = 0;
     for (auto& [timer, st] : timers_) {
-        if (!timer->timerEnabled() || timer->interval() == 0) continue;
+        if (!timer->runs()) continue;
         if (st.due <= limit && (next == nullptr || st.due < due)) {
             next = timer;
             due = st.due;
@@ -42,6 +42,7 @@ bool HeadlessBackend::fireNextDue(uint64_t limit) {
     ++st.ticks;
     st.due = now_ + next->interval();
     input::timerFired(*next);
+    presentAll();
     return true;
 }
 
@@ -59,6 +60,7 @@ void HeadlessBackend::doEvents() {
         auto hook = onYield;
         hook();
     }
+    presentAll();
     // Timers that fell due meanwhile run now, nested in the caller's work.
     while (!quit_ && fireNextDue(now_)) {
     }

@@ -37,9 +37,8 @@ struct FormPeer : Form::Peer {
     // that moves the form to where it already is costs nothing.
     std::optional<QRect> applied;
     NonClient frameUsed;  // the frame size that inner size was worked out with
-    // The persistent image last presented and the generation it came from.
+    // The persistent image last presented.
     QImage presented;
-    uint64_t presentedGeneration = ~uint64_t{0};
     bool presentQueued = false;
     std::optional<std::vector<Rect>> shape;  // as last given to the server
     std::optional<uint32_t> shapeCheck;      // the outline request still to be checked

@@ -231,7 +231,7 @@ void QtBackend::applyControl(Control& c, Prop p) {
         if (p != Prop::Interval && p != Prop::Enabled) return;
         const auto& t = static_cast<const Timer&>(c);
         QTimer* q = peer->timer.get();
-        if (t.timerEnabled() && t.interval() > 0 && !quit_) {
+        if (t.runs() && !quit_) {
             q->start(static_cast<int>(t.interval()));  // the countdown starts anew, as it should
         } else {
             q->stop();

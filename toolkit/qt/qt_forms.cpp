@@ -216,7 +216,6 @@ bool QtBackend::setWindowShape(Form& f, const std::vector<Rect>& banded) {
     FormPeer* peer = peerOf(f);
     FormWindow* w = windowOf(f);
     if (peer == nullptr || w == nullptr) return false;
-    if (peer->shape && *peer->shape == banded) return true;
     if (desktop_) {
         // The server gets exactly these rectangles; Qt knows nothing of the outline and so
         // paints and uploads the window in one piece. Sent on Qt's connection, the outline
@@ -330,16 +329,12 @@ void QtBackend::present(Form& f) {
 
 bool QtBackend::takeImage(Form& f) {
     FormPeer* peer = peerOf(f);
-    const Framebuffer& fb = f.image();
-    if (fb.generation() == peer->presentedGeneration && !peer->presented.isNull()) return false;
-    peer->presentedGeneration = fb.generation();
-    const Image& img = fb.image();
+    // The same picture drawn again (the usual tick of a still frame) is not sent again.
+    if (!f.image().takeNewFrame()) return false;
+    const Image& img = f.image().image();
     const bool sameSize = peer->presented.width() == img.width &&
                           peer->presented.height() == img.height && !img.empty();
     const size_t bytes = img.pixels.size() * sizeof(Pixel);
-    // The same picture drawn again (the usual tick of a still frame) is not sent again.
-    if (sameSize && std::memcmp(peer->presented.constBits(), img.pixels.data(), bytes) == 0)
-        return false;
     if (img.empty()) {
         peer->presented = QImage();
     } else {

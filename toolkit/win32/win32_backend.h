@@ -36,8 +36,8 @@ struct FormPeer final : Form::Peer {
     HBITMAP dib = nullptr;
     void* bits = nullptr;
     int32_t dibW = 0, dibH = 0;
-    uint64_t presentedGeneration = ~uint64_t{0};
     bool presentPending = false;
+    uint64_t presents = 0;  // pictures handed to the screen
     HICON icon = nullptr;
     HBRUSH backBrush = nullptr;
     Pixel backBrushColor = 0;
@@ -111,6 +111,8 @@ class Win32Backend final : public Backend {
     // Presents every form whose persistent image changed, now rather than at the next
     // turn of the message loop.
     void presentAll();
+    // How often a form's persistent image reached the screen.
+    static uint64_t presents(const Form& f);
 
   private:
     friend LRESULT CALLBACK FormProc(HWND, UINT, WPARAM, LPARAM);

@@ -219,10 +219,9 @@ void Win32Backend::activate(Form& f) {
 
 void Win32Backend::present(FormPeer& p) {
     p.presentPending = false;
-    const Framebuffer& fb = p.form->image();
-    if (!p.form->autoRedraw() || fb.generation() == p.presentedGeneration) return;
-    p.presentedGeneration = fb.generation();
-    const Image& img = fb.image();
+    // The same picture drawn again (the usual tick of a still frame) is not sent again.
+    if (!p.form->autoRedraw() || !p.form->image().takeNewFrame()) return;
+    const Image& img = p.form->image().image();
     const size_t bytes = img.pixels.size() * sizeof(Pixel);
     if (p.dib == nullptr || p.dibW != img.width || p.dibH != img.height) {
         if (p.dib != nullptr) DeleteObject(p.dib);
@@ -241,12 +240,16 @@ void Win32Backend::present(FormPeer& p) {
         if (p.dib == nullptr || p.bits == nullptr) return;
         p.dibW = img.width;
         p.dibH = img.height;
-    } else if (std::memcmp(p.bits, img.pixels.data(), bytes) == 0) {
-        return;  // the same picture again: nothing to send to the screen
     }
     GdiFlush();
     std::memcpy(p.bits, img.pixels.data(), bytes);
+    ++p.presents;
     InvalidateRect(p.hwnd, nullptr, FALSE);
+}
+
+uint64_t Win32Backend::presents(const Form& f) {
+    const FormPeer* p = peerOf(f);
+    return p == nullptr ? 0 : p->presents;
 }
 
 void Win32Backend::presentAll() {

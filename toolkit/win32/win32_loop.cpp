@@ -146,7 +146,7 @@ Win32Backend::~Win32Backend() {
 }
 
 void Win32Backend::updateTimer(Timer& t, ControlPeer& p) {
-    if (t.timerEnabled() && t.interval() > 0 && !quit_) {
+    if (t.runs() && !quit_) {
         if (p.timerId == 0) p.timerId = nextTimerId_++;
         // SetTimer with a running id restarts its count, as a new interval should.
         if (SetTimer(timerWindow_, p.timerId, t.interval(), nullptr) != 0) {
