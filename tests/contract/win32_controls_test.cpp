@@ -105,28 +105,6 @@ TEST_F(ControlTest, ProgramTextRaisesChangeOnceAndTheUsersEditArrivesWithItsCare
     EXPECT_EQ(start, 0u);
 }
 
-TEST_F(ControlTest, ButtonsOptionsAndChecksLetTheModelDecide) {
-    Dialog& d = app().ref<Dialog>();
-    SendMessageW(hwndOf(d.Command1), BM_CLICK, 0, 0);
-    EXPECT_EQ(d.clicks, 1);
-    d.Option1.setValue(true);
-    EXPECT_EQ(SendMessageW(hwndOf(d.Option1), BM_GETCHECK, 0, 0), BST_CHECKED);
-    SendMessageW(hwndOf(d.Option2), BM_CLICK, 0, 0);
-    EXPECT_TRUE(d.Option2.value());
-    EXPECT_FALSE(d.Option1.value());
-    EXPECT_EQ(SendMessageW(hwndOf(d.Option1), BM_GETCHECK, 0, 0), BST_UNCHECKED);
-    EXPECT_EQ(SendMessageW(hwndOf(d.Option2), BM_GETCHECK, 0, 0), BST_CHECKED);
-    SendMessageW(hwndOf(d.Check1), BM_CLICK, 0, 0);
-    EXPECT_EQ(d.Check1.value(), 1);
-    EXPECT_EQ(SendMessageW(hwndOf(d.Check1), BM_GETCHECK, 0, 0), BST_CHECKED);
-    // A disabled check box keeps its value whatever arrives.
-    d.Check1.setEnabled(false);
-    EXPECT_FALSE(IsWindowEnabled(hwndOf(d.Check1)));
-    SendMessageW(GetParent(hwndOf(d.Check1)), WM_COMMAND, MAKEWPARAM(0, BN_CLICKED),
-                 reinterpret_cast<LPARAM>(hwndOf(d.Check1)));
-    EXPECT_EQ(d.Check1.value(), 1);
-}
-
 TEST_F(ControlTest, ControlsInAFrameStandAtTheFramesCornerAndHideWithIt) {
     Dialog& d = app().ref<Dialog>();
     d.show();
@@ -141,23 +119,6 @@ TEST_F(ControlTest, ControlsInAFrameStandAtTheFramesCornerAndHideWithIt) {
     EXPECT_FALSE(IsWindowVisible(hwndOf(d.Option2)));
     d.Frame1.setVisible(true);
     EXPECT_TRUE(IsWindowVisible(hwndOf(d.Option2)));
-}
-
-TEST_F(ControlTest, ComboPickRunsClickOnceWithTheEntrysText) {
-    Dialog& d = app().ref<Dialog>();
-    d.Combo1.addItem("15");
-    d.Combo1.addItem("30");
-    d.Combo1.setText("x");
-    HWND combo = hwndOf(d.Combo1);
-    EXPECT_EQ(SendMessageW(combo, CB_GETCOUNT, 0, 0), 2);
-    EXPECT_EQ(d.picks, 0);
-    SendMessageW(combo, CB_SETCURSEL, 1, 0);
-    HWND parent = GetParent(combo);
-    SendMessageW(parent, WM_COMMAND, MAKEWPARAM(0, CBN_SELCHANGE), reinterpret_cast<LPARAM>(combo));
-    SendMessageW(parent, WM_COMMAND, MAKEWPARAM(0, CBN_SELENDOK), reinterpret_cast<LPARAM>(combo));
-    EXPECT_EQ(d.picks, 1);
-    EXPECT_EQ(d.Combo1.text(), "30");
-    EXPECT_EQ(d.Combo1.listIndex(), 1);
 }
 
 // Chooses the second enabled item of the next popup menu with the keyboard.

@@ -90,6 +90,8 @@ class HeadlessBackend final : public Backend {
     // The title a form's window shows and the text a control shows, as last handed over.
     std::string titleOf(const Form& f) const;
     std::string textOf(const Control& c) const;
+    // What an option button or check box shows (0, 1 or 2), as last handed over.
+    int32_t valueOf(const Control& c) const;
 
     // ---- The user's actions; false when the control cannot take it (hidden, disabled)
     bool click(CommandButton& b);
@@ -176,6 +178,7 @@ class HeadlessBackend final : public Backend {
     WindowHandle nextHandle_ = 0x10010;
     std::map<Timer*, TimerState> timers_;
     std::map<const Control*, std::string> texts_;  // what each control shows
+    std::map<const Control*, int32_t> values_;     // ... and each option or check box
     uint64_t now_ = 0;
     uint64_t yields_ = 0;
     std::deque<std::string> popupAnswers_;

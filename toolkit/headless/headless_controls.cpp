@@ -1,12 +1,23 @@
 // Controls on the simulated desktop: what each one shows, its timer, and the user's
 // actions on it.
+#include <optional>
+
 #include "toolkit/headless/headless_backend.h"
 
 namespace tk::headless {
 
+namespace {
+std::optional<int32_t> valueShown(const Control& c) {
+    if (c.kind() == ControlKind::OptionButton) return static_cast<const OptionButton&>(c).value();
+    if (c.kind() == ControlKind::CheckBox) return static_cast<const CheckBox&>(c).value();
+    return std::nullopt;
+}
+}  // namespace
+
 void HeadlessBackend::attach(Control& c) {
     if (c.kind() == ControlKind::Timer) rescheduleTimer(static_cast<Timer&>(c));
     if (const std::string* text = ShownText(c)) texts_[&c] = *text;
+    if (const auto v = valueShown(c)) values_[&c] = *v;
 }
 
 void HeadlessBackend::update(Control& c, Prop p) {
@@ -19,6 +30,9 @@ void HeadlessBackend::update(Control& c, Prop p) {
         case Prop::Text:
             if (const std::string* text = ShownText(c)) texts_[&c] = *text;
             break;
+        case Prop::Value:
+            if (const auto v = valueShown(c)) values_[&c] = *v;
+            break;
         default:
             break;
     }
@@ -27,6 +41,12 @@ void HeadlessBackend::update(Control& c, Prop p) {
 void HeadlessBackend::detach(Control& c) {
     if (c.kind() == ControlKind::Timer) timers_.erase(static_cast<Timer*>(&c));
     texts_.erase(&c);
+    values_.erase(&c);
+}
+
+int32_t HeadlessBackend::valueOf(const Control& c) const {
+    auto it = values_.find(&c);
+    return it == values_.end() ? 0 : it->second;
 }
 
 std::string HeadlessBackend::textOf(const Control& c) const {

@@ -48,6 +48,9 @@ bool HeadlessBackend::fireNextDue(uint64_t limit) {
 
 void HeadlessBackend::advance(uint64_t ms) {
     const uint64_t target = now_ + ms;
+    // What the program drew outside a timer (in a handler of the user's action, say) is
+    // presented as the loop turns.
+    presentAll();
     while (!quit_ && fireNextDue(target)) {
     }
     if (now_ < target) now_ = target;
