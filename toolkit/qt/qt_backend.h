@@ -143,6 +143,13 @@ class QtBackend final : public Backend {
     void learnFrame(Form& f);
     bool exposureCovered(uint32_t window, uint32_t sequence);
     void applyControl(Control& c, Prop p);
+    void applyText(const Control& c, QWidget* w);
+    void applyCaret(const TextBox& t, QWidget* w);
+    void applyValue(const Control& c, QWidget* w);
+    void applyItems(const ComboBox& c, QWidget* w);
+    void applyGraphic(const PictureBox& b, QWidget* w);
+    void applyLine(const Line& l, QWidget* w);
+    void applyStyle(const Control& c, QWidget* w);
     void createWidget(Control& c);
     QWidget* parentWidgetFor(const Control& c) const;
     QRect pixelRect(const Control& c) const;

@@ -2,6 +2,7 @@
 // program sets is applied with the widget's signals blocked, so it never returns as an edit.
 #include "toolkit/qt/qt_controls.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
 #include <QFontMetrics>
@@ -225,6 +226,8 @@ void QtBackend::update(Control& c, Prop p) {
     applyControl(c, p);
 }
 
+// By property, as every backend arranges it: what changed decides what is applied, and the
+// control's kind only how.
 void QtBackend::applyControl(Control& c, Prop p) {
     ControlPeer* peer = peerOf(c);
     if (c.kind() == ControlKind::Timer) {
@@ -243,105 +246,131 @@ void QtBackend::applyControl(Control& c, Prop p) {
     const QSignalBlocker block(w);
     switch (p) {
         case Prop::Geometry:
-            if (c.kind() != ControlKind::Line) w->setGeometry(pixelRect(c));
+            if (c.kind() == ControlKind::Line) {
+                applyLine(static_cast<const Line&>(c), w);
+            } else {
+                w->setGeometry(pixelRect(c));
+            }
             break;
         case Prop::Visible:
             w->setVisible(c.visible());
-            return;
+            break;
         case Prop::Enabled:
             w->setEnabled(c.enabled());
-            return;
+            break;
+        case Prop::Caption:
+        case Prop::Text:
+            applyText(c, w);
+            break;
+        case Prop::Caret:
+            if (c.kind() == ControlKind::TextBox) applyCaret(static_cast<const TextBox&>(c), w);
+            break;
+        case Prop::Value:
+            applyValue(c, w);
+            break;
+        case Prop::Items:
+            if (c.kind() == ControlKind::ComboBox) applyItems(static_cast<const ComboBox&>(c), w);
+            break;
+        case Prop::Graphic:
+            if (c.kind() == ControlKind::PictureBox || c.kind() == ControlKind::ImageBox)
+                applyGraphic(static_cast<const PictureBox&>(c), w);
+            break;
+        case Prop::Style:
+            applyStyle(c, w);
+            break;
         default:
             break;
     }
+}
+
+void QtBackend::applyText(const Control& c, QWidget* w) {
+    const std::string* text = ShownText(c);
+    if (text == nullptr) return;
+    switch (c.kind()) {
+        case ControlKind::Label:
+            static_cast<QLabel*>(w)->setText(toQString(*text));
+            applyStyle(c, w);  // the font is fitted to the text
+            break;
+        case ControlKind::TextBox:
+            static_cast<QLineEdit*>(w)->setText(toQString(*text));
+            applyCaret(static_cast<const TextBox&>(c), w);
+            break;
+        case ControlKind::ComboBox: {
+            auto* q = static_cast<QComboBox*>(w);
+            const QSignalBlocker blockEdit(q->lineEdit());
+            q->setCurrentIndex(static_cast<const ComboBox&>(c).listIndex());
+            q->setEditText(toQString(*text));
+            break;
+        }
+        case ControlKind::Frame:
+            static_cast<QGroupBox*>(w)->setTitle(toQString(*text));
+            break;
+        default:
+            static_cast<QAbstractButton*>(w)->setText(toQString(*text));
+            break;
+    }
+}
+
+void QtBackend::applyCaret(const TextBox& t, QWidget* w) {
+    auto* q = static_cast<QLineEdit*>(w);
+    q->setCursorPosition(utf16At(q->text(), t.selStart()));
+}
+
+void QtBackend::applyValue(const Control& c, QWidget* w) {
+    if (c.kind() == ControlKind::OptionButton) {
+        static_cast<QRadioButton*>(w)->setChecked(static_cast<const OptionButton&>(c).value());
+    } else if (c.kind() == ControlKind::CheckBox) {
+        const int32_t v = static_cast<const CheckBox&>(c).value();
+        static_cast<QCheckBox*>(w)->setCheckState(v == 1   ? Qt::Checked
+                                                  : v == 2 ? Qt::PartiallyChecked
+                                                           : Qt::Unchecked);
+    }
+}
+
+void QtBackend::applyItems(const ComboBox& c, QWidget* w) {
+    auto* q = static_cast<QComboBox*>(w);
+    const QSignalBlocker blockEdit(q->lineEdit());
+    q->clear();
+    for (int32_t i = 0; i < c.listCount(); ++i) q->addItem(toQString(c.list(i)));
+    q->setCurrentIndex(c.listIndex());
+    q->setEditText(toQString(c.text()));
+}
+
+void QtBackend::applyGraphic(const PictureBox& b, QWidget* w) {
+    std::optional<QColor> back;
+    if (b.kind() == ControlKind::PictureBox) back = toQColor(b.backColor());
+    static_cast<PictureWidget*>(w)->show(toPixmap(b.picture()), back, b.border());
+}
+
+void QtBackend::applyLine(const Line& l, QWidget* w) {
+    const QPoint from(TwipsToPixelsX(l.x1()), TwipsToPixelsY(l.y1()));
+    const QPoint to(TwipsToPixelsX(l.x2()), TwipsToPixelsY(l.y2()));
+    static_cast<LineWidget*>(w)->setLine(from, to, toQColor(l.color()), l.borderWidth());
+}
+
+void QtBackend::applyStyle(const Control& c, QWidget* w) {
     switch (c.kind()) {
         case ControlKind::Label: {
             const auto& l = static_cast<const Label&>(c);
             auto* q = static_cast<QLabel*>(w);
-            if (p == Prop::Caption) q->setText(toQString(l.caption()));
-            if (p == Prop::Style || p == Prop::Caption) {
-                q->setTextFormat(Qt::PlainText);
-                q->setAlignment(alignmentOf(l.alignment()));
-                q->setWordWrap(l.wordWrap());
-                q->setFont(fitOneLine(fontOf(l.font()), q->text(), pixelRect(c)));
-                setBackground(q, l.backColor(), !l.transparent());
-            }
+            q->setTextFormat(Qt::PlainText);
+            q->setAlignment(alignmentOf(l.alignment()));
+            q->setWordWrap(l.wordWrap());
+            q->setFont(fitOneLine(fontOf(l.font()), q->text(), pixelRect(c)));
+            setBackground(q, l.backColor(), !l.transparent());
             break;
         }
-        case ControlKind::TextBox: {
-            const auto& t = static_cast<const TextBox&>(c);
-            auto* q = static_cast<QLineEdit*>(w);
-            if (p == Prop::Text) q->setText(toQString(t.text()));
-            if (p == Prop::Text || p == Prop::Caret) {
-                q->setCursorPosition(utf16At(q->text(), t.selStart()));
-            }
-            break;
-        }
-        case ControlKind::OptionButton: {
-            const auto& o = static_cast<const OptionButton&>(c);
-            auto* q = static_cast<QRadioButton*>(w);
-            if (p == Prop::Caption || p == Prop::Style) q->setText(toQString(o.caption()));
-            if (p == Prop::Value) q->setChecked(o.value());
-            break;
-        }
-        case ControlKind::CheckBox: {
-            const auto& k = static_cast<const CheckBox&>(c);
-            auto* q = static_cast<QCheckBox*>(w);
-            if (p == Prop::Caption || p == Prop::Style) q->setText(toQString(k.caption()));
-            if (p == Prop::Value) {
-                q->setCheckState(k.value() == 1   ? Qt::Checked
-                                 : k.value() == 2 ? Qt::PartiallyChecked
-                                                  : Qt::Unchecked);
-            }
-            break;
-        }
-        case ControlKind::ComboBox: {
-            const auto& k = static_cast<const ComboBox&>(c);
-            auto* q = static_cast<QComboBox*>(w);
-            const QSignalBlocker blockEdit(q->lineEdit());
-            if (p == Prop::Items) {
-                q->clear();
-                for (int32_t i = 0; i < k.listCount(); ++i) q->addItem(toQString(k.list(i)));
-                q->setCurrentIndex(k.listIndex());
-                q->setEditText(toQString(k.text()));
-            }
-            if (p == Prop::Text) {
-                q->setCurrentIndex(k.listIndex());
-                q->setEditText(toQString(k.text()));
-            }
-            break;
-        }
-        case ControlKind::CommandButton: {
-            const auto& b = static_cast<const CommandButton&>(c);
-            auto* q = static_cast<QPushButton*>(w);
-            if (p == Prop::Caption || p == Prop::Style) {
-                q->setText(toQString(b.caption()));
-                q->setDefault(b.isDefault());
-            }
-            break;
-        }
-        case ControlKind::Frame:
-            if (p == Prop::Caption || p == Prop::Style) {
-                static_cast<QGroupBox*>(w)->setTitle(
-                    toQString(static_cast<const Frame&>(c).caption()));
-            }
+        case ControlKind::CommandButton:
+            static_cast<QPushButton*>(w)->setDefault(
+                static_cast<const CommandButton&>(c).isDefault());
             break;
         case ControlKind::PictureBox:
-        case ControlKind::ImageBox: {
-            if (p != Prop::Graphic && p != Prop::Style) break;
-            const auto& b = static_cast<const PictureBox&>(c);
-            std::optional<QColor> back;
-            if (b.kind() == ControlKind::PictureBox) back = toQColor(b.backColor());
-            static_cast<PictureWidget*>(w)->show(toPixmap(b.picture()), back, b.border());
+        case ControlKind::ImageBox:
+            applyGraphic(static_cast<const PictureBox&>(c), w);
             break;
-        }
-        case ControlKind::Line: {
-            const auto& l = static_cast<const Line&>(c);
-            const QPoint from(TwipsToPixelsX(l.x1()), TwipsToPixelsY(l.y1()));
-            const QPoint to(TwipsToPixelsX(l.x2()), TwipsToPixelsY(l.y2()));
-            static_cast<LineWidget*>(w)->setLine(from, to, toQColor(l.color()), l.borderWidth());
+        case ControlKind::Line:
+            applyLine(static_cast<const Line&>(c), w);
             break;
-        }
         default:
             break;
     }
