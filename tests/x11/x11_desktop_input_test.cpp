@@ -13,6 +13,7 @@
 #include "perch_process.h"
 #include "toolkit/x11/x11_desktop.h"
 #include "toolkit/x11/x11_shape.h"
+#include "toolkit/x11/xcb_util.h"
 #include "x11_test_support.h"
 
 namespace {
@@ -64,8 +65,7 @@ class DesktopShape : public DesktopActions {
         const xcb_void_cookie_t ck = xcb_create_window_checked(
             raw.c(), XCB_COPY_FROM_PARENT, window, raw.root(), 10, 10, 64, 48, 0,
             XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT, 0, nullptr);
-        std::unique_ptr<xcb_generic_error_t, decltype(&std::free)> err(
-            xcb_request_check(raw.c(), ck), &std::free);
+        tk::x11::Owned<xcb_generic_error_t> err(xcb_request_check(raw.c(), ck));
         ASSERT_EQ(err, nullptr);
     }
     void TearDown() override {
@@ -73,10 +73,8 @@ class DesktopShape : public DesktopActions {
         xcb_flush(raw.c());
     }
     std::vector<tk::Rect> readBack(xcb_shape_kind_t kind) {
-        std::unique_ptr<xcb_shape_get_rectangles_reply_t, decltype(&std::free)> r(
-            xcb_shape_get_rectangles_reply(raw.c(), xcb_shape_get_rectangles(raw.c(), window, kind),
-                                           nullptr),
-            &std::free);
+        tk::x11::Owned<xcb_shape_get_rectangles_reply_t> r(xcb_shape_get_rectangles_reply(
+            raw.c(), xcb_shape_get_rectangles(raw.c(), window, kind), nullptr));
         std::vector<tk::Rect> out;
         if (!r) return out;
         const xcb_rectangle_t* rects = xcb_shape_get_rectangles_rectangles(r.get());

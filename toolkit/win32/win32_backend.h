@@ -25,6 +25,10 @@ int32_t CharsInUnits(std::wstring_view utf16, size_t units);
 // The UTF-16 unit offset of a character position (clamped to the end).
 size_t UnitsOfChars(std::wstring_view utf16, int32_t chars);
 
+// Destroys a window of ours after cutting it off from its peer, so that none of the
+// messages its destruction sends reaches a peer that is going away.
+void DestroyPeerWindow(HWND hwnd);
+
 // What the backend keeps for a form's window.
 struct FormPeer final : Form::Peer {
     ~FormPeer() override;

@@ -85,10 +85,7 @@ POINT cornerPx(const Control& c) {
 }  // namespace
 
 ControlPeer::~ControlPeer() {
-    if (hwnd != nullptr) {
-        SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0);
-        DestroyWindow(hwnd);
-    }
+    DestroyPeerWindow(hwnd);
     if (font != nullptr) DeleteObject(font);
     if (brush != nullptr) DeleteObject(brush);
     if (icon != nullptr) DestroyIcon(icon);

@@ -38,11 +38,14 @@ RECT outerRectPx(const Form& f) {
 
 }  // namespace
 
+void DestroyPeerWindow(HWND hwnd) {
+    if (hwnd == nullptr) return;
+    SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0);
+    DestroyWindow(hwnd);
+}
+
 FormPeer::~FormPeer() {
-    if (hwnd != nullptr) {
-        SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0);
-        DestroyWindow(hwnd);
-    }
+    DestroyPeerWindow(hwnd);
     if (dib != nullptr) DeleteObject(dib);
     if (icon != nullptr) DestroyIcon(icon);
     if (backBrush != nullptr) DeleteObject(backBrush);
