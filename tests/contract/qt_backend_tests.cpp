@@ -148,6 +148,20 @@ TEST_F(QtBackendTest, TheMascotIsAFramelessToolWindowAboveTheOthers) {
     EXPECT_EQ(w->frameGeometry(), QRect(100, 100, 40, 30));
 }
 
+// The kind of window is set before load as a rule; set afterwards, the window is remade
+// with it and stays on the screen.
+TEST_F(QtBackendTest, AWindowKindSetAfterLoadRemakesTheWindow) {
+    inEvent([] { tk::Ref<Dialog>().show(); });
+    driver_->runFor(50);
+    inEvent([] { tk::Ref<Dialog>().setBorderStyle(tk::BorderStyle::None); });
+    driver_->runFor(50);
+    const QWidget* w = qt().windowOf(tk::Ref<Dialog>());
+    ASSERT_NE(w, nullptr);
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_TRUE(w->windowFlags().testFlag(Qt::FramelessWindowHint));
+    EXPECT_EQ(tk::Ref<Dialog>().hWnd(), static_cast<tk::WindowHandle>(w->winId()));
+}
+
 TEST_F(QtBackendTest, ADialogsOuterSizeIsTheFormsSize) {
     inEvent([] { tk::Ref<Dialog>().show(); });
     const tk::Form& d = tk::Ref<Dialog>();

@@ -120,6 +120,20 @@ TEST_F(FormTest, TimersTickThroughTheLoopOnlyWhileEnabled) {
     EXPECT_EQ(ticks, seen);
 }
 
+// Set after load, the kind of window reaches the window's styles.
+TEST_F(FormTest, AWindowKindSetAfterLoadReachesTheStyles) {
+    struct Boxed : tk::Form {
+        Boxed() : tk::Form("Boxed") { setCaption("Boxed"); }
+    };
+    Boxed& b = app().ref<Boxed>();
+    HWND h = tk::win32::Win32Backend::hwndOf(b);
+    ASSERT_NE(GetWindowLongW(h, GWL_STYLE) & WS_CAPTION, 0);
+    b.setBorderStyle(tk::BorderStyle::None);
+    EXPECT_EQ(GetWindowLongW(h, GWL_STYLE) & WS_CAPTION, 0);
+    b.setShowInTaskbar(false);
+    EXPECT_NE(GetWindowLongW(h, GWL_EXSTYLE) & WS_EX_TOOLWINDOW, 0);
+}
+
 TEST_F(FormTest, SetTopMostMakesATopmostWindow) {
     Mascot& m = app().ref<Mascot>();
     m.setTopMost();
