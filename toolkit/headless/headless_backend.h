@@ -115,7 +115,8 @@ class HeadlessBackend final : public Backend {
     float twipsPerPixelY() override { return tppY; }
     int32_t screenWidthPx() override { return screenW; }
     int32_t screenHeightPx() override { return screenH; }
-    int32_t workAreaHeightPx() override { return workAreaH; }
+    // Without a work area the whole screen is used.
+    int32_t workAreaHeightPx() override { return caps.workArea ? workAreaH : screenH; }
     Pixel systemColor(int index) override;
     WindowHandle foregroundWindow() override;
     bool windowTitle(WindowHandle w, std::string& utf8) override;

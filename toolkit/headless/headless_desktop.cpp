@@ -101,7 +101,9 @@ void HeadlessBackend::dropFromHistory(WindowHandle w) {
     record("foreground", std::to_string(foreground_));
 }
 
+// A desktop that names no foreground window reads as having none, as the others do.
 WindowHandle HeadlessBackend::foregroundWindow() {
+    if (!caps.foregroundWindow) return 0;
     return isOnDesktop(foreground_) ? foreground_ : 0;
 }
 
