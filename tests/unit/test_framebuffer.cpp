@@ -146,7 +146,7 @@ TEST(Framebuffer, OnlyANewFrameIsTakenAsNew) {
         fb.draw(picture, x, 0, {}, false);
     };
     frame(0);
-    EXPECT_TRUE(fb.takeNewFrame());  // the first frame is always new
+    EXPECT_TRUE(fb.takeNewFrame());   // the first frame is always new
     EXPECT_FALSE(fb.takeNewFrame());  // nothing drawn since
     frame(0);
     EXPECT_FALSE(fb.takeNewFrame());  // drawn again, the same pixels
