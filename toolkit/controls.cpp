@@ -61,30 +61,20 @@ void Label::setCaption(std::string c) {
     changed(Prop::Caption);
 }
 
-namespace {
-// Sets a design setting and tells the backend when it changed.
-template <class T>
-bool assign(T& field, T value) {
-    if (field == value) return false;
-    field = std::move(value);
-    return true;
-}
-}  // namespace
-
 void Label::setAlignment(Align a) {
-    if (assign(alignment_, a)) changed(Prop::Style);
+    if (AssignChanged(alignment_, a)) changed(Prop::Style);
 }
 void Label::setTransparent(bool t) {
-    if (assign(transparent_, t)) changed(Prop::Style);
+    if (AssignChanged(transparent_, t)) changed(Prop::Style);
 }
 void Label::setBackColor(Pixel c) {
-    if (assign(backColor_, c)) changed(Prop::Style);
+    if (AssignChanged(backColor_, c)) changed(Prop::Style);
 }
 void Label::setFont(Font f) {
-    if (assign(font_, std::move(f))) changed(Prop::Style);
+    if (AssignChanged(font_, std::move(f))) changed(Prop::Style);
 }
 void Label::setWordWrap(bool w) {
-    if (assign(wordWrap_, w)) changed(Prop::Style);
+    if (AssignChanged(wordWrap_, w)) changed(Prop::Style);
 }
 
 void Label::copySettingsFrom(const Control& other) {
@@ -100,11 +90,11 @@ void Label::copySettingsFrom(const Control& other) {
 }
 
 void Captioned::setCaption(std::string c) {
-    if (assign(caption_, std::move(c))) changed(Prop::Caption);
+    if (AssignChanged(caption_, std::move(c))) changed(Prop::Caption);
 }
 
 void CommandButton::setDefault(bool d) {
-    if (assign(isDefault_, d)) changed(Prop::Style);
+    if (AssignChanged(isDefault_, d)) changed(Prop::Style);
 }
 
 void Line::setEnds(float x1, float y1, float x2, float y2) {
@@ -212,10 +202,10 @@ void PictureBox::setAutoSize(bool on) {
     autoSize_ = on;
 }
 void PictureBox::setBorder(bool on) {
-    if (assign(border_, on)) changed(Prop::Style);
+    if (AssignChanged(border_, on)) changed(Prop::Style);
 }
 void PictureBox::setBackColor(Pixel c) {
-    if (assign(backColor_, c)) changed(Prop::Style);
+    if (AssignChanged(backColor_, c)) changed(Prop::Style);
 }
 
 void PictureBox::setPicture(Picture p) {

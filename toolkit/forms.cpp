@@ -60,15 +60,11 @@ void Control::setHeight(float h) {
 }
 
 void Control::setVisible(bool v) {
-    if (visible_ == v) return;
-    visible_ = v;
-    changed(Prop::Visible);
+    if (AssignChanged(visible_, v)) changed(Prop::Visible);
 }
 
 void Control::setEnabled(bool e) {
-    if (enabled_ == e) return;
-    enabled_ = e;
-    changed(Prop::Enabled);
+    if (AssignChanged(enabled_, e)) changed(Prop::Enabled);
 }
 
 bool Control::shown() const {
@@ -113,27 +109,19 @@ void Form::setCaption(std::string c) {
 }
 
 void Form::setBackColor(Pixel c) {
-    if (c == backColor_) return;
-    backColor_ = c;
-    changed(Prop::Canvas);
+    if (AssignChanged(backColor_, c)) changed(Prop::Canvas);
 }
 
 void Form::setBorderStyle(BorderStyle b) {
-    if (b == borderStyle_) return;
-    borderStyle_ = b;
-    changed(Prop::Style);
+    if (AssignChanged(borderStyle_, b)) changed(Prop::Style);
 }
 
 void Form::setShowInTaskbar(bool on) {
-    if (on == showInTaskbar_) return;
-    showInTaskbar_ = on;
-    changed(Prop::Style);
+    if (AssignChanged(showInTaskbar_, on)) changed(Prop::Style);
 }
 
 void Form::setCloseButton(bool on) {
-    if (on == closeButton_) return;
-    closeButton_ = on;
-    changed(Prop::Style);
+    if (AssignChanged(closeButton_, on)) changed(Prop::Style);
 }
 
 void Form::geometryChanged() {
