@@ -65,12 +65,12 @@ void Form1::ResumeAfterReload() {
 
 Form1::Form1() : tk::Form("Form1") {
     setCaption("Form1");
-    borderStyle = tk::BorderStyle::None;
-    showInTaskbar = false;
-    closeButton = false;
+    setBorderStyle(tk::BorderStyle::None);
+    setShowInTaskbar(false);
+    setCloseButton(false);
     move(0, 0, 3975, 2385);
     tk::PictureBox& p = Picture1.add(0);
-    p.autoSize = true;
+    p.setAutoSize(true);
     p.move(960, 1200, 135, 255);
     // Start-up takes the mascot's first size from this empty box, but the box is not drawn:
     // shown, it would stamp a grey patch on every frame whose outline covers its place.

@@ -47,7 +47,7 @@ int32_t MakeRGNData(const std::string& path, int32_t slot) {
     };
 
     tk::Picture picture;
-    const tk::Status loaded = tk::LoadPicture(path, holder.pWPicture.backColor, picture);
+    const tk::Status loaded = tk::LoadPicture(path, holder.pWPicture.backColor(), picture);
     if (!loaded.ok || !picture || picture->isIcon()) {
         dropSlot();
         tk::MsgBox("画像を読み込めません: " + fileNameOf(path) + "\n" +

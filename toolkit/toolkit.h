@@ -31,6 +31,7 @@
 #include <vector>
 
 #include "toolkit/framebuffer.h"
+#include "toolkit/random.h"
 #include "toolkit/types.h"
 
 namespace tk {
@@ -44,8 +45,12 @@ class Timer;
 // A window of the desktop: a form of ours or another program's window. 0 is none.
 using WindowHandle = uint64_t;
 
-// What a backend can do on the desktop it runs on. The program asks this record, never
-// the backend's name.
+// What a backend can do on the desktop it runs on. Diagnostic only: the program reads
+// none of it, because every call already degrades the way the platform's own does where a
+// capability is missing (no foreground window reads as 0 with an empty title and rectangle,
+// a refused outline makes setWindowRgn return false, an unsent key or activation does
+// nothing). Tests and the end-to-end checks read it to skip what a session cannot show,
+// and the backends fill it from what their desktop link offers; nobody asks a backend's name.
 struct Capabilities {
     bool foregroundWindow = true;  // the foreground window, its title and outer rectangle
     bool giveForeground = true;    // handing the foreground to another window
@@ -115,6 +120,7 @@ struct Font {
     std::string name;  // empty: the backend's dialog font
     float size = 9.0f;
     bool bold = false;
+    bool operator==(const Font&) const = default;
 };
 
 enum class Align : uint8_t { Left, Center, Right };
@@ -184,15 +190,40 @@ class Label : public Control {
     [[nodiscard]] ControlKind kind() const override { return ControlKind::Label; }
     [[nodiscard]] const std::string& caption() const { return caption_; }
     void setCaption(std::string c);
-    Align alignment = Align::Left;
-    bool transparent = false;  // BackStyle: transparent (true) or opaque
-    Pixel backColor = rgb(240, 240, 240);
-    Font font;
-    bool wordWrap = true;
+    // How the caption is drawn; a change reaches the window as Prop::Style.
+    [[nodiscard]] Align alignment() const { return alignment_; }
+    void setAlignment(Align a);
+    [[nodiscard]] bool transparent() const {
+        return transparent_;
+    }  // BackStyle: transparent or opaque
+    void setTransparent(bool t);
+    [[nodiscard]] Pixel backColor() const { return backColor_; }
+    void setBackColor(Pixel c);
+    [[nodiscard]] const Font& font() const { return font_; }
+    void setFont(Font f);
+    [[nodiscard]] bool wordWrap() const { return wordWrap_; }
+    void setWordWrap(bool w);
 
     void copySettingsFrom(const Control& other) override;
 
   private:
+    std::string caption_;
+    Align alignment_ = Align::Left;
+    bool transparent_ = false;
+    Pixel backColor_ = rgb(240, 240, 240);
+    Font font_;
+    bool wordWrap_ = true;
+};
+
+// The caption of a button, a frame or a menu item: a change after load reaches the
+// window as Prop::Caption, as a label's does.
+class Captioned : public Control {
+  public:
+    using Control::Control;
+    [[nodiscard]] const std::string& caption() const { return caption_; }
+    void setCaption(std::string c);
+
+  protected:
     std::string caption_;
 };
 
@@ -217,11 +248,10 @@ class TextBox : public Control {
     int32_t selStart_ = 0;
 };
 
-class OptionButton : public Control {
+class OptionButton : public Captioned {
   public:
-    using Control::Control;
+    using Captioned::Captioned;
     [[nodiscard]] ControlKind kind() const override { return ControlKind::OptionButton; }
-    std::string caption;
     [[nodiscard]] bool value() const { return value_; }
     // Selecting an unselected option clears the others of the same container and runs
     // Click before this returns; selecting a selected one does nothing.
@@ -232,11 +262,10 @@ class OptionButton : public Control {
     bool value_ = false;
 };
 
-class CheckBox : public Control {
+class CheckBox : public Captioned {
   public:
-    using Control::Control;
+    using Captioned::Captioned;
     [[nodiscard]] ControlKind kind() const override { return ControlKind::CheckBox; }
-    std::string caption;
     [[nodiscard]] int32_t value() const { return value_; }  // 0 unticked, 1 ticked, 2 grey
     // A change of value runs Click before this returns.
     void setValue(int32_t v);
@@ -268,29 +297,42 @@ class ComboBox : public Control {
     int32_t listIndex_ = -1;
 };
 
-class CommandButton : public Control {
+class CommandButton : public Captioned {
   public:
-    using Control::Control;
+    using Captioned::Captioned;
     [[nodiscard]] ControlKind kind() const override { return ControlKind::CommandButton; }
-    std::string caption;
-    bool isDefault = false;  // Enter presses it
+    [[nodiscard]] bool isDefault() const { return isDefault_; }  // Enter presses it
+    void setDefault(bool d);                                     // Prop::Style
     std::function<void()> Click;
+
+  private:
+    bool isDefault_ = false;
 };
 
-class Frame : public Control {
+class Frame : public Captioned {
   public:
-    using Control::Control;
+    using Captioned::Captioned;
     [[nodiscard]] ControlKind kind() const override { return ControlKind::Frame; }
-    std::string caption;
 };
 
 class Line : public Control {
   public:
     using Control::Control;
     [[nodiscard]] ControlKind kind() const override { return ControlKind::Line; }
-    float x1 = 0, y1 = 0, x2 = 0, y2 = 0;  // twips
-    Pixel color = rgb(0, 0, 0);
-    int32_t borderWidth = 1;
+    // The ends in twips (Prop::Geometry), the pen (Prop::Style).
+    [[nodiscard]] float x1() const { return x1_; }
+    [[nodiscard]] float y1() const { return y1_; }
+    [[nodiscard]] float x2() const { return x2_; }
+    [[nodiscard]] float y2() const { return y2_; }
+    void setEnds(float x1, float y1, float x2, float y2);
+    [[nodiscard]] Pixel color() const { return color_; }
+    [[nodiscard]] int32_t borderWidth() const { return borderWidth_; }
+    void setPen(Pixel color, int32_t width);
+
+  private:
+    float x1_ = 0, y1_ = 0, x2_ = 0, y2_ = 0;
+    Pixel color_ = rgb(0, 0, 0);
+    int32_t borderWidth_ = 1;
 };
 
 // A picture box or an image control. Sizes follow the picture when autoSize is set. A
@@ -302,9 +344,13 @@ class PictureBox : public Control {
     [[nodiscard]] ControlKind kind() const override { return kind_; }
     [[nodiscard]] const Picture& picture() const { return picture_; }
     void setPicture(Picture p);
-    bool autoSize = false;
-    bool border = false;
-    Pixel backColor = rgb(240, 240, 240);
+    // The size follows the picture from the next setPicture on.
+    [[nodiscard]] bool autoSize() const { return autoSize_; }
+    void setAutoSize(bool on);
+    [[nodiscard]] bool border() const { return border_; }  // Prop::Style
+    void setBorder(bool on);
+    [[nodiscard]] Pixel backColor() const { return backColor_; }  // Prop::Style
+    void setBackColor(Pixel c);
     // Inner size in pixels.
     [[nodiscard]] int32_t scaleWidthPx() const;
     [[nodiscard]] int32_t scaleHeightPx() const;
@@ -314,6 +360,9 @@ class PictureBox : public Control {
   private:
     ControlKind kind_;
     Picture picture_;
+    bool autoSize_ = false;
+    bool border_ = false;
+    Pixel backColor_ = rgb(240, 240, 240);
 };
 
 // An image control: a picture box without a persistent image of its own. It takes the
@@ -322,7 +371,7 @@ class ImageBox : public PictureBox {
   public:
     ImageBox(Form& form, std::string name, int16_t index = -1, Control* container = nullptr)
         : PictureBox(form, std::move(name), index, container, ControlKind::ImageBox) {
-        autoSize = true;
+        setAutoSize(true);
     }
 };
 
@@ -337,6 +386,9 @@ class Timer : public Control {
     // off by its design settings).
     [[nodiscard]] bool timerEnabled() const { return timerEnabled_; }
     void setTimerEnabled(bool on);
+    // Whether the timer ticks: enabled, with an interval. The one rule every backend's
+    // clock follows.
+    [[nodiscard]] bool runs() const { return timerEnabled_ && interval_ > 0; }
     std::function<void()> Tick;
     // The largest interval every backend takes (the platform's USER_TIMER_MAXIMUM).
     static constexpr uint32_t kMaxInterval = 0x7FFFFFFF;
@@ -358,12 +410,14 @@ class FileListBox : public Control {
     // empty list.
     void setPath(std::string folder);
     void refresh();
-    std::string pattern;
+    [[nodiscard]] const std::string& pattern() const { return pattern_; }
+    void setPattern(std::string p);  // read again at once
     [[nodiscard]] int32_t listCount() const { return static_cast<int32_t>(names_.size()); }
     [[nodiscard]] const std::string& list(int32_t i) const;
 
   private:
     std::string path_;
+    std::string pattern_;
     std::vector<std::string> names_;
 };
 
@@ -385,12 +439,11 @@ class DirListBox : public Control {
 
 // A menu item. A caption of "-" is a separator. The root item of a popup menu is never
 // shown itself; its children are the popup's items.
-class Menu : public Control {
+class Menu : public Captioned {
   public:
     Menu(Form& form, std::string name, std::string caption, Menu* parent = nullptr);
     [[nodiscard]] ControlKind kind() const override { return ControlKind::Menu; }
-    std::string caption;
-    [[nodiscard]] bool isSeparator() const { return caption == "-"; }
+    [[nodiscard]] bool isSeparator() const { return caption_ == "-"; }
     [[nodiscard]] const std::vector<Menu*>& items() const { return items_; }
     [[nodiscard]] Menu* parent() const { return parent_; }
     std::function<void()> Click;
@@ -484,7 +537,9 @@ class Form {
     // The persistent image, in pixels, of the form's inner area (kept when autoRedraw).
     [[nodiscard]] bool autoRedraw() const { return autoRedraw_; }
     void setAutoRedraw(bool on);
-    Pixel backColor = rgb(240, 240, 240);
+    // What cls() clears to and what shows beyond the image (Prop::Canvas).
+    [[nodiscard]] Pixel backColor() const { return backColor_; }
+    void setBackColor(Pixel c);
     Framebuffer& image() { return image_; }
     [[nodiscard]] const Framebuffer& image() const { return image_; }
     // Clears the persistent image to the back colour.
@@ -505,11 +560,17 @@ class Form {
     void setTopMost();
     [[nodiscard]] bool topMost() const { return topMost_; }
 
-    // Design settings read by the backends when the form is attached.
-    BorderStyle borderStyle = BorderStyle::FixedSingle;
-    bool showInTaskbar = true;
-    bool centerOnShow = false;
-    bool closeButton = true;
+    // The kind of window: its border, its task bar button and its close button. Set
+    // before load as a rule; a change afterwards reaches the window as Prop::Style.
+    [[nodiscard]] BorderStyle borderStyle() const { return borderStyle_; }
+    void setBorderStyle(BorderStyle b);
+    [[nodiscard]] bool showInTaskbar() const { return showInTaskbar_; }
+    void setShowInTaskbar(bool on);
+    [[nodiscard]] bool closeButton() const { return closeButton_; }
+    void setCloseButton(bool on);
+    // Read by the first show().
+    [[nodiscard]] bool centerOnShow() const { return centerOnShow_; }
+    void setCenterOnShow(bool on) { centerOnShow_ = on; }
 
     [[nodiscard]] const std::vector<Control*>& controls() const { return controls_; }
 
@@ -545,6 +606,11 @@ class Form {
     bool autoRedraw_ = false;
     bool topMost_ = false;
     Picture icon_;
+    Pixel backColor_ = rgb(240, 240, 240);
+    BorderStyle borderStyle_ = BorderStyle::FixedSingle;
+    bool showInTaskbar_ = true;
+    bool centerOnShow_ = false;
+    bool closeButton_ = true;
     Framebuffer image_;
     std::optional<std::vector<Rect>> clip_;
     std::optional<std::vector<Rect>> shape_;
@@ -580,7 +646,7 @@ class Application {
         return f;
     }
     template <class F>
-    [[nodiscard]] bool isLoaded() const {
+    [[nodiscard]] [[nodiscard]] bool isLoaded() const {
         return byType_.count(std::type_index(typeid(F))) != 0;
     }
     // The loaded forms, in load order.
@@ -599,8 +665,8 @@ class Application {
     // end requested meanwhile ends the caller too.
     void checkEnded();
 
-    float random();                                       // uniform in [0, 1), never seeded
-    void setRandomSource(std::function<float()> source);  // for tests
+    // The run's random numbers (Rnd); tests script choices with its inject().
+    Random& random() { return random_; }
 
   private:
     void load(std::type_index type, std::unique_ptr<Form> form);
@@ -611,8 +677,7 @@ class Application {
     std::vector<std::unique_ptr<Form>> graveyard_;  // unloaded forms, freed between events
     int dispatchDepth_ = 0;
     bool ended_ = false;
-    uint32_t rnd_ = 0x50000;
-    std::function<float()> randomSource_;
+    Random random_;
 };
 
 // The exception that carries End() out of the program's handlers; only the toolkit
@@ -742,6 +807,10 @@ void checkClicked(CheckBox& c);  // toggles 0 <-> 1
 void comboPicked(ComboBox& c, int32_t index);
 void comboEdited(ComboBox& c, std::string text);
 }  // namespace input
+
+// The text a control shows: a caption, or a text box's or combo box's text; null for the
+// kinds that show none.
+const std::string* ShownText(const Control& c);
 
 // Characters (not bytes) of a UTF-8 text.
 int32_t CharCount(const std::string& utf8);

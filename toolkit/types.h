@@ -3,9 +3,19 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace tk {
+
+// Sets a setting of a form or control; true when it changed, so that the setter tells the
+// backend only then.
+template <class T>
+bool AssignChanged(T& field, T value) {
+    if (field == value) return false;
+    field = std::move(value);
+    return true;
+}
 
 // A rectangle in pixels, half-open as the platform's RECT: right and bottom are exclusive.
 struct Rect {

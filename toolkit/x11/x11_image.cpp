@@ -1,26 +1,18 @@
-#include "toolkit/qt/qt_x11_image.h"
+#include "toolkit/x11/x11_image.h"
 
 #include <xcb/xcb.h>
 
-#include <QGuiApplication>
 #include <algorithm>
 #include <bit>
 #include <cstdlib>
 #include <limits>
 #include <memory>
 
-namespace tk::qt {
+#include "toolkit/x11/xcb_util.h"
+
+namespace tk::x11 {
 
 namespace {
-xcb_connection_t* qtConnection() {
-    auto* x11 = qGuiApp != nullptr ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>()
-                                   : nullptr;
-    xcb_connection_t* c = x11 != nullptr ? x11->connection() : nullptr;
-    return c != nullptr && xcb_connection_has_error(c) == 0 ? c : nullptr;
-}
-
-template <class T>
-using XReply = std::unique_ptr<T, decltype(&std::free)>;
 
 // Whether the server keeps depth-24 pixels as 32-bit little-endian words.
 bool wordsAsTheyAre(const xcb_setup_t* setup) {
@@ -68,7 +60,7 @@ X11ImagePut::~X11ImagePut() {
 }
 
 void X11ImagePut::release() {
-    xcb_connection_t* c = qtConnection();
+    xcb_connection_t* c = SharedConnection();
     if (c != nullptr && gc_ != 0) xcb_free_gc(c, gc_);
     gc_ = 0;
     window_ = 0;
@@ -78,7 +70,7 @@ void X11ImagePut::release() {
 bool X11ImagePut::prepare(uint32_t window) {
     if (window == window_ && window != 0) return usable_;
     release();
-    xcb_connection_t* c = qtConnection();
+    xcb_connection_t* c = SharedConnection();
     if (c == nullptr || window == 0 || std::endian::native != std::endian::little) return false;
     window_ = window;
     const xcb_setup_t* setup = xcb_get_setup(c);
@@ -86,9 +78,9 @@ bool X11ImagePut::prepare(uint32_t window) {
     // Both questions go out before either answer is waited for.
     const xcb_get_geometry_cookie_t gq = xcb_get_geometry(c, window);
     const xcb_get_window_attributes_cookie_t aq = xcb_get_window_attributes(c, window);
-    XReply<xcb_get_geometry_reply_t> geometry(xcb_get_geometry_reply(c, gq, nullptr), &std::free);
-    XReply<xcb_get_window_attributes_reply_t> attributes(
-        xcb_get_window_attributes_reply(c, aq, nullptr), &std::free);
+    Owned<xcb_get_geometry_reply_t> geometry(xcb_get_geometry_reply(c, gq, nullptr));
+    Owned<xcb_get_window_attributes_reply_t> attributes(
+        xcb_get_window_attributes_reply(c, aq, nullptr));
     if (geometry == nullptr || attributes == nullptr || geometry->depth != 24 ||
         !rgbVisual(setup, attributes->visual))
         return false;
@@ -97,7 +89,7 @@ bool X11ImagePut::prepare(uint32_t window) {
     const uint32_t values[] = {0};
     const xcb_void_cookie_t made =
         xcb_create_gc_checked(c, gc, window, XCB_GC_GRAPHICS_EXPOSURES, values);
-    XReply<xcb_generic_error_t> refused(xcb_request_check(c, made), &std::free);
+    Owned<xcb_generic_error_t> refused(xcb_request_check(c, made));
     if (refused != nullptr) return false;
     gc_ = gc;
     usable_ = true;
@@ -105,7 +97,7 @@ bool X11ImagePut::prepare(uint32_t window) {
 }
 
 bool X11ImagePut::put(const Pixel* pixels, int32_t width, int32_t height, Rect area) {
-    xcb_connection_t* c = qtConnection();
+    xcb_connection_t* c = SharedConnection();
     if (c == nullptr || !usable_ || pixels == nullptr || !clip(area, width, height)) return false;
     const int32_t w = area.right - area.left;
     const uint32_t rowBytes = static_cast<uint32_t>(w) * uint32_t{sizeof(Pixel)};
@@ -137,7 +129,7 @@ bool X11ImagePut::put(const Pixel* pixels, int32_t width, int32_t height, Rect a
 }
 
 bool X11ImagePut::fill(Pixel colour, Rect area) {
-    xcb_connection_t* c = qtConnection();
+    xcb_connection_t* c = SharedConnection();
     const int32_t most = std::numeric_limits<int16_t>::max();
     if (c == nullptr || !usable_ || !clip(area, most, most)) return false;
     const uint32_t values[] = {colour & 0xFFFFFFu};
@@ -150,8 +142,8 @@ bool X11ImagePut::fill(Pixel colour, Rect area) {
 }
 
 void X11ImagePut::flush() {
-    xcb_connection_t* c = qtConnection();
+    xcb_connection_t* c = SharedConnection();
     if (c != nullptr) xcb_flush(c);
 }
 
-}  // namespace tk::qt
+}  // namespace tk::x11

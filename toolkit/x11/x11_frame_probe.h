@@ -5,11 +5,11 @@
 
 #include "toolkit/toolkit.h"
 
-namespace tk::qt {
+namespace tk::x11 {
 
 // The frame a fixed-size dialog gets, by _NET_REQUEST_FRAME_EXTENTS on a window that is never
 // mapped; nullopt without an X server, without such a window manager, or when it gives no
 // answer within timeoutMs.
 std::optional<NonClient> RequestDialogFrame(int timeoutMs);
 
-}  // namespace tk::qt
+}  // namespace tk::x11

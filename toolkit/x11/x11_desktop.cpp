@@ -1,4 +1,4 @@
-#include "toolkit/qt/x11_desktop.h"
+#include "toolkit/x11/x11_desktop.h"
 
 #include <xcb/shape.h>
 #include <xcb/xtest.h>
@@ -7,24 +7,17 @@
 #include <cstring>
 #include <deque>
 
-#include "toolkit/qt/x11_text.h"
+#include "toolkit/x11/x11_text.h"
 
 namespace tk::x11 {
 namespace {
 
-struct FreeDeleter {
-    void operator()(void* p) const { std::free(p); }
-};
-template <typename T>
-using Owned = std::unique_ptr<T, FreeDeleter>;
+using A = AtomName;
 
-constexpr const char* kAtomNames[] = {
-    "_NET_SUPPORTED",       "_NET_SUPPORTING_WM_CHECK",
-    "_NET_ACTIVE_WINDOW",   "_NET_WM_NAME",
-    "_NET_FRAME_EXTENTS",   "_NET_WORKAREA",
-    "_NET_CURRENT_DESKTOP", "UTF8_STRING",
-    "COMPOUND_TEXT",        "WM_STATE",
-};
+// A window id of the server; 0 for one that cannot be.
+xcb_window_t windowId(uint64_t w) {
+    return w > 0xFFFFFFFFu ? 0 : static_cast<xcb_window_t>(w);
+}
 
 constexpr uint32_t kTitleBytes = 64 * 1024;
 constexpr uint32_t kClientEvents = XCB_EVENT_MASK_PROPERTY_CHANGE | XCB_EVENT_MASK_STRUCTURE_NOTIFY;
@@ -66,7 +59,8 @@ Desktop::Desktop(xcb_connection_t* c, int screen, bool owned) : c_(c), owned_(ow
     // goes unnoticed.
     const uint32_t rootEvents = kClientEvents;
     xcb_change_window_attributes(c_, root_, XCB_CW_EVENT_MASK, &rootEvents);
-    internAtoms();
+    atoms_ = Atoms(c_);
+    ++roundTrips_;  // the atoms, all in one
     readCapabilities();
 }
 
@@ -89,16 +83,14 @@ bool Desktop::ok() const {
     return c_ != nullptr && root_ != 0 && xcb_connection_has_error(c_) == 0;
 }
 
-void Desktop::internAtoms() {
-    xcb_intern_atom_cookie_t cookies[AtomCount];
-    for (int i = 0; i < AtomCount; ++i) {
-        cookies[i] = xcb_intern_atom(c_, 0, static_cast<uint16_t>(std::strlen(kAtomNames[i])),
-                                     kAtomNames[i]);
-    }
-    for (int i = 0; i < AtomCount; ++i) {
-        Owned<xcb_intern_atom_reply_t> r(reply(xcb_intern_atom_reply(c_, cookies[i], nullptr)));
-        atoms_[i] = r ? r->atom : xcb_atom_t{XCB_ATOM_NONE};
-    }
+DesktopLink::Offers Desktop::offers() const {
+    Offers o;
+    o.foregroundWindow = caps_.activeWindow;
+    o.workArea = caps_.workArea;
+    o.syntheticKeys = caps_.xtest;
+    o.windowShape = caps_.shape;
+    o.frameExtents = caps_.frameExtents;
+    return o;
 }
 
 void Desktop::readCapabilities() {
@@ -111,17 +103,17 @@ void Desktop::readCapabilities() {
     // An EWMH window manager names a check window that names itself; a stale property left
     // by a window manager that has gone names a window that no longer exists.
     const std::vector<uint32_t> check =
-        cardinals(askProperty(root_, atoms_[NetSupportingWmCheck], XCB_ATOM_WINDOW, 4));
+        cardinals(askProperty(root_, atoms_[A::NetSupportingWmCheck], XCB_ATOM_WINDOW, 4));
     if (check.empty()) return;
     const std::vector<uint32_t> self =
-        cardinals(askProperty(check[0], atoms_[NetSupportingWmCheck], XCB_ATOM_WINDOW, 4));
+        cardinals(askProperty(check[0], atoms_[A::NetSupportingWmCheck], XCB_ATOM_WINDOW, 4));
     if (self.empty() || self[0] != check[0]) return;
     const std::vector<uint32_t> supported =
-        cardinals(askProperty(root_, atoms_[NetSupported], XCB_ATOM_ATOM, 4 * 4096));
+        cardinals(askProperty(root_, atoms_[A::NetSupported], XCB_ATOM_ATOM, 4 * 4096));
     for (uint32_t a : supported) {
-        if (a == atoms_[NetActiveWindow]) caps_.activeWindow = true;
-        if (a == atoms_[NetFrameExtents]) caps_.frameExtents = true;
-        if (a == atoms_[NetWorkarea]) caps_.workArea = true;
+        if (a == atoms_[A::NetActiveWindow]) caps_.activeWindow = true;
+        if (a == atoms_[A::NetFrameExtents]) caps_.frameExtents = true;
+        if (a == atoms_[A::NetWorkarea]) caps_.workArea = true;
     }
 }
 
@@ -171,15 +163,16 @@ void Desktop::handle(const xcb_generic_event_t* e) {
         case XCB_PROPERTY_NOTIFY: {
             const auto* ev = reinterpret_cast<const xcb_property_notify_event_t*>(e);
             if (ev->window == root_) {
-                if (ev->atom == atoms_[NetActiveWindow]) active_.reset();
-                if (ev->atom == atoms_[NetWorkarea] || ev->atom == atoms_[NetCurrentDesktop])
+                if (ev->atom == atoms_[A::NetActiveWindow]) active_.reset();
+                if (ev->atom == atoms_[A::NetWorkarea] || ev->atom == atoms_[A::NetCurrentDesktop])
                     workArea_.reset();
-                if (ev->atom == atoms_[NetSupported] || ev->atom == atoms_[NetSupportingWmCheck])
+                if (ev->atom == atoms_[A::NetSupported] ||
+                    ev->atom == atoms_[A::NetSupportingWmCheck])
                     capsDirty_ = true;
             } else if (ev->window == tracked_.id) {
-                if (ev->atom == atoms_[NetWmName] || ev->atom == XCB_ATOM_WM_NAME)
+                if (ev->atom == atoms_[A::NetWmName] || ev->atom == XCB_ATOM_WM_NAME)
                     tracked_.title.reset();
-                if (ev->atom == atoms_[NetFrameExtents]) tracked_.rect.reset();
+                if (ev->atom == atoms_[A::NetFrameExtents]) tracked_.rect.reset();
             }
             break;
         }
@@ -294,7 +287,7 @@ xcb_window_t Desktop::findClient(xcb_window_t w) {
     while (!queue.empty()) {
         const auto [current, depth] = queue.front();
         queue.pop_front();
-        if (hasProperty(current, atoms_[WmState])) return current;
+        if (hasProperty(current, atoms_[A::WmState])) return current;
         if (depth >= 3) continue;
         Owned<xcb_query_tree_reply_t> r(
             reply(xcb_query_tree_reply(c_, xcb_query_tree(c_, current), nullptr)));
@@ -309,11 +302,11 @@ xcb_window_t Desktop::findClient(xcb_window_t w) {
 uint32_t Desktop::readActiveWindow() {
     if (!caps_.activeWindow) return 0;
     const std::vector<uint32_t> v =
-        cardinals(askProperty(root_, atoms_[NetActiveWindow], XCB_ATOM_WINDOW, 4));
+        cardinals(askProperty(root_, atoms_[A::NetActiveWindow], XCB_ATOM_WINDOW, 4));
     if (v.empty() || v[0] == XCB_WINDOW_NONE) return 0;
     track(v[0]);
     if (tracked_.gone) return 0;
-    if (!hasProperty(v[0], atoms_[WmState])) {
+    if (!hasProperty(v[0], atoms_[A::WmState])) {
         // Some window managers name their frame: the client inside it is what the user means.
         const xcb_window_t client = findClient(v[0]);
         if (client != 0 && client != v[0]) {
@@ -324,7 +317,7 @@ uint32_t Desktop::readActiveWindow() {
     return tracked_.id;
 }
 
-uint32_t Desktop::activeWindow() {
+uint64_t Desktop::foregroundWindow() {
     pump();
     if (!ok()) return 0;
     if (!active_) active_ = readActiveWindow();
@@ -334,18 +327,20 @@ uint32_t Desktop::activeWindow() {
 }
 
 std::optional<std::string> Desktop::readTitle(xcb_window_t w) {
-    const auto netCookie = askProperty(w, atoms_[NetWmName], atoms_[Utf8String], kTitleBytes);
+    const auto netCookie = askProperty(w, atoms_[A::NetWmName], atoms_[A::Utf8String], kTitleBytes);
     const auto oldCookie = askProperty(w, XCB_ATOM_WM_NAME, XCB_GET_PROPERTY_TYPE_ANY, kTitleBytes);
     const std::optional<Property> net = property(netCookie);
     const std::optional<Property> old = property(oldCookie);
-    if (net && net->type == atoms_[Utf8String] && net->format == 8) return sanitizeUtf8(net->bytes);
+    if (net && net->type == atoms_[A::Utf8String] && net->format == 8)
+        return sanitizeUtf8(net->bytes);
     if (!old || old->format != 8) return std::string();
     if (old->type == XCB_ATOM_STRING) return latin1ToUtf8(old->bytes);
-    if (old->type == atoms_[CompoundText]) return compoundTextToUtf8(old->bytes);
+    if (old->type == atoms_[A::CompoundText]) return compoundTextToUtf8(old->bytes);
     return sanitizeUtf8(old->bytes);
 }
 
-std::string Desktop::title(uint32_t w) {
+std::string Desktop::title(uint64_t id) {
+    const xcb_window_t w = windowId(id);
     pump();
     if (!ok() || w == 0) return {};
     track(w);
@@ -362,7 +357,7 @@ std::optional<tk::Rect> Desktop::readOuterRect(xcb_window_t w) {
     }
     const auto geometryCookie = xcb_get_geometry(c_, w);
     const auto translateCookie = xcb_translate_coordinates(c_, w, root_, 0, 0);
-    const auto extentsCookie = askProperty(w, atoms_[NetFrameExtents], XCB_ATOM_CARDINAL, 16);
+    const auto extentsCookie = askProperty(w, atoms_[A::NetFrameExtents], XCB_ATOM_CARDINAL, 16);
     Owned<xcb_get_geometry_reply_t> g(reply(xcb_get_geometry_reply(c_, geometryCookie, nullptr)));
     Owned<xcb_translate_coordinates_reply_t> t(
         reply(xcb_translate_coordinates_reply(c_, translateCookie, nullptr)));
@@ -381,7 +376,8 @@ std::optional<tk::Rect> Desktop::readOuterRect(xcb_window_t w) {
     return tk::Rect{x - left, y - top, x + w2 + right, y + h2 + bottom};
 }
 
-bool Desktop::outerRect(uint32_t w, tk::Rect& r) {
+bool Desktop::outerRect(uint64_t id, tk::Rect& r) {
+    const xcb_window_t w = windowId(id);
     pump();
     if (!ok() || w == 0) return false;
     track(w);
@@ -394,8 +390,9 @@ bool Desktop::outerRect(uint32_t w, tk::Rect& r) {
 
 tk::Rect Desktop::readWorkArea() {
     if (!caps_.workArea) return screenRect_;
-    const auto deskCookie = askProperty(root_, atoms_[NetCurrentDesktop], XCB_ATOM_CARDINAL, 4);
-    const auto areaCookie = askProperty(root_, atoms_[NetWorkarea], XCB_ATOM_CARDINAL, 16 * 1024);
+    const auto deskCookie = askProperty(root_, atoms_[A::NetCurrentDesktop], XCB_ATOM_CARDINAL, 4);
+    const auto areaCookie =
+        askProperty(root_, atoms_[A::NetWorkarea], XCB_ATOM_CARDINAL, 16 * 1024);
     const std::vector<uint32_t> desk = cardinals(deskCookie);
     const std::vector<uint32_t> area = cardinals(areaCookie);
     const size_t index = desk.empty() ? 0 : desk[0];

@@ -1,5 +1,5 @@
-// A window's picture sent straight to the X server on Qt's own connection, past Qt's
-// painting and backing store.
+// A window's picture sent straight to the X server on the GUI toolkit's own connection
+// (SharedConnection), past the toolkit's painting and backing store.
 #pragma once
 
 #include <cstdint>
@@ -7,11 +7,11 @@
 
 #include "toolkit/types.h"
 
-namespace tk::qt {
+namespace tk::x11 {
 
 // Puts 0xFFRRGGBB pictures into one window: a graphics context made once per window, the
 // picture in as few requests as the server takes, no reply waited for. Requests go out in
-// order with everything else Qt and the outline code send on that connection.
+// order with everything else the toolkit and the outline code send on that connection.
 class X11ImagePut {
   public:
     X11ImagePut() = default;
@@ -29,7 +29,7 @@ class X11ImagePut {
     bool put(const Pixel* pixels, int32_t width, int32_t height, Rect area);
     // Fills `area` of the window with `colour`.
     bool fill(Pixel colour, Rect area);
-    // Hands what was sent to the server now rather than when Qt next waits for events.
+    // Hands what was sent to the server now rather than when the toolkit next waits.
     void flush();
 
   private:
@@ -41,4 +41,4 @@ class X11ImagePut {
     std::vector<Pixel> rows_;  // the part of a picture narrower than its rows
 };
 
-}  // namespace tk::qt
+}  // namespace tk::x11

@@ -1,22 +1,17 @@
-// The parts of the desktop that act: activation, synthetic keys and window outlines.
+// The parts of the desktop that act: activation, synthetic keys and the task bar hint.
 #include <xcb/shape.h>
 #include <xcb/xtest.h>
 
 #include <chrono>
 #include <cstdlib>
-#include <limits>
 #include <thread>
 
-#include "toolkit/qt/x11_desktop.h"
+#include "toolkit/x11/x11_desktop.h"
 
 namespace tk::x11 {
 namespace {
 
-struct FreeDeleter {
-    void operator()(void* p) const { std::free(p); }
-};
-template <typename T>
-using Owned = std::unique_ptr<T, FreeDeleter>;
+using A = AtomName;
 
 constexpr uint8_t kVkTab = 0x09;
 constexpr uint8_t kVkMenu = 0x12;
@@ -27,33 +22,17 @@ constexpr xcb_keysym_t kKeysymAltL = 0xFFE9;
 // which is what the program means when it hands the foreground back.
 constexpr uint32_t kSourcePager = 2;
 
+constexpr uint32_t kNetWmStateAdd = 1;
+constexpr uint32_t kSourceApplication = 1;
+
 // How long the release of a modifier waits for the window manager to take the keyboard.
 constexpr auto kGrabWait = std::chrono::milliseconds(500);
 constexpr auto kGrabPoll = std::chrono::milliseconds(2);
 
-bool fitsInt16(int32_t v) {
-    return v >= std::numeric_limits<int16_t>::min() && v <= std::numeric_limits<int16_t>::max();
-}
-
 }  // namespace
 
-bool ToXRectangles(std::span<const tk::Rect> rects, std::vector<xcb_rectangle_t>& out) {
-    out.clear();
-    out.reserve(rects.size());
-    for (const tk::Rect& r : rects) {
-        const int64_t width = int64_t{r.right} - r.left;
-        const int64_t height = int64_t{r.bottom} - r.top;
-        if (!fitsInt16(r.left) || !fitsInt16(r.top) || width <= 0 || height <= 0 ||
-            width > std::numeric_limits<uint16_t>::max() ||
-            height > std::numeric_limits<uint16_t>::max())
-            return false;
-        out.push_back({static_cast<int16_t>(r.left), static_cast<int16_t>(r.top),
-                       static_cast<uint16_t>(width), static_cast<uint16_t>(height)});
-    }
-    return true;
-}
-
-bool Desktop::activate(uint32_t w) {
+bool Desktop::activate(uint64_t id) {
+    const xcb_window_t w = id > 0xFFFFFFFFu ? 0 : static_cast<xcb_window_t>(id);
     pump();
     if (!ok() || w == 0) return false;
     Owned<xcb_get_geometry_reply_t> g(
@@ -65,7 +44,7 @@ bool Desktop::activate(uint32_t w) {
         ev.response_type = XCB_CLIENT_MESSAGE;
         ev.format = 32;
         ev.window = w;
-        ev.type = atoms_[NetActiveWindow];
+        ev.type = atoms_[A::NetActiveWindow];
         ev.data.data32[0] = kSourcePager;
         ev.data.data32[1] = XCB_CURRENT_TIME;
         ev.data.data32[2] = active_.value_or(0);
@@ -162,22 +141,49 @@ bool Desktop::sendKey(uint8_t vk, bool up) {
     return err == nullptr;
 }
 
-bool Desktop::setShape(uint32_t w, std::span<const tk::Rect> rects) {
-    pump();
-    if (!ok() || !caps_.shape || w == 0) return false;
-    std::vector<xcb_rectangle_t> xrects;
-    if (!ToXRectangles(rects, xrects)) return false;
-    const auto n = static_cast<uint32_t>(xrects.size());
-    // Declaring the list banded lets the server take it as it is; it refuses one that is not.
-    const xcb_void_cookie_t bounding =
-        xcb_shape_rectangles_checked(c_, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_BOUNDING,
-                                     XCB_CLIP_ORDERING_YX_BANDED, w, 0, 0, n, xrects.data());
-    const xcb_void_cookie_t input =
-        xcb_shape_rectangles_checked(c_, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_INPUT,
-                                     XCB_CLIP_ORDERING_YX_BANDED, w, 0, 0, n, xrects.data());
-    Owned<xcb_generic_error_t> e1(reply(xcb_request_check(c_, bounding)));
-    Owned<xcb_generic_error_t> e2(reply(xcb_request_check(c_, input)));
-    return e1 == nullptr && e2 == nullptr;
+bool Desktop::setSkipTaskbar(uint64_t id, bool mapped) {
+    const xcb_window_t window = id > 0xFFFFFFFFu ? 0 : static_cast<xcb_window_t>(id);
+    if (!ok() || window == 0) return false;
+    const xcb_atom_t state = atoms_[A::NetWmState];
+    const xcb_atom_t skipTaskbar = atoms_[A::NetWmStateSkipTaskbar];
+    const xcb_atom_t skipPager = atoms_[A::NetWmStateSkipPager];
+    if (state == XCB_ATOM_NONE || skipTaskbar == XCB_ATOM_NONE || skipPager == XCB_ATOM_NONE) {
+        return false;
+    }
+    xcb_void_cookie_t ck;
+    if (!mapped) {
+        // Keep whatever states the window already asks for (the toolkit's "above", say).
+        std::vector<xcb_atom_t> atoms;
+        Owned<xcb_get_property_reply_t> r(reply(xcb_get_property_reply(
+            c_, xcb_get_property(c_, 0, window, state, XCB_ATOM_ATOM, 0, 64), nullptr)));
+        if (r && r->format == 32 && r->type == XCB_ATOM_ATOM) {
+            const auto* v = static_cast<const xcb_atom_t*>(xcb_get_property_value(r.get()));
+            atoms.assign(v, v + xcb_get_property_value_length(r.get()) / 4);
+        }
+        for (xcb_atom_t a : {skipTaskbar, skipPager}) {
+            bool have = false;
+            for (xcb_atom_t b : atoms) have = have || a == b;
+            if (!have) atoms.push_back(a);
+        }
+        ck = xcb_change_property_checked(c_, XCB_PROP_MODE_REPLACE, window, state, XCB_ATOM_ATOM,
+                                         32, static_cast<uint32_t>(atoms.size()), atoms.data());
+    } else {
+        xcb_client_message_event_t ev{};
+        ev.response_type = XCB_CLIENT_MESSAGE;
+        ev.format = 32;
+        ev.window = window;
+        ev.type = state;
+        ev.data.data32[0] = kNetWmStateAdd;
+        ev.data.data32[1] = skipTaskbar;
+        ev.data.data32[2] = skipPager;
+        ev.data.data32[3] = kSourceApplication;
+        ck = xcb_send_event_checked(
+            c_, 0, root_, XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+            reinterpret_cast<const char*>(&ev));
+    }
+    // Waiting for the answer also makes sure the server has it before the window is mapped.
+    Owned<xcb_generic_error_t> err(reply(xcb_request_check(c_, ck)));
+    return err == nullptr;
 }
 
 }  // namespace tk::x11

@@ -1,4 +1,4 @@
-#include "toolkit/qt/x11_text.h"
+#include "toolkit/x11/x11_text.h"
 
 #include <iconv.h>
 

@@ -78,7 +78,8 @@ class HeadlessBackend final : public Backend {
         const;  // texts of the message boxes, in order
     void clearRecords() { records_.clear(); }
     [[nodiscard]] bool quitRequested() const { return quit_; }
-    // How often a form's outline and persistent image were handed to the desktop.
+    // How often a form's outline and persistent image were handed to the desktop (an image
+    // at the end of an event, and only a new frame).
     [[nodiscard]] uint64_t shapeUpdates(const Form& f) const;
     [[nodiscard]] uint64_t imageUpdates(const Form& f) const;
     // The outline the desktop holds for a form's window.
@@ -87,6 +88,11 @@ class HeadlessBackend final : public Backend {
     [[nodiscard]] bool isShownOnDesktop(const Form& f) const;  // mapped: the form is visible
     // Outer rectangle of a form's window in screen pixels.
     [[nodiscard]] Rect rectOf(const Form& f) const;
+    // The title a form's window shows and the text a control shows, as last handed over.
+    [[nodiscard]] std::string titleOf(const Form& f) const;
+    [[nodiscard]] std::string textOf(const Control& c) const;
+    // What an option button or check box shows (0, 1 or 2), as last handed over.
+    [[nodiscard]] int32_t valueOf(const Control& c) const;
 
     // ---- The user's actions; false when the control cannot take it (hidden, disabled)
     bool click(CommandButton& b);
@@ -110,7 +116,8 @@ class HeadlessBackend final : public Backend {
     float twipsPerPixelY() override { return tppY; }
     int32_t screenWidthPx() override { return screenW; }
     int32_t screenHeightPx() override { return screenH; }
-    int32_t workAreaHeightPx() override { return workAreaH; }
+    // Without a work area the whole screen is used.
+    int32_t workAreaHeightPx() override { return caps.workArea ? workAreaH : screenH; }
     Pixel systemColor(int index) override;
     WindowHandle foregroundWindow() override;
     bool windowTitle(WindowHandle w, std::string& utf8) override;
@@ -144,6 +151,7 @@ class HeadlessBackend final : public Backend {
         Form* form = nullptr;
         WindowHandle handle = 0;
         bool topMost = false;
+        std::string title;
         std::vector<Rect> shape;
         uint64_t shapeUpdates = 0;
         uint64_t imageUpdates = 0;
@@ -159,6 +167,7 @@ class HeadlessBackend final : public Backend {
     void dropFromHistory(WindowHandle w);
     [[nodiscard]] bool isOnDesktop(WindowHandle w) const;
     void rescheduleTimer(Timer& t);
+    void presentAll();
     bool fireNextDue(uint64_t limit);
     void record(std::string kind, std::string text, std::string detail = {});
 
@@ -170,6 +179,8 @@ class HeadlessBackend final : public Backend {
     WindowHandle foreground_ = 0;
     WindowHandle nextHandle_ = 0x10010;
     std::map<Timer*, TimerState> timers_;
+    std::map<const Control*, std::string> texts_;  // what each control shows
+    std::map<const Control*, int32_t> values_;     // ... and each option or check box
     uint64_t now_ = 0;
     uint64_t yields_ = 0;
     std::deque<std::string> popupAnswers_;

@@ -6,7 +6,6 @@
 #include <cstring>
 
 #include "toolkit/win32/win32_backend.h"
-#include "toolkit/win32/win32_text.h"
 
 namespace tk::win32 {
 
@@ -19,14 +18,14 @@ FormPeer* peerOf(const Form& f) {
 }
 
 DWORD styleOf(const Form& f) {
-    if (f.borderStyle == BorderStyle::None) return WS_POPUP | WS_CLIPCHILDREN;
+    if (f.borderStyle() == BorderStyle::None) return WS_POPUP | WS_CLIPCHILDREN;
     return WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN;
 }
 
 DWORD exStyleOf(const Form& f) {
-    DWORD ex = f.showInTaskbar ? WS_EX_APPWINDOW : WS_EX_TOOLWINDOW;
-    if (f.borderStyle == BorderStyle::None) ex |= WS_EX_TOOLWINDOW | WS_EX_TOPMOST;
-    if (f.borderStyle == BorderStyle::FixedDialog) ex |= WS_EX_DLGMODALFRAME;
+    DWORD ex = f.showInTaskbar() ? WS_EX_APPWINDOW : WS_EX_TOOLWINDOW;
+    if (f.borderStyle() == BorderStyle::None) ex |= WS_EX_TOOLWINDOW | WS_EX_TOPMOST;
+    if (f.borderStyle() == BorderStyle::FixedDialog) ex |= WS_EX_DLGMODALFRAME;
     return ex;
 }
 
@@ -39,11 +38,14 @@ RECT outerRectPx(const Form& f) {
 
 }  // namespace
 
+void DestroyPeerWindow(HWND hwnd) {
+    if (hwnd == nullptr) return;
+    SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0);
+    DestroyWindow(hwnd);
+}
+
 FormPeer::~FormPeer() {
-    if (hwnd != nullptr) {
-        SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0);
-        DestroyWindow(hwnd);
-    }
+    DestroyPeerWindow(hwnd);
     if (dib != nullptr) DeleteObject(dib);
     if (icon != nullptr) DestroyIcon(icon);
     if (backBrush != nullptr) DeleteObject(backBrush);
@@ -62,9 +64,7 @@ void Win32Backend::attach(Form& f) {
                              0, 0, nullptr, nullptr, instance_, &p);
     if (p.hwnd == nullptr) return;  // the form stays without a window; its state still works
     SetWindowLongPtrW(p.hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(&p));
-    if (!f.closeButton) {
-        if (HMENU sys = GetSystemMenu(p.hwnd, FALSE)) EnableMenuItem(sys, SC_CLOSE, MF_GRAYED);
-    }
+    applyCloseButton(p);
     f.peer = std::move(owned);
     forms_.push_back(&p);
     placeForm(p);
@@ -96,6 +96,22 @@ void Win32Backend::placeForm(FormPeer& p) {
     p.placedOnce = true;
     SetWindowPos(p.hwnd, nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top,
                  SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOOWNERZORDER);
+}
+
+void Win32Backend::applyCloseButton(FormPeer& p) {
+    if (HMENU sys = GetSystemMenu(p.hwnd, FALSE)) {
+        EnableMenuItem(sys, SC_CLOSE, p.form->closeButton() ? MF_ENABLED : MF_GRAYED);
+    }
+}
+
+// The kind of window changed after it was made: the new styles and a new frame.
+void Win32Backend::applyStyle(FormPeer& p) {
+    const LONG_PTR keep = GetWindowLongPtrW(p.hwnd, GWL_STYLE) & WS_VISIBLE;
+    SetWindowLongPtrW(p.hwnd, GWL_STYLE, static_cast<LONG_PTR>(styleOf(*p.form)) | keep);
+    SetWindowLongPtrW(p.hwnd, GWL_EXSTYLE, static_cast<LONG_PTR>(exStyleOf(*p.form)));
+    SetWindowPos(p.hwnd, nullptr, 0, 0, 0, 0,
+                 SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
+    applyCloseButton(p);
 }
 
 void Win32Backend::applyIcon(FormPeer& p) {
@@ -134,7 +150,15 @@ void Win32Backend::update(Form& f, Prop p) {
         case Prop::Icon:
             applyIcon(*fp);
             break;
+        case Prop::Style:
+            applyStyle(*fp);
+            break;
         case Prop::Canvas:
+            // A form without a persistent image shows only its back colour.
+            if (!f.autoRedraw()) {
+                InvalidateRect(fp->hwnd, nullptr, TRUE);
+                break;
+            }
             // Presented once the handler returns to the loop: a tick's clear and paint
             // reach the screen as one picture.
             if (!fp->presentPending) {
@@ -198,10 +222,9 @@ void Win32Backend::activate(Form& f) {
 
 void Win32Backend::present(FormPeer& p) {
     p.presentPending = false;
-    const Framebuffer& fb = p.form->image();
-    if (!p.form->autoRedraw() || fb.generation() == p.presentedGeneration) return;
-    p.presentedGeneration = fb.generation();
-    const Image& img = fb.image();
+    // The same picture drawn again (the usual tick of a still frame) is not sent again.
+    if (!p.form->autoRedraw() || !p.form->image().takeNewFrame()) return;
+    const Image& img = p.form->image().image();
     const size_t bytes = img.pixels.size() * sizeof(Pixel);
     if (p.dib == nullptr || p.dibW != img.width || p.dibH != img.height) {
         if (p.dib != nullptr) DeleteObject(p.dib);
@@ -220,12 +243,16 @@ void Win32Backend::present(FormPeer& p) {
         if (p.dib == nullptr || p.bits == nullptr) return;
         p.dibW = img.width;
         p.dibH = img.height;
-    } else if (std::memcmp(p.bits, img.pixels.data(), bytes) == 0) {
-        return;  // the same picture again: nothing to send to the screen
     }
     GdiFlush();
     std::memcpy(p.bits, img.pixels.data(), bytes);
+    ++p.presents;
     InvalidateRect(p.hwnd, nullptr, FALSE);
+}
+
+uint64_t Win32Backend::presents(const Form& f) {
+    const FormPeer* p = peerOf(f);
+    return p == nullptr ? 0 : p->presents;
 }
 
 void Win32Backend::presentAll() {
@@ -250,7 +277,7 @@ void Win32Backend::onPaint(FormPeer& p) {
             DeleteDC(mem);
         }
     }
-    const Pixel back = f.autoRedraw() ? f.image().pixel(-1, -1) : f.backColor;
+    const Pixel back = f.autoRedraw() ? f.image().pixel(-1, -1) : f.backColor();
     if (p.backBrush == nullptr || p.backBrushColor != back) {
         if (p.backBrush != nullptr) DeleteObject(p.backBrush);
         p.backBrush = CreateSolidBrush(RGB(red(back), green(back), blue(back)));
@@ -269,12 +296,12 @@ void Win32Backend::onPaint(FormPeer& p) {
     for (const Control* c : f.controls()) {
         if (c->kind() != ControlKind::Line || !c->shown()) continue;
         const auto& l = static_cast<const Line&>(*c);
-        HPEN pen = CreatePen(PS_SOLID, std::max(1, l.borderWidth),
-                             RGB(red(l.color), green(l.color), blue(l.color)));
+        HPEN pen = CreatePen(PS_SOLID, std::max(1, l.borderWidth()),
+                             RGB(red(l.color()), green(l.color()), blue(l.color())));
         if (pen == nullptr) continue;
         HGDIOBJ old = SelectObject(dc, pen);
-        MoveToEx(dc, TwipsToPixelsX(l.x1), TwipsToPixelsY(l.y1), nullptr);
-        LineTo(dc, TwipsToPixelsX(l.x2), TwipsToPixelsY(l.y2));
+        MoveToEx(dc, TwipsToPixelsX(l.x1()), TwipsToPixelsY(l.y1()), nullptr);
+        LineTo(dc, TwipsToPixelsX(l.x2()), TwipsToPixelsY(l.y2()));
         SelectObject(dc, old);
         DeleteObject(pen);
     }

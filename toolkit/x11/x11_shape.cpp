@@ -1,23 +1,16 @@
-#include "toolkit/qt/qt_x11_shape.h"
-
-#include "toolkit/qt/x11_desktop.h"
+#include "toolkit/x11/x11_shape.h"
 
 #include <xcb/shape.h>
-#include <xcb/xcb.h>
 
-#include <QGuiApplication>
-#include <cstdlib>
 #include <limits>
-#include <memory>
-#include <vector>
 
-namespace tk::qt {
+#include "toolkit/x11/xcb_util.h"
+
+namespace tk::x11 {
 
 namespace {
-xcb_connection_t* qtConnection() {
-    auto* x11 = qGuiApp != nullptr ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>()
-                                   : nullptr;
-    return x11 != nullptr ? x11->connection() : nullptr;
+bool fitsInt16(int32_t v) {
+    return v >= std::numeric_limits<int16_t>::min() && v <= std::numeric_limits<int16_t>::max();
 }
 
 // The server takes a list declared banded as it is and refuses one that is not; the region
@@ -36,25 +29,38 @@ bool banded(std::span<const Rect> rects) {
 }
 }  // namespace
 
-bool CheckShape(std::optional<uint32_t>& check) {
+bool ToXRectangles(std::span<const Rect> rects, std::vector<xcb_rectangle_t>& out) {
+    out.clear();
+    out.reserve(rects.size());
+    for (const Rect& r : rects) {
+        const int64_t width = int64_t{r.right} - r.left;
+        const int64_t height = int64_t{r.bottom} - r.top;
+        if (!fitsInt16(r.left) || !fitsInt16(r.top) || width <= 0 || height <= 0 ||
+            width > std::numeric_limits<uint16_t>::max() ||
+            height > std::numeric_limits<uint16_t>::max())
+            return false;
+        out.push_back({static_cast<int16_t>(r.left), static_cast<int16_t>(r.top),
+                       static_cast<uint16_t>(width), static_cast<uint16_t>(height)});
+    }
+    return true;
+}
+
+bool CheckShape(xcb_connection_t* c, std::optional<uint32_t>& check) {
     if (!check) return true;
-    xcb_connection_t* c = qtConnection();
     const xcb_void_cookie_t cookie{*check};
     check.reset();
     if (c == nullptr) return false;
-    std::unique_ptr<xcb_generic_error_t, decltype(&std::free)> e(xcb_request_check(c, cookie),
-                                                                 &std::free);
+    Owned<xcb_generic_error_t> e(xcb_request_check(c, cookie));
     return e == nullptr;
 }
 
-bool SetBoundingShape(uint32_t window, std::span<const Rect> rects,
-                      std::optional<uint32_t>& check) {
-    xcb_connection_t* c = qtConnection();
+bool SetShape(xcb_connection_t* c, uint32_t window, std::span<const Rect> rects,
+              std::optional<uint32_t>& check) {
     if (c == nullptr || window == 0 || xcb_connection_has_error(c) != 0) return false;
-    if (!CheckShape(check)) return false;
+    if (!CheckShape(c, check)) return false;
     if (!banded(rects)) return false;
     std::vector<xcb_rectangle_t> xrects;
-    if (!x11::ToXRectangles(rects, xrects)) return false;
+    if (!ToXRectangles(rects, xrects)) return false;
     const auto n = static_cast<uint32_t>(xrects.size());
     // The input shape is given too, so that the server holds the very same list for both;
     // the same window and list, it stands or falls with the bounding request checked below.
@@ -64,19 +70,10 @@ bool SetBoundingShape(uint32_t window, std::span<const Rect> rects,
         xcb_shape_rectangles_checked(c, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_BOUNDING,
                                      XCB_CLIP_ORDERING_YX_BANDED, window, 0, 0, n, xrects.data());
     check = cookie.sequence;
-    // Qt flushes its connection when it goes back to waiting for events; the outline must
-    // not wait for the next picture.
+    // The toolkit flushes its connection when it goes back to waiting for events; the
+    // outline must not wait for the next picture.
     xcb_flush(c);
     return true;
 }
 
-bool ExposeFilter::nativeEventFilter(const QByteArray& type, void* message, qintptr* result) {
-    (void)result;
-    if (message == nullptr || type != QByteArrayLiteral("xcb_generic_event_t")) return false;
-    const auto* e = static_cast<const xcb_generic_event_t*>(message);
-    if ((e->response_type & 0x7F) != XCB_EXPOSE) return false;
-    const auto* x = static_cast<const xcb_expose_event_t*>(message);
-    return covered_ && covered_(x->window, e->full_sequence);
-}
-
-}  // namespace tk::qt
+}  // namespace tk::x11

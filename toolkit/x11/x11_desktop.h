@@ -1,5 +1,6 @@
 // The desktop as the Linux backend sees it through the X server: the active window, its title
-// and frame rectangle, the work area, activation, synthetic keys and window outlines.
+// and frame rectangle, the work area, activation, synthetic keys and the task bar hint.
+// Window outlines go on the GUI toolkit's own connection instead (x11_shape.h).
 //
 // A Desktop drains the events of its connection itself (xcb_poll_for_event), so it needs a
 // connection of its own, not the one a GUI toolkit reads: `open` makes one. Window ids are
@@ -18,15 +19,13 @@
 #include <string>
 #include <vector>
 
+#include "toolkit/desktop_link.h"
 #include "toolkit/types.h"
+#include "toolkit/x11/xcb_util.h"
 
 namespace tk::x11 {
 
-// Rectangles in the form the X SHAPE requests take; false when one is empty or does not
-// fit X's 16-bit coordinates and sizes.
-bool ToXRectangles(std::span<const tk::Rect> rects, std::vector<xcb_rectangle_t>& out);
-
-class Desktop {
+class Desktop final : public DesktopLink {
   public:
     // What this session offers; the backend turns it into the toolkit's capability record.
     struct Caps {
@@ -43,43 +42,45 @@ class Desktop {
 
     // Borrows `c`, which nobody else may read events from; `screen` is its screen number.
     Desktop(xcb_connection_t* c, int screen);
-    ~Desktop();
+    ~Desktop() override;
     Desktop(const Desktop&) = delete;
     Desktop& operator=(const Desktop&) = delete;
 
     [[nodiscard]] bool ok() const;  // the connection works and the screen exists
     [[nodiscard]] Caps capabilities() const { return caps_; }
+    [[nodiscard]] Offers offers() const override;
 
     // The window named by the root's _NET_ACTIVE_WINDOW, or 0: none, no such window manager,
     // or a window that no longer exists (the property can outlive its window briefly).
-    uint32_t activeWindow();
+    uint64_t foregroundWindow() override;
     // _NET_WM_NAME, else WM_NAME (Latin-1 or COMPOUND_TEXT), as UTF-8; "" if none or gone.
-    std::string title(uint32_t w);
+    std::string title(uint64_t w) override;
     // The window's rectangle as the user sees it, frame included: the client's position on
     // the root minus _NET_FRAME_EXTENTS, its size plus them. false when the window is gone.
-    bool outerRect(uint32_t w, tk::Rect& r);
+    bool outerRect(uint64_t w, tk::Rect& r) override;
     // _NET_WORKAREA of the current desktop; the whole screen without such a window manager.
-    tk::Rect workArea();
+    tk::Rect workArea() override;
 
     // Asks the window manager to activate `w` (as a pager would), else focuses it directly.
-    bool activate(uint32_t w);
+    bool activate(uint64_t w) override;
     // A synthetic key press or release of a Windows virtual key; VK_MENU (0x12, Alt) and
     // VK_TAB (0x09) are known. false for other keys, without XTEST or without a keycode.
-    bool sendKey(uint8_t vk, bool up);
-    // Cuts `w`'s bounding and input shapes to `rects` (YX-banded, half-open, window
-    // coordinates). An empty list makes the window invisible and click-through.
-    bool setShape(uint32_t w, std::span<const tk::Rect> rects);
+    bool sendKey(uint8_t vk, bool up) override;
+    // Keeps `w` out of task bars and pagers (_NET_WM_STATE_SKIP_TASKBAR, _SKIP_PAGER). An
+    // unmapped window gets the atoms in its _NET_WM_STATE, which the window manager reads
+    // when it maps the window; a mapped one asks the window manager. false when refused.
+    bool setSkipTaskbar(uint64_t w, bool mapped) override;
 
     // Handles the events that arrived so far; every query above does this first.
     void pump();
     // Within a batch (one tick of the program, say), only the first query reads the socket;
     // the others take what that read and the replies meanwhile brought. A tick asks for the
     // title and the corner several times, and each empty read is a system call.
-    void beginBatch() {
+    void beginBatch() override {
         ++batchDepth_;
         readInBatch_ = false;
     }
-    void endBatch() {
+    void endBatch() override {
         if (batchDepth_ > 0) --batchDepth_;
     }
     // Replies this Desktop has waited for since it was made, so that tests and benchmarks
@@ -91,20 +92,6 @@ class Desktop {
     [[nodiscard]] xcb_window_t root() const { return root_; }
 
   private:
-    enum Atom : int {
-        NetSupported,
-        NetSupportingWmCheck,
-        NetActiveWindow,
-        NetWmName,
-        NetFrameExtents,
-        NetWorkarea,
-        NetCurrentDesktop,
-        Utf8String,
-        CompoundText,
-        WmState,
-        AtomCount
-    };
-
     // The window last asked about, with what is known of it.
     struct Tracked {
         xcb_window_t id = 0;
@@ -115,7 +102,6 @@ class Desktop {
     };
 
     Desktop(xcb_connection_t* c, int screen, bool owned);
-    void internAtoms();
     void readCapabilities();
     void handle(const xcb_generic_event_t* e);
     void track(xcb_window_t w);
@@ -153,7 +139,7 @@ class Desktop {
     bool owned_ = false;
     xcb_window_t root_ = 0;
     tk::Rect screenRect_;
-    xcb_atom_t atoms_[AtomCount] = {};
+    Atoms atoms_;
     Caps caps_;
     bool capsDirty_ = false;
     uint64_t roundTrips_ = 0;

@@ -1,7 +1,18 @@
-// The virtual clock: timers fall due in virtual milliseconds that a test advances.
-#include "toolkit/headless/headless.h"
+// The backend's lifetime and its loop: a virtual clock whose timers fall due in virtual
+// milliseconds that a test advances.
+#include "toolkit/headless/headless_backend.h"
 
 namespace tk::headless {
+
+HeadlessBackend::HeadlessBackend(std::string programFolder, std::string exeBaseName)
+    : programFolder_(std::move(programFolder)), exeBaseName_(std::move(exeBaseName)) {}
+
+HeadlessBackend::~HeadlessBackend() = default;
+
+void HeadlessBackend::quit() {
+    quit_ = true;
+    record("end", "");
+}
 
 void HeadlessBackend::rescheduleTimer(Timer& t) {
     TimerState& st = timers_[&t];
@@ -19,7 +30,7 @@ bool HeadlessBackend::fireNextDue(uint64_t limit) {
     Timer* next = nullptr;
     uint64_t due = 0;
     for (auto& [timer, st] : timers_) {
-        if (!timer->timerEnabled() || timer->interval() == 0) continue;
+        if (!timer->runs()) continue;
         if (st.due <= limit && (next == nullptr || st.due < due)) {
             next = timer;
             due = st.due;
@@ -31,11 +42,15 @@ bool HeadlessBackend::fireNextDue(uint64_t limit) {
     ++st.ticks;
     st.due = now_ + next->interval();
     input::timerFired(*next);
+    presentAll();
     return true;
 }
 
 void HeadlessBackend::advance(uint64_t ms) {
     const uint64_t target = now_ + ms;
+    // What the program drew outside a timer (in a handler of the user's action, say) is
+    // presented as the loop turns.
+    presentAll();
     while (!quit_ && fireNextDue(target)) {
     }
     if (now_ < target) now_ = target;
@@ -48,6 +63,7 @@ void HeadlessBackend::doEvents() {
         auto hook = onYield;
         hook();
     }
+    presentAll();
     // Timers that fell due meanwhile run now, nested in the caller's work.
     while (!quit_ && fireNextDue(now_)) {
     }

@@ -1,6 +1,6 @@
 // A dialog's Load event sizes the dialog from its inner area before the window manager has
 // framed it, so the frame has to be known in advance; EWMH lets a client ask for it.
-#include "toolkit/qt/qt_frame_probe.h"
+#include "toolkit/x11/x11_frame_probe.h"
 
 #include <xcb/xcb.h>
 
@@ -10,20 +10,11 @@
 #include <memory>
 #include <thread>
 
-namespace tk::qt {
+#include "toolkit/x11/xcb_util.h"
+
+namespace tk::x11 {
 
 namespace {
-struct FreeDeleter {
-    void operator()(void* p) const { std::free(p); }
-};
-template <typename T>
-using Owned = std::unique_ptr<T, FreeDeleter>;
-
-xcb_atom_t atom(xcb_connection_t* c, const char* name) {
-    Owned<xcb_intern_atom_reply_t> r(xcb_intern_atom_reply(
-        c, xcb_intern_atom(c, 0, static_cast<uint16_t>(std::strlen(name)), name), nullptr));
-    return r ? r->atom : static_cast<xcb_atom_t>(XCB_ATOM_NONE);
-}
 
 std::optional<NonClient> readExtents(xcb_connection_t* c, xcb_window_t w, xcb_atom_t extents) {
     Owned<xcb_get_property_reply_t> r(xcb_get_property_reply(
@@ -39,10 +30,11 @@ std::optional<NonClient> ask(xcb_connection_t* c, int timeoutMs) {
     const xcb_screen_iterator_t it = xcb_setup_roots_iterator(setup);
     if (it.rem == 0) return std::nullopt;
     const xcb_window_t root = it.data->root;
-    const xcb_atom_t request = atom(c, "_NET_REQUEST_FRAME_EXTENTS");
-    const xcb_atom_t extents = atom(c, "_NET_FRAME_EXTENTS");
-    const xcb_atom_t type = atom(c, "_NET_WM_WINDOW_TYPE");
-    const xcb_atom_t dialog = atom(c, "_NET_WM_WINDOW_TYPE_DIALOG");
+    const Atoms atoms(c);
+    const xcb_atom_t request = atoms[AtomName::NetRequestFrameExtents];
+    const xcb_atom_t extents = atoms[AtomName::NetFrameExtents];
+    const xcb_atom_t type = atoms[AtomName::NetWmWindowType];
+    const xcb_atom_t dialog = atoms[AtomName::NetWmWindowTypeDialog];
     if (request == XCB_ATOM_NONE || extents == XCB_ATOM_NONE) return std::nullopt;
 
     const xcb_window_t w = xcb_generate_id(c);
@@ -98,4 +90,4 @@ std::optional<NonClient> RequestDialogFrame(int timeoutMs) {
     return r;
 }
 
-}  // namespace tk::qt
+}  // namespace tk::x11
