@@ -40,12 +40,19 @@ echo "ok   the message box asks for a folder"
 box=$(xdotool search --name "^PAKILO$" | head -1)
 [[ -n $box ]] && xdotool windowactivate --sync "$box"
 xdotool key Return
-if ! wait_for 300 eval 'xdotool search --name "^Browse for Folder$" >/dev/null 2>&1'; then
+# The folder dialog's title is the system's own, in the prefix's language ("Browse for
+# Folder" in English): the window that comes to the front after the message box.
+browse_up() {
+    title=$(probe foreground)
+    [[ -n $title && $title != PAKILO && $title != PerchTarget ]]
+}
+if ! wait_for 300 browse_up; then
     bad "no folder dialog"
     exit 1
 fi
+echo "ok   the folder dialog opens: $title"
 sleep 1
-w=$(xdotool search --name "^Browse for Folder$" | head -1)
+w=$(xdotool search --name "^$title\$" | head -1)
 xdotool windowactivate --sync "$w"
 # From the OK button back to the tree, open the selected program folder, down to "pic".
 xdotool key shift+Tab

@@ -121,9 +121,9 @@ int printCombo(const wchar_t* title) {
     std::printf("rect %ld %ld %ld %ld\n", r.left, r.top, r.right, r.bottom);
     const LRESULT count = SendMessageW(combo, CB_GETCOUNT, 0, 0);
     for (LRESULT i = 0; i < count; ++i) {
-        std::vector<wchar_t> item(static_cast<size_t>(SendMessageW(combo, CB_GETLBTEXTLEN,
-                                                                   static_cast<WPARAM>(i), 0)) +
-                                  1);
+        std::vector<wchar_t> item(
+            static_cast<size_t>(SendMessageW(combo, CB_GETLBTEXTLEN, static_cast<WPARAM>(i), 0)) +
+            1);
         SendMessageW(combo, CB_GETLBTEXT, static_cast<WPARAM>(i),
                      reinterpret_cast<LPARAM>(item.data()));
         printUtf8Line("item ", item.data());
