@@ -9,29 +9,18 @@
 #include "region/window_helpers.h"
 #include "settings/settings.h"
 #include "settings/settings_dialog.h"
+#include "toolkit/paths.h"
 
 namespace pakilo {
 
 namespace {
-char upperAscii(char c) {
-    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
-}
-
-bool startsWithIgnoringCase(const std::string& text, const std::string& prefix) {
-    if (prefix.size() > text.size()) return false;
-    for (size_t i = 0; i < prefix.size(); ++i) {
-        if (upperAscii(text[i]) != upperAscii(prefix[i])) return false;
-    }
-    return true;
-}
-
 void reportSaveFailure(const tk::Status& saved) {
     if (!saved.ok) tk::MsgBox("設定を保存できませんでした。\n" + saved.reason);
 }
 }  // namespace
 
 bool IsBelowProgramFolder(const std::string& chosen, const std::string& programFolder) {
-    if (!startsWithIgnoringCase(chosen, programFolder)) return false;
+    if (!tk::StartsWithIgnoringCase(chosen, programFolder)) return false;
     if (!programFolder.empty() && programFolder.back() == '\\') return true;
     return chosen.size() == programFolder.size() || chosen[programFolder.size()] == '\\';
 }

@@ -5,6 +5,7 @@
 #include "settings/settings.h"
 #include "settings/settings_dialog.h"
 #include "toolkit/files.h"
+#include "toolkit/paths.h"
 #include "toolkit/toolkit.h"
 
 namespace pakilo {
@@ -44,14 +45,19 @@ bool endsWithIgnoringCase(const std::string& s, const std::string& tail) {
 }
 }  // namespace
 
+// The names are cut by characters: a Japanese folder name at a drive root ("画像\\") gives
+// 配布(像), never half a character. A PICDIR without its trailing "\\" names the same folder
+// as with it.
 std::string DistributionFolder(const std::string& programFolder, const std::string& picdir) {
-    if (picdir == "\\") return programFolder + "\\配布";
-    return programFolder + "\\配布(" + picdir.substr(1, picdir.size() - 2) + ")";
+    const std::string folder = tk::AsFolderPath(picdir);
+    if (folder == "\\") return programFolder + "\\配布";
+    return programFolder + "\\配布(" + tk::DropChars(folder, 1, 1) + ")";
 }
 
 std::string DistributionPictureFolder(const std::string& programFolder, const std::string& picdir) {
-    if (picdir == "\\") return DistributionFolder(programFolder, picdir);
-    return DistributionFolder(programFolder, picdir) + picdir.substr(0, picdir.size() - 1);
+    const std::string folder = tk::AsFolderPath(picdir);
+    if (folder == "\\") return DistributionFolder(programFolder, folder);
+    return DistributionFolder(programFolder, folder) + tk::DropChars(folder, 0, 1);
 }
 
 namespace {
@@ -61,7 +67,7 @@ tk::Status MakeGroup(const std::string& programFolder, const std::string& base,
     if (picdir.size() < 2 && picdir != "\\") {
         return tk::Status::failure("PICDIR \"" + picdir + "\" names no picture folder");
     }
-    const std::string pictureFolder = programFolder + picdir;
+    const std::string pictureFolder = tk::AsFolderPath(programFolder + picdir);
     const std::string dist = DistributionFolder(programFolder, picdir);
     const std::string pictures = DistributionPictureFolder(programFolder, picdir);
     for (const std::string& folder : {dist, pictures}) {
@@ -96,7 +102,7 @@ tk::Status MakeGroup(const std::string& programFolder, const std::string& base,
 
 void BuildDistribution(Form2& dialog) {
     const std::string programFolder = tk::AppPath();
-    const std::string pictureFolder = programFolder + Settings.PICDIR;
+    const std::string pictureFolder = tk::AsFolderPath(programFolder + Settings.PICDIR);
 
     dialog.File1.setPath(pictureFolder);
     const std::string icon =

@@ -37,7 +37,7 @@ std::string FolderIniPath(const std::string& folder) {
 }
 
 std::string PictureFolder() {
-    return tk::AppPath() + Settings.PICDIR;
+    return tk::AsFolderPath(tk::AppPath() + Settings.PICDIR);
 }
 
 std::string ReadAppIni(const std::string& section, const std::string& key) {

@@ -8,12 +8,13 @@
 #include "app/send_alt_tab.h"
 #include "distribution/build_distribution.h"
 #include "toolkit/numbers.h"
+#include "toolkit/paths.h"
 
 namespace pakilo {
 
 namespace {
 std::string folderOf(const std::string& picdir) {
-    return tk::AppPath() + picdir;
+    return tk::AsFolderPath(tk::AppPath() + picdir);
 }
 
 // A check box shows 0, 1 and 2 (grey) as they are; other values leave it unticked.
@@ -24,7 +25,7 @@ int32_t CheckValue(int32_t v) {
 
 std::string ComboText(const std::string& picdir) {
     if (picdir == "\\" || picdir.empty()) return picdir;
-    return picdir.substr(0, picdir.size() - 1);
+    return tk::DropChars(picdir, 0, 1);
 }
 
 void NumericInputFilter(tk::TextBox& box, const std::string& fallback) {

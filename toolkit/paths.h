@@ -25,4 +25,22 @@ std::string FromNativePath(const std::filesystem::path& native);
 // the name unchanged.
 std::string JoinProgramPath(std::string_view folder, std::string_view name);
 
+// A folder's path with a trailing "\", added when it lacks one, so that a file name can be
+// put after it: a picture folder written as "\pic" in an INI file names the folder pic, not
+// files beginning with "pic". An empty text stays empty.
+std::string AsFolderPath(std::string_view folder);
+
+// The text without its first `front` and its last `back` characters (whole UTF-8
+// sequences, never half of one); "" when it has no more characters than that. A byte that
+// starts no valid sequence counts as one character.
+std::string DropChars(std::string_view utf8, size_t front, size_t back);
+
+// Whether path begins with prefix when letter case is not counted, as the Windows file system
+// compares names: ASCII letters, the letters of Latin-1 and Latin Extended-A, Greek and
+// Cyrillic letters, and the full-width Latin letters Ａ-Ｚ / ａ-ｚ each fold to one case.
+// Nothing else is folded: half-width and full-width forms, hiragana and katakana stay
+// different, as they are to the file system. Every fold keeps a character's UTF-8 length,
+// so the part of path after the prefix starts at prefix.size().
+bool StartsWithIgnoringCase(std::string_view path, std::string_view prefix);
+
 }  // namespace tk
