@@ -7,6 +7,7 @@
 #include "app/program.h"
 #include "app/send_alt_tab.h"
 #include "distribution/build_distribution.h"
+#include "toolkit/cp932.h"
 #include "toolkit/numbers.h"
 #include "toolkit/paths.h"
 
@@ -22,6 +23,21 @@ int32_t CheckValue(int32_t v) {
     return v >= 0 && v <= 2 ? v : 0;
 }
 }  // namespace
+
+std::string UnsavableFolderMessage(const std::string& name) {
+    std::string chars;
+    for (size_t i = 0; i < name.size();) {
+        char32_t c = 0;
+        const size_t len = tk::DecodeUtf8(name, i, c);
+        const std::string one = name.substr(i, len == 0 ? 1 : len);
+        i += one.size();
+        if (tk::FitsCp932(one)) continue;
+        chars += len == 0 ? std::string("「壊れた文字」") : "「" + one + "」";
+    }
+    return "フォルダー「" + name + "」は画像格納フォルダにできません。名前の" + chars +
+           "はシフトJIS(コードページ932)で書けない文字のため、設定ファイルに保存できず、"
+           "次の起動でフォルダーが見つからなくなります。";
+}
 
 std::string ComboText(const std::string& picdir) {
     if (picdir == "\\" || picdir.empty()) return picdir;
@@ -209,6 +225,16 @@ void Form2::Combo1_Click() {
     mascot.hide();
 
     const std::string folder = Combo1.text() == "\\" ? std::string("\\") : Combo1.text() + "\\";
+    // PICDIR is saved in code page 932: a folder whose name it cannot hold would be saved
+    // with "?" in place of its characters, and the next start would not find it.
+    if (!tk::FitsCp932(folder)) {
+        tk::MsgBox(UnsavableFolderMessage(Combo1.text()));
+        Combo1.setText(ComboText(Settings.PICDIR));
+        mascot.show();
+        mascot.Timer1.setTimerEnabled(true);
+        ActiveDialog = 1;
+        return;
+    }
     if (PicDirStaysInside(folder)) {
         mascot.File1.setPath(folderOf(folder));
     } else {

@@ -19,6 +19,13 @@ std::string ToCp932(std::string_view utf8);
 // what the platform's own conversion gives.
 std::string FromCp932(std::string_view bytes);
 
+// Whether the text can be written in code page 932 and read back unchanged: no character
+// outside the code page, no malformed UTF-8. Texts that go to an INI file must, or the file
+// would hold a "?" where the character was.
+inline bool FitsCp932(std::string_view utf8) {
+    return FromCp932(ToCp932(utf8)) == utf8;
+}
+
 // The bytes that start a double-byte character.
 // Decodes one UTF-8 sequence at text[i] into c; returns its length, or 0 when it is
 // malformed (a stray or missing continuation byte, an overlong form, a surrogate, or a

@@ -5,14 +5,15 @@
 # ロボット, each with its own pictures and icon. The mascot starts with ペンギン; the settings
 # dialog's folder combo lists both folders by name; picking ロボット switches the set; then
 # 配布グループを作る builds 配布(ロボット) with PAKILO_R.exe carrying ロボット's icon, both
-# INI files and the pictures.
+# INI files and the pictures. A third folder, 한국, whose name code page 932 cannot hold, is
+# listed too but refused with a message that names it.
 set -u
 exe=$1 probe=$2
 source "$(dirname "$0")/lib_wine.sh"
 wine_session "$3" convert import xdotool icotool wrestool iconv cmp
 shots=${PAKILO_E2E_SHOTS:-/tmp}
 mkdir -p "$shots"
-mkdir -p "$dir/マスコット/ペンギン" "$dir/マスコット/ロボット"
+mkdir -p "$dir/マスコット/ペンギン" "$dir/マスコット/ロボット" "$dir/マスコット/한국"
 cp "$exe" "$dir/マスコット/PAKILO.exe"
 cd "$dir/マスコット" || exit 1
 # The sets differ in size, so the mascot's size tells which one is shown.
@@ -21,6 +22,7 @@ for i in 1 2; do
         -draw "ellipse 20,15 18,10 0,360" BMP3:"ペンギン/p$i.bmp" || exit 1
     convert -size 52x36 xc:white -fill "rgb(200,$((i * 90)),40)" \
         -draw "rectangle 4,4 47,31" BMP3:"ロボット/r$i.bmp" || exit 1
+    cp "ロボット/r$i.bmp" "한국/k$i.bmp"
 done
 convert -size 32x32 "gradient:#2060e0-#e0a020" PNG32:penguin.png &&
     convert -size 32x32 xc:white -fill "#c02020" -draw 'circle 16,16 16,4' PNG32:robot.png &&
@@ -69,7 +71,7 @@ sleep 1
 xdotool key Down Return
 wait_for 200 eval 'probe combo 設定 >/dev/null' || { bad "no settings dialog"; exit 1; }
 combo=$(probe combo 設定)
-expected=$'item \\\nitem \\ペンギン\nitem \\ロボット\ntext \\ペンギン'
+expected=$'item \\\nitem \\ペンギン\nitem \\ロボット\nitem \\한국\ntext \\ペンギン'
 if [[ $(grep -v '^rect' <<<"$combo") == "$expected" ]]; then
     echo "ok   the combo lists both folders by name and shows ペンギン"
 else
@@ -89,6 +91,25 @@ else
 fi
 [[ $(probe combo 設定 | grep '^text') == 'text \ロボット' ]] ||
     bad "the combo then reads '$(probe combo 設定 | grep '^text')'"
+
+# The next entry, 한국, is refused: the set stays, the combo goes back to ロボット.
+xdotool mousemove $((cr - 8)) $(((ct + cb) / 2)) click 1
+sleep 1
+xdotool key Down Return
+if wait_for 200 eval 'probe texts PAKILO | grep -q 한국'; then
+    sleep 0.5
+    shot refused
+    said=$(probe texts PAKILO | grep -v '^OK$')
+    [[ $said == *'「\한국」'* && $said == *'「한」「국」'* ]] &&
+        echo "ok   한국 is refused: $said" || bad "the refusal says: $said"
+    xdotool key Return
+    sleep 0.5
+else
+    bad "no refusal for 한국: $(probe texts PAKILO)"
+fi
+[[ $(probe combo 設定 | grep '^text') == 'text \ロボット' ]] ||
+    bad "after the refusal the combo reads '$(probe combo 設定 | grep '^text')'"
+sized 52 36 || bad "after the refusal the mascot is ${ml:-?} ${mt:-?} ${mr:-?} ${mb:-?}"
 
 # 配布グループを作る, then the message that ends the build.
 read -r bl bt br bb <<<"$(probe child 設定 配布グループを作る)"
