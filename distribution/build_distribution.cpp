@@ -26,8 +26,9 @@ tk::Status ensureFolder(const std::string& path) {
         if (!made.ok) return made;
     }
     if (!tk::IsDirectory(path)) {
-        return tk::Status::failure("Cannot use \"" + path +
-                                   "\" as a folder: a file of that name is in the way.");
+        return tk::Status::failure(
+            "「" + tk::DisplayPath(path) +
+            "」をフォルダーとして使えません。同じ名前のファイルがあります。");
     }
     return tk::Status::success();
 }
@@ -65,7 +66,7 @@ namespace {
 tk::Status MakeGroup(const std::string& programFolder, const std::string& base,
                      const std::string& picdir) {
     if (picdir.size() < 2 && picdir != "\\") {
-        return tk::Status::failure("PICDIR \"" + picdir + "\" names no picture folder");
+        return tk::Status::failure("PICDIR「" + picdir + "」は画像格納フォルダを指していません。");
     }
     const std::string pictureFolder = tk::AsFolderPath(programFolder + picdir);
     const std::string dist = DistributionFolder(programFolder, picdir);

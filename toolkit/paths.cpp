@@ -62,6 +62,14 @@ std::string FromNativePath(const std::filesystem::path& native) {
 #endif
 }
 
+std::string DisplayPath(std::string_view programPath) {
+#ifdef _WIN32
+    return std::string(programPath);
+#else
+    return ToNativePath(programPath).string();
+#endif
+}
+
 std::string JoinProgramPath(std::string_view folder, std::string_view name) {
     if (folder.empty()) {
         return std::string(name);

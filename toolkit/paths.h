@@ -21,6 +21,10 @@ std::filesystem::path ToNativePath(std::string_view programPath);
 // path is only converted to UTF-8 ("/" read as the "\" it means there).
 std::string FromNativePath(const std::filesystem::path& native);
 
+// A program path as the user writes it on this system, for messages: on Linux with "/"
+// ("\tmp\a" reads "/tmp/a"), on Windows unchanged.
+std::string DisplayPath(std::string_view programPath);
+
 // Joins a folder and a name with exactly one "\" between them; an empty folder gives
 // the name unchanged.
 std::string JoinProgramPath(std::string_view folder, std::string_view name);

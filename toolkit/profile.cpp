@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "toolkit/cp932.h"
+#include "toolkit/file_stream.h"
 
 namespace tk {
 namespace fs = std::filesystem;
@@ -396,19 +397,19 @@ std::string GetProfileString(std::string_view section, std::string_view key, con
 
 Status WriteProfileString(std::string_view section, std::string_view key, std::string_view value,
                           const fs::path& file) {
-    const std::string where = "The settings file \"" + pathText(file) + "\"";
+    const std::string where = "設定ファイル「" + pathText(file) + "」";
     std::error_code ec;
     const fs::path folder = file.has_parent_path() ? file.parent_path() : fs::path(".");
     if (!fs::is_directory(folder, ec))
-        return Status::failure(where + " cannot be written: its folder does not exist.");
+        return Status::failure(where + "に書き込めません。そのフォルダーがありません。");
     Text t;
     ReadResult read = readText(file, t);
-    if (read == ReadResult::Failed) return Status::failure(where + " cannot be read.");
+    if (read == ReadResult::Failed) return Status::failure(where + "を読み込めません。");
     fs::perms perms = fs::perms::unknown;
     if (read == ReadResult::Ok) {
         perms = fs::status(file, ec).permissions();
         if (!ec && (perms & fs::perms::owner_write) == fs::perms::none)
-            return Status::failure(where + " cannot be written: it is read-only.");
+            return Status::failure(where + "に書き込めません。読み取り専用です。");
     }
 
     const std::string sectionName = queryName(section), keyName = queryName(key);
@@ -452,16 +453,16 @@ Status WriteProfileString(std::string_view section, std::string_view key, std::s
         if (o.is_open()) o.close();
         if (!o) {
             fs::remove(temp, ec);
-            return Status::failure(where +
-                                   " cannot be written: its folder does not accept a new file.");
+            return Status::failure(
+                where + "に書き込めません。そのフォルダーに新しいファイルを作れません。");
         }
     }
     if (perms != fs::perms::unknown) fs::permissions(temp, perms, ec);
     fs::rename(temp, file, ec);
     if (ec) {
-        const std::string reason = ec.message();
+        const std::string reason = detail::errorText(ec);
         fs::remove(temp, ec);
-        return Status::failure(where + " cannot be replaced: " + reason + ".");
+        return Status::failure(where + "を置き換えられません。" + reason + "。");
     }
     return Status::success();
 }

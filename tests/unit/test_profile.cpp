@@ -217,7 +217,7 @@ TEST_F(Profile, MissingFolderFailsWithAPlainSentence) {
     tk::Status s = tk::WriteProfileString("DATA", "LOCK", "1", inMissing);
     EXPECT_FALSE(s);
     EXPECT_NE(s.reason.find("no such folder"), std::string::npos) << s.reason;
-    EXPECT_NE(s.reason.find("folder does not exist"), std::string::npos) << s.reason;
+    EXPECT_NE(s.reason.find("そのフォルダーがありません"), std::string::npos) << s.reason;
     EXPECT_FALSE(fs::exists(dir_ / "no such folder"));
 }
 
@@ -228,7 +228,7 @@ TEST_F(Profile, ReadOnlyFileIsLeftAlone) {
                     fs::perm_options::remove);
     tk::Status s = tk::WriteProfileString("DATA", "LOCK", "1", file_);
     EXPECT_FALSE(s);
-    EXPECT_NE(s.reason.find("read-only"), std::string::npos) << s.reason;
+    EXPECT_NE(s.reason.find("読み取り専用です"), std::string::npos) << s.reason;
     EXPECT_NE(s.reason.find("PAKILO.ini"), std::string::npos) << s.reason;
     EXPECT_EQ(bytes(), "[DATA]\r\nLOCK=0\r\n");
     EXPECT_EQ(filesInDir(), 1u);
