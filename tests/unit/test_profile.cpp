@@ -244,3 +244,29 @@ TEST_F(Profile, FolderInPlaceOfTheFileFails) {
 }
 
 }  // namespace
+
+namespace {
+
+// UTF-16 LE with its byte order mark, as Notepad saves "Unicode".
+std::string utf16(const std::u16string& text) {
+    std::string out = "\xFF\xFE";
+    for (char16_t u : text) {
+        out.push_back(static_cast<char>(u & 0xFF));
+        out.push_back(static_cast<char>(u >> 8));
+    }
+    return out;
+}
+
+TEST_F(Profile, AUtf16FileIsReadAndStaysUtf16) {
+    put(utf16(u"[DATA]\r\nPICDIR=\\ペンギン\\\r\nVERINF=한국 😀\r\nPATN=1\r\n"));
+    EXPECT_EQ(get("DATA", "PICDIR"), "\\ペンギン\\");
+    // Through the ANSI call, a character outside code page 932 is one "?" per UTF-16 unit.
+    EXPECT_EQ(get("DATA", "VERINF"), "?? ??");
+    ASSERT_TRUE(tk::WriteProfileString("DATA", "PICDIR", "\\ロボット\\", file_));
+    ASSERT_TRUE(tk::WriteProfileString("DATA", "TIME", "300", file_));
+    EXPECT_EQ(bytes(),
+              utf16(u"[DATA]\r\nPICDIR=\\ロボット\\\r\nVERINF=한국 😀\r\nPATN=1\r\nTIME=300\r\n"));
+    EXPECT_EQ(get("DATA", "PICDIR"), "\\ロボット\\");
+}
+
+}  // namespace
