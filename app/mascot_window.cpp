@@ -9,6 +9,7 @@
 #include "region/window_helpers.h"
 #include "settings/settings.h"
 #include "settings/settings_dialog.h"
+#include "toolkit/cp932.h"
 #include "toolkit/paths.h"
 
 namespace pakilo {
@@ -112,6 +113,12 @@ void Form1::EmptyFolderProcedure() {
         tk::End();
     }
     Settings.PICDIR = chosen.substr(programFolder.size()) + "\\";
+    // PICDIR is saved in code page 932: a name it cannot hold would be saved with "?", and
+    // the next start would not find the folder.
+    if (!tk::FitsCp932(Settings.PICDIR)) {
+        tk::MsgBox(UnsavableFolderMessage(tk::DisplayPath(chosen)));
+        tk::End();
+    }
     File1.setPath(PictureFolder());
     if (File1.listCount() == 0) {
         tk::MsgBox("表示する画像がありません。終了します");

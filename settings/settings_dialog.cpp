@@ -25,16 +25,8 @@ int32_t CheckValue(int32_t v) {
 }  // namespace
 
 std::string UnsavableFolderMessage(const std::string& name) {
-    std::string chars;
-    for (size_t i = 0; i < name.size();) {
-        char32_t c = 0;
-        const size_t len = tk::DecodeUtf8(name, i, c);
-        const std::string one = name.substr(i, len == 0 ? 1 : len);
-        i += one.size();
-        if (tk::FitsCp932(one)) continue;
-        chars += len == 0 ? std::string("「壊れた文字」") : "「" + one + "」";
-    }
-    return "フォルダー「" + name + "」は画像格納フォルダにできません。名前の" + chars +
+    return "フォルダー「" + name + "」は画像格納フォルダにできません。名前の" +
+           tk::CharsOutsideCp932(name) +
            "はシフトJIS(コードページ932)で書けない文字のため、設定ファイルに保存できず、"
            "次の起動でフォルダーが見つからなくなります。";
 }

@@ -398,6 +398,15 @@ std::string GetProfileString(std::string_view section, std::string_view key, con
 Status WriteProfileString(std::string_view section, std::string_view key, std::string_view value,
                           const fs::path& file) {
     const std::string where = "設定ファイル「" + pathText(file) + "」";
+    // The text goes through the ANSI code page, which would put a "?" in place of a
+    // character it cannot hold: the file would then read back differently, so nothing is
+    // written.
+    const std::string_view whole = value.substr(0, value.find('\0'));
+    for (std::string_view text : {section, key, whole}) {
+        if (!FitsCp932(text))
+            return Status::failure(where + "に保存できません。" + CharsOutsideCp932(text) +
+                                   "はシフトJIS(コードページ932)で書けない文字です。");
+    }
     std::error_code ec;
     const fs::path folder = file.has_parent_path() ? file.parent_path() : fs::path(".");
     if (!fs::is_directory(folder, ec))

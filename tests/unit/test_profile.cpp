@@ -269,4 +269,20 @@ TEST_F(Profile, AUtf16FileIsReadAndStaysUtf16) {
     EXPECT_EQ(get("DATA", "PICDIR"), "\\ロボット\\");
 }
 
+TEST_F(Profile, AValueTheCodePageCannotHoldIsRefusedAndNothingIsWritten) {
+    put("[DATA]\r\nVERINF=old\r\n");
+    for (const char* value : {"한국", "a😀", "caf\xC3\xA9", "\xE3\x81"}) {
+        const tk::Status s = tk::WriteProfileString("DATA", "VERINF", value, file_);
+        EXPECT_FALSE(s.ok) << value;
+        EXPECT_NE(s.reason.find("シフトJIS(コードページ932)で書けない文字です"), std::string::npos)
+            << s.reason;
+        EXPECT_EQ(bytes(), "[DATA]\r\nVERINF=old\r\n") << value;
+    }
+    const tk::Status korean = tk::WriteProfileString("DATA", "VERINF", "x한국", file_);
+    EXPECT_NE(korean.reason.find("「한」「국」"), std::string::npos) << korean.reason;
+    // Japanese, half-width katakana and "?" itself are text the code page holds.
+    EXPECT_TRUE(tk::WriteProfileString("DATA", "VERINF", "ﾍﾟﾝｷﾞﾝ?ペンギン", file_));
+    EXPECT_EQ(get("DATA", "VERINF"), "ﾍﾟﾝｷﾞﾝ?ペンギン");
+}
+
 }  // namespace
