@@ -60,6 +60,13 @@ add_test(NAME wine_e2e_folder_pick
           $<TARGET_FILE:pakilo_exe> $<TARGET_FILE:wine_probe> ${PAKILO_WINEPREFIX})
 set_tests_properties(wine_e2e_folder_pick PROPERTIES SKIP_RETURN_CODE 77 LABELS e2e TIMEOUT 240)
 
+# The same pick of a folder whose name code page 932 cannot hold.
+add_test(NAME wine_e2e_folder_pick_refused
+  COMMAND ${PAKILO_XSESSION} run ${CMAKE_CURRENT_LIST_DIR}/check_folder_pick.sh
+          $<TARGET_FILE:pakilo_exe> $<TARGET_FILE:wine_probe> ${PAKILO_WINEPREFIX} 한국)
+set_tests_properties(wine_e2e_folder_pick_refused PROPERTIES SKIP_RETURN_CODE 77 LABELS e2e
+  TIMEOUT 240)
+
 add_test(NAME wine_e2e_patched_copy_starts
   COMMAND ${PAKILO_XSESSION} run ${CMAKE_CURRENT_LIST_DIR}/check_patched_starts.sh
           $<TARGET_FILE:pakilo_exe> $<TARGET_FILE:icon_patch> $<TARGET_FILE:wine_probe>
@@ -76,7 +83,8 @@ set_tests_properties(wine_e2e_japanese_folders PROPERTIES SKIP_RETURN_CODE 77 LA
 # Everything that runs in the one Wine prefix runs alone: two Wine sessions of one prefix
 # on different X displays share one wineserver and trip over each other's windows.
 foreach(t unit_tests scenario_tests win32.contract wine_icon_patch wine_e2e_mascot
-          wine_e2e_folder_pick wine_e2e_patched_copy_starts wine_e2e_japanese_folders)
+          wine_e2e_folder_pick wine_e2e_folder_pick_refused wine_e2e_patched_copy_starts
+          wine_e2e_japanese_folders)
   if(TEST ${t})
     set_tests_properties(${t} PROPERTIES RESOURCE_LOCK wineprefix)
   endif()
