@@ -182,7 +182,8 @@ std::string utf8FromUtf16(std::string_view bytes) {
 }
 
 // The way back: UTF-8 as utf8FromUtf16 makes it (and as the program writes it) to UTF-16
-// LE; a byte that starts no sequence stands for itself, as U+0080 to U+00FF would not.
+// LE. Only the three-byte form of an unpaired surrogate is read beyond what DecodeUtf8
+// takes; anything else undecodable (never in the program's own texts) becomes U+FFFD.
 std::string utf16FromUtf8(std::string_view utf8) {
     std::string out;
     out.reserve(utf8.size() * 2);
@@ -229,7 +230,7 @@ std::string toUtf8(const Text& t, size_t begin, size_t end) {
         const size_t len = DecodeUtf8(raw, i, c);
         if (len == 0) {
             out += "\xEF\xBF\xBD";
-            i += 3;
+            i += std::min<size_t>(3, raw.size() - i);
         } else {
             out.append(raw.substr(i, len));
             i += len;
@@ -238,9 +239,33 @@ std::string toUtf8(const Text& t, size_t begin, size_t end) {
     return out;
 }
 
+// What the platform's reading call puts in place of a character of a Unicode file that
+// code page 932 lacks, where it has a near one (measured under Wine): a Latin-1 letter
+// becomes its plain letter, some signs their full-width or Japanese forms; 0 when it has
+// none (the character becomes "?").
+char32_t bestFit(char32_t c) {
+    // U+00C0 to U+00FF; "." where the character is in the code page itself.
+    static constexpr char kLetters[] =
+        "AAAAAAACEEEEIIIIDNOOOOO.OUUUUYTsaaaaaaaceeeeiiiidnooooo.ouuuuyty";
+    if (c >= 0xC0 && c <= 0xFF && kLetters[c - 0xC0] != '.') {
+        return static_cast<unsigned char>(kLetters[c - 0xC0]);
+    }
+    static constexpr std::pair<char32_t, char32_t> kSigns[] = {
+        {0xA1, '!'},     {0xA2, 0xFFE0}, {0xA3, 0xFFE1}, {0xA5, '\\'},   {0xA6, '|'},
+        {0xA9, 'c'},     {0xAA, 'a'},    {0xAB, 0x226A}, {0xAC, 0xFFE2}, {0xAD, '-'},
+        {0xAE, 'R'},     {0xAF, 0xFFE3}, {0xB2, '2'},    {0xB3, '3'},    {0xB5, 0x03BC},
+        {0xB7, 0x30FB},  {0xB8, 0xFF0C}, {0xB9, '1'},    {0xBA, 'o'},    {0xBB, 0x226B},
+        {0x3094, 0x30F4}};
+    for (const auto& [from, to] : kSigns) {
+        if (c == from) return to;
+    }
+    return 0;
+}
+
 // Text as the ANSI call hands it over: CP932, where a character beyond the 16-bit range (an
-// emoji, two UTF-16 units) becomes one "?" for each unit, as the platform converts it.
-std::string ansiOf(std::string_view utf8) {
+// emoji, two UTF-16 units) becomes one "?" for each unit, as the platform converts it. With
+// bestFit, as the platform's reading call converts a Unicode file's text (bestFit above).
+std::string ansiOf(std::string_view utf8, bool withBestFit = false) {
     std::string bmp;
     bmp.reserve(utf8.size());
     for (size_t i = 0; i < utf8.size();) {
@@ -248,6 +273,9 @@ std::string ansiOf(std::string_view utf8) {
         const size_t len = DecodeUtf8(utf8, i, c);
         if (len == 4) {
             bmp += "??";
+            i += len;
+        } else if (const char32_t near = withBestFit && len > 1 ? bestFit(c) : 0; near != 0) {
+            appendUtf8(bmp, near);
             i += len;
         } else {
             const size_t n = len == 0 ? 1 : len;
@@ -375,7 +403,7 @@ std::string copyValue(const Text& t, const Parsed& p, size_t size) {
     if (quoted && size >= units && taken > 0) --taken;
     if (taken == 0) return {};
     std::string utf8 = toUtf8(t, chars[first].first, chars[first + taken - 1].second);
-    return FromCp932(CutCp932(ansiOf(utf8), size - 1));
+    return FromCp932(CutCp932(ansiOf(utf8, t.encoding != Encoding::Cp932), size - 1));
 }
 
 std::string pathText(const fs::path& file) {

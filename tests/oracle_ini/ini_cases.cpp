@@ -34,11 +34,17 @@ std::string CaseGenerator::inFile(const std::string& cp932) const {
 std::string CaseGenerator::value(bool canonical) {
     // Only a UTF-16 file holds characters beyond code page 932: Korean, accents, an emoji (a
     // surrogate pair, two units of the platform's count), and these at the buffer's edge.
-    static const std::vector<std::string> unicodeOnly = {"\xed\x95\x9c\xea\xb5\xad", "caf\xc3\xa9",
-                                                         "\xf0\x9f\x98\x80",
-                                                         "\xe2\x82\xac"
-                                                         "5",
-                                                         "a\xf0\x9f\x98\x80\xe3\x81\x82"};
+    static const std::vector<std::string> unicodeOnly = {
+        "\xed\x95\x9c\xea\xb5\xad",
+        "caf\xc3\xa9",
+        "\xf0\x9f\x98\x80",
+        "\xe2\x82\xac"
+        "5",
+        "a\xf0\x9f\x98\x80\xe3\x81\x82",
+        "\xc2\xa2\xc2\xa3\xc2\xab\xc3\x86\xc3\x9f\xc3\x9e\xe3\x82\x94\xc2\xb7\xc2\xb8\xc2\xbf\xc2"
+        "\xa4",
+        "a\xed\xa0\x80"
+        "b"};
     if (utf16_ && chance(15)) {
         std::string v = pick(unicodeOnly);
         if (chance(30)) v = repeat("\xe3\x81\x82", 250 + below(10)) + v;

@@ -78,7 +78,12 @@ std::string utf16File(const std::string& utf8) {
     for (size_t i = 0; i < utf8.size();) {
         char32_t c = 0;
         size_t len = tk::DecodeUtf8(utf8, i, c);
-        if (len == 0) {
+        const auto b = static_cast<unsigned char>(utf8[i]);
+        if (len == 0 && b == 0xED && i + 2 < utf8.size()) {
+            // The three-byte form of an unpaired surrogate: Notepad can save one.
+            c = 0xD000 | (static_cast<char32_t>(utf8[i + 1] & 0x3F) << 6) | (utf8[i + 2] & 0x3F);
+            len = 3;
+        } else if (len == 0) {
             c = 0xFFFD;
             len = 1;
         }

@@ -269,6 +269,23 @@ TEST_F(Profile, AUtf16FileIsReadAndStaysUtf16) {
     EXPECT_EQ(get("DATA", "PICDIR"), "\\ロボット\\");
 }
 
+TEST_F(Profile, AUtf16FilesLettersOutsideTheCodePageReadAsTheirNearestOnes) {
+    put(utf16(u"[DATA]\r\nA=café Ærø\r\nB=¢ «x» ゔ\r\nC=ß¿\r\n"));
+    EXPECT_EQ(get("DATA", "A"), "cafe Aro");
+    EXPECT_EQ(get("DATA", "B"), "￠ ≪x≫ ヴ");
+    EXPECT_EQ(get("DATA", "C"), "s?");
+}
+
+TEST_F(Profile, AUtf16FileKeepsWhatUtf8CannotSayAndAnOddLastByte) {
+    // An unpaired surrogate in another line, and a stray last byte: both stay as they were.
+    const std::string other =
+        utf16(u"[DATA]\r\nNOTE=a") + std::string("\x00\xD8", 2) + utf16(u"b\r\n").substr(2);
+    put(other + "\x41");
+    EXPECT_EQ(get("DATA", "NOTE"), "a?b");
+    ASSERT_TRUE(tk::WriteProfileString("DATA", "LOCK", "1", file_));
+    EXPECT_EQ(bytes(), other + utf16(u"LOCK=1\r\n").substr(2) + "\x41");
+}
+
 TEST_F(Profile, AValueTheCodePageCannotHoldIsRefusedAndNothingIsWritten) {
     put("[DATA]\r\nVERINF=old\r\n");
     for (const char* value : {"한국", "a😀", "caf\xC3\xA9", "\xE3\x81"}) {
