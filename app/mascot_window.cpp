@@ -21,9 +21,10 @@ void reportSaveFailure(const tk::Status& saved) {
 }  // namespace
 
 bool IsBelowProgramFolder(const std::string& chosen, const std::string& programFolder) {
-    if (!tk::StartsWithIgnoringCase(chosen, programFolder)) return false;
+    const size_t matched = tk::PrefixLengthIgnoringCase(chosen, programFolder);
+    if (matched == std::string::npos) return false;
     if (!programFolder.empty() && programFolder.back() == '\\') return true;
-    return chosen.size() == programFolder.size() || chosen[programFolder.size()] == '\\';
+    return chosen.size() == matched || chosen[matched] == '\\';
 }
 
 Form1::Form1() : tk::Form("Form1") {
@@ -112,7 +113,8 @@ void Form1::EmptyFolderProcedure() {
         tk::MsgBox("PAKILO.exeから下位のフォルダしか指定できません。");
         tk::End();
     }
-    Settings.PICDIR = chosen.substr(programFolder.size()) + "\\";
+    // The program folder's part of chosen may differ in letter case, and so in length.
+    Settings.PICDIR = chosen.substr(tk::PrefixLengthIgnoringCase(chosen, programFolder)) + "\\";
     // PICDIR is saved in code page 932: a name it cannot hold would be saved with "?", and
     // the next start would not find the folder.
     if (!tk::FitsCp932(Settings.PICDIR)) {

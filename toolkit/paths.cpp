@@ -2,6 +2,13 @@
 
 #include <vector>
 
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <locale.h>
+#include <wctype.h>
+#endif
+
 #include "toolkit/cp932.h"
 
 namespace tk {
@@ -111,24 +118,28 @@ std::vector<size_t> charStarts(std::string_view utf8) {
     return at;
 }
 
-// The upper-case partner of a letter the file system folds; other characters unchanged.
+// The upper-case partner of a letter when the two map to each other, the character itself
+// otherwise.
 char32_t upperForComparison(char32_t c) {
-    if (c >= 'a' && c <= 'z') return c - 0x20;
-    if (c >= 0xE0 && c <= 0xFE && c != 0xF7) return c - 0x20;  // Latin-1: à..þ
-    if (c == 0xFF) return 0x178;                               // ÿ, whose partner is Ÿ
-    if (c >= 0x100 && c <= 0x17F) {
-        // Latin Extended-A pairs: even upper, odd lower, except the shifted runs
-        // Ĺ..Ň (odd upper) and Ź..Ž (odd upper); ı, ĸ, ŉ and ſ have no partner here.
-        const bool shifted = (c >= 0x139 && c <= 0x148) || (c >= 0x179 && c <= 0x17E);
-        if (c == 0x131 || c == 0x138 || c == 0x149 || c == 0x17F) return c;
-        if (shifted) return (c % 2 == 0) ? c - 1 : c;
-        return (c % 2 == 1) ? c - 1 : c;
+    if (c < 0x80) return (c >= 'a' && c <= 'z') ? c - 0x20 : c;
+#ifdef _WIN32
+    if (c > 0xFFFF) return c;
+    const auto map = [](DWORD how, wchar_t w) {
+        wchar_t out = w;
+        return LCMapStringW(LOCALE_INVARIANT, how, &w, 1, &out, 1) == 1 ? out : w;
+    };
+    const wchar_t w = static_cast<wchar_t>(c);
+    const wchar_t upper = map(LCMAP_UPPERCASE, w);
+    return upper != w && map(LCMAP_LOWERCASE, upper) == w ? upper : w;
+#else
+    static const locale_t utf8 = newlocale(LC_CTYPE_MASK, "C.UTF-8", locale_t{});
+    if (utf8 == locale_t{}) return c;
+    const wint_t upper = towupper_l(static_cast<wint_t>(c), utf8);
+    if (upper != static_cast<wint_t>(c) && towlower_l(upper, utf8) == static_cast<wint_t>(c)) {
+        return static_cast<char32_t>(upper);
     }
-    if (c >= 0x3B1 && c <= 0x3C9 && c != 0x3C2) return c - 0x20;  // Greek α..ω, not ς
-    if (c >= 0x430 && c <= 0x44F) return c - 0x20;                // Cyrillic а..я
-    if (c >= 0x450 && c <= 0x45F) return c - 0x50;                // Cyrillic ѐ..џ
-    if (c >= 0xFF41 && c <= 0xFF5A) return c - 0x20;              // full-width ａ..ｚ
     return c;
+#endif
 }
 
 }  // namespace
@@ -140,27 +151,27 @@ std::string DropChars(std::string_view utf8, size_t front, size_t back) {
     return std::string(utf8.substr(at[front], at[count - back] - at[front]));
 }
 
-bool StartsWithIgnoringCase(std::string_view path, std::string_view prefix) {
+size_t PrefixLengthIgnoringCase(std::string_view path, std::string_view prefix) {
     size_t i = 0;
     size_t j = 0;
     while (j < prefix.size()) {
-        if (i >= path.size()) return false;
+        if (i >= path.size()) return std::string_view::npos;
         char32_t a = 0;
         char32_t b = 0;
         const size_t la = DecodeUtf8(path, i, a);
         const size_t lb = DecodeUtf8(prefix, j, b);
         if (la == 0 || lb == 0) {
             // Bytes that are no character compare as they are.
-            if (path[i] != prefix[j]) return false;
+            if (path[i] != prefix[j]) return std::string_view::npos;
             ++i;
             ++j;
             continue;
         }
-        if (la != lb || upperForComparison(a) != upperForComparison(b)) return false;
+        if (upperForComparison(a) != upperForComparison(b)) return std::string_view::npos;
         i += la;
         j += lb;
     }
-    return true;
+    return i;
 }
 
 }  // namespace tk

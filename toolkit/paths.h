@@ -39,12 +39,18 @@ std::string AsFolderPath(std::string_view folder);
 // starts no valid sequence counts as one character.
 std::string DropChars(std::string_view utf8, size_t front, size_t back);
 
-// Whether path begins with prefix when letter case is not counted, as the Windows file system
-// compares names: ASCII letters, the letters of Latin-1 and Latin Extended-A, Greek and
-// Cyrillic letters, and the full-width Latin letters Ａ-Ｚ / ａ-ｚ each fold to one case.
-// Nothing else is folded: half-width and full-width forms, hiragana and katakana stay
-// different, as they are to the file system. Every fold keeps a character's UTF-8 length,
-// so the part of path after the prefix starts at prefix.size().
-bool StartsWithIgnoringCase(std::string_view path, std::string_view prefix);
+// How many bytes at the start of path spell prefix when letter case is not counted, as the
+// file system compares names; std::string_view::npos when path does not begin with prefix.
+// A letter and its case partner compare equal when each is the other's simple case mapping
+// (A/a, É/é, Σ/σ, Ａ/ａ, Ⓐ/ⓐ, Ɑ/ɑ ...): the platform's own case conversion, which on Linux is
+// the C.UTF-8 locale's. One-way mappings do not fold (ı, ſ, µ, ς and the title-case
+// digraphs stay themselves, as they do for the platform's CharUpper and for CompareString
+// without regard to case); nor do half-width and full-width forms, or hiragana and
+// katakana, which CompareString also keeps apart. A partner may have another UTF-8 length
+// (ɑ is two bytes, Ɑ three), hence the length.
+size_t PrefixLengthIgnoringCase(std::string_view path, std::string_view prefix);
+inline bool StartsWithIgnoringCase(std::string_view path, std::string_view prefix) {
+    return PrefixLengthIgnoringCase(path, prefix) != std::string_view::npos;
+}
 
 }  // namespace tk

@@ -93,6 +93,13 @@ TEST(DropChars, CutsWholeCharactersNeverBytes) {
     }
 }
 
+TEST(PrefixLengthIgnoringCase, CountsThePathsOwnBytes) {
+    EXPECT_EQ(tk::PrefixLengthIgnoringCase("C:\\Ɑ\\pic", "c:\\ɑ"), 6u);  // Ɑ is three bytes
+    EXPECT_EQ(tk::PrefixLengthIgnoringCase("C:\\ɑ\\pic", "C:\\Ɑ"), 5u);
+    EXPECT_EQ(tk::PrefixLengthIgnoringCase("C:\\b", "C:\\a"), std::string_view::npos);
+    EXPECT_EQ(tk::PrefixLengthIgnoringCase("abc", ""), 0u);
+}
+
 TEST(StartsWithIgnoringCase, FoldsWhatTheFileSystemFolds) {
     const struct {
         const char* path;
@@ -105,6 +112,12 @@ TEST(StartsWithIgnoringCase, FoldsWhatTheFileSystemFolds) {
         {"C:\\ДОМ", "C:\\дом", true},
         {"C:\\ΑΒΓ", "C:\\αβγ", true},
         {"C:\\Ÿ", "C:\\ÿ", true},
+        {"C:\\ⒶⒷ", "C:\\ⓐⓑ", true},  // circled letters
+        {"C:\\ⱭX", "C:\\ɑx", true},  // partners of different UTF-8 lengths
+        {"C:\\I", "C:\\ı", false},   // one-way mappings stay themselves
+        {"C:\\S", "C:\\ſ", false},
+        {"C:\\Σ", "C:\\ς", false},
+        {"C:\\Σ", "C:\\σ", true},
         {"C:\\ﾏｽｺｯﾄ", "C:\\マスコット", false},       // width is not case
         {"C:\\ますこっと", "C:\\マスコット", false},  // nor is hiragana and katakana
         {"C:\\Mascot", "C:\\Mascot2", false},
