@@ -9,7 +9,6 @@
 
 #include "toolkit/cp932.h"
 #include "toolkit/win32/win32_backend.h"
-#include "toolkit/win32/win32_text.h"
 
 namespace tk::win32 {
 
