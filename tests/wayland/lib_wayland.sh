@@ -238,7 +238,7 @@ sway_shot() {
     wl_keep_shot "$1"
 }
 
-# sway_click X Y BUTTON: a click through sway's own input path (not XTest, which Xwayland
+# sway_click X Y BUTTON (button1, button3...): a click through sway's own input path (not XTest, which Xwayland
 # keeps to itself): the compositor picks the surface under the pointer.
 sway_click() {
     sway_cmd "seat seat0 cursor set $1 $2" &&

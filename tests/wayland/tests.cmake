@@ -1,0 +1,48 @@
+# The program on headless Wayland compositors, each with Xwayland (see lib_wayland.sh). Label
+# wayland; the ones that start the real program are e2e too. An entry with WAYLAND_PENDING
+# checks something the backend does not do yet: its script still makes every check, reports
+# each one that fails as a GAP and ends as skipped with the reason (WAYLAND_STRICT=1 in the
+# environment makes them fail; a pending entry whose checks all pass says to unmark it).
+if(WIN32 OR NOT TARGET tk_x11)
+  return()
+endif()
+
+set(PAKILO_WL_DIR ${CMAKE_CURRENT_LIST_DIR})
+
+add_test(NAME wayland_sway_session COMMAND ${PAKILO_WL_DIR}/check_sway_session.sh)
+set_tests_properties(wayland_sway_session PROPERTIES SKIP_RETURN_CODE 77 LABELS wayland
+  TIMEOUT 60 ENVIRONMENT "E2E_SHOTS=${CMAKE_BINARY_DIR}/screens")
+
+if(NOT TARGET PAKILO)
+  return()
+endif()
+
+# pakilo_wayland_test(NAME SCRIPT CASE [PENDING REASON])
+function(pakilo_wayland_test name script case)
+  cmake_parse_arguments(arg "" "PENDING" "" ${ARGN})
+  set(env "PAKILO=$<TARGET_FILE:PAKILO>;E2E_SHOTS=${CMAKE_BINARY_DIR}/screens")
+  if(TARGET perch_target)
+    list(APPEND env "PERCH_TARGET=$<TARGET_FILE:perch_target>")
+  endif()
+  if(TARGET qt_probe)
+    list(APPEND env "QT_PROBE=$<TARGET_FILE:qt_probe>")
+  endif()
+  if(arg_PENDING)
+    list(APPEND env "WAYLAND_PENDING=${arg_PENDING}")
+  endif()
+  add_test(NAME ${name} COMMAND ${PAKILO_WL_DIR}/${script} ${case})
+  set_tests_properties(${name} PROPERTIES SKIP_RETURN_CODE 77 LABELS "wayland;e2e" TIMEOUT 90
+    ENVIRONMENT "${env}")
+endfunction()
+
+# sway 1.7: the mascot is an Xwayland window that sway floats (75 x 50 at least) in the
+# middle of the output and never moves.
+pakilo_wayland_test(e2e_wayland_sway_start test_sway_mascot.sh start)
+pakilo_wayland_test(e2e_wayland_sway_focus test_sway_mascot.sh focus
+  PENDING "the mascot takes the keyboard focus when it appears")
+pakilo_wayland_test(e2e_wayland_sway_perch_x11 test_sway_mascot.sh perch_x11
+  PENDING "sway ignores the mascot's moves; no focused-window source from sway's IPC yet")
+pakilo_wayland_test(e2e_wayland_sway_perch_wayland test_sway_mascot.sh perch_wayland
+  PENDING "native windows are known only through sway's IPC, which the backend does not read yet")
+pakilo_wayland_test(e2e_wayland_sway_outline test_sway_mascot.sh outline
+  PENDING "sway draws no SHAPE: no ARGB visual yet, so a black box and clicks caught around the picture")
