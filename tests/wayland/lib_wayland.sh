@@ -319,7 +319,9 @@ weston_start() {
     unset WAYLAND_DISPLAY DISPLAY XAUTHORITY SWAYSOCK
     wl_own_app
     local name="pakilo-wl-$$"
-    wl_spawn "$work/weston.log" weston --backend=headless-backend.so --xwayland \
+    # --debug lets weston-screenshooter take screenshots, of what the pixman renderer drew
+    # (the headless default draws nothing).
+    wl_spawn "$work/weston.log" weston --backend=headless-backend.so --xwayland --debug --use-pixman \
         --socket="$name" --width=1280 --height=800 --idle-time=0
     local pid=$wl_last_pid i display=""
     for ((i = 0; i < 150; i++)); do
@@ -344,6 +346,18 @@ weston_start() {
     wl_log "weston's Xwayland did not answer; its log:"
     cat "$work/weston.log" >&2
     return 1
+}
+
+# weston_shot NAME: a screenshot through the compositor (weston-screenshooter writes it into
+# the folder it runs in).
+weston_shot() {
+    local shot
+    mkdir -p "$runtime/shot" && chown "$WL_UID:$WL_GID" "$runtime/shot"
+    (cd "$runtime/shot" && wl_as timeout 10 weston-screenshooter) >/dev/null 2>&1 || return 1
+    shot=$(compgen -G "$runtime/shot/*.png" | head -n1)
+    [[ -n $shot ]] || return 1
+    mv "$shot" "$work/$1.png"
+    wl_keep_shot "$1"
 }
 
 # ---------------------------------------------------------------------------------------------
@@ -383,6 +397,15 @@ wl_start_pakilo() {
 wl_stop_pakilo() {
     wl_kill_tree "$pakilo_pid"
     pakilo_pid="" fid=""
+}
+
+# wl_open_menu: a right click on Form1, sent to the window itself; waits for the popup menu.
+# An XTest pointer motion brings the Xwayland of a compositor without pointer devices down
+# (weston), and the compositor's own clicks reach no client there (sway's seat has no pointer
+# capability without devices). The keys that choose an item go through XTest.
+wl_open_menu() {
+    xdotool click --window "$fid" 3
+    e2e_wait 50 e2e_menu_is_open || { fail "no popup menu after a right click on Form1"; return 1; }
 }
 
 # gap WHAT: a check that fails today for a reason the tests.cmake entry names (the backend

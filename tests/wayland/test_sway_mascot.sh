@@ -9,6 +9,8 @@
 #   perch_wayland  it stands on the top-left corner of a focused native window (foot)
 #   outline        around the picture the desktop shows (no black box), and a click on a
 #                  transparent pixel reaches the window below
+#   dialog         the settings dialog is whole and leaves the mascot in sight, and when it
+#                  closes the focus goes back to the window the user was in
 #
 # Usage: PAKILO=... test_sway_mascot.sh CASE
 set -u
@@ -117,6 +119,27 @@ outline)
     now=$(sway_focused)
     [[ $now == "backdrop | xwayland" ]] || gap "a click on a transparent pixel went to '$now', not the window behind"
     wl_finish "the backdrop shows and takes the click around the picture"
+    ;;
+dialog)
+    x11_window "perch x11" 300 250 400 300 || wl_finish
+    wl_start_pakilo || wl_finish
+    sleep 0.5
+    wl_open_menu || wl_finish
+    xdotool key Down Return # 設定
+    e2e_wait_window dlg 設定 50 || { fail "no window titled 設定 after choosing 設定"; wl_finish; }
+    sleep 0.5
+    read -r dx dy dw dh <<<"$(e2e_geometry "$dlg")"
+    # On an X11 desktop its client area is 271 x 366 (4065 x 5490 twips at 15 a pixel).
+    [[ "$dw $dh" == "271 366" ]] || fail "the settings dialog is ${dw}x$dh, not 271x366"
+    sway_shot sway_settings || fail "grim took no screenshot"
+    read -r fx fy _ _ <<<"$(form1)"
+    px=$(e2e_pixel "$work/sway_settings.png" $((fx + 20)) $((fy + 20)))
+    [[ $px == "#FFFFFF" ]] || gap "with the dialog open the picture's white square shows $px: the dialog covers the mascot"
+    sway_cmd "[title=\"^設定\$\"] kill" || fail "sway would not close the dialog"
+    e2e_wait 50 eval '[[ -z $(e2e_find_window 設定) ]]' || fail "the dialog did not close"
+    e2e_wait 20 eval '[[ $(sway_focused) == "perch x11 | xwayland" ]]' ||
+        gap "after the dialog closed the focus is on '$(sway_focused)', not on the xterm"
+    wl_finish "the settings dialog is whole, leaves the mascot in sight and hands the focus back"
     ;;
 *)
     echo "unknown case $case" >&2

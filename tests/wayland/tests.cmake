@@ -13,20 +13,21 @@ add_test(NAME wayland_sway_session COMMAND ${PAKILO_WL_DIR}/check_sway_session.s
 set_tests_properties(wayland_sway_session PROPERTIES SKIP_RETURN_CODE 77 LABELS wayland
   TIMEOUT 60 ENVIRONMENT "E2E_SHOTS=${CMAKE_BINARY_DIR}/screens")
 
-if(NOT TARGET PAKILO)
+if(TARGET perch_target)
+  add_test(NAME wayland_mutter_session COMMAND ${PAKILO_WL_DIR}/check_mutter_session.sh)
+  set_tests_properties(wayland_mutter_session PROPERTIES SKIP_RETURN_CODE 77 LABELS wayland
+    TIMEOUT 60 ENVIRONMENT "PERCH_TARGET=$<TARGET_FILE:perch_target>;E2E_SHOTS=${CMAKE_BINARY_DIR}/screens")
+endif()
+
+if(NOT TARGET PAKILO OR NOT TARGET perch_target OR NOT TARGET qt_probe)
   return()
 endif()
 
 # pakilo_wayland_test(NAME SCRIPT CASE [PENDING REASON])
 function(pakilo_wayland_test name script case)
   cmake_parse_arguments(arg "" "PENDING" "" ${ARGN})
-  set(env "PAKILO=$<TARGET_FILE:PAKILO>;E2E_SHOTS=${CMAKE_BINARY_DIR}/screens")
-  if(TARGET perch_target)
-    list(APPEND env "PERCH_TARGET=$<TARGET_FILE:perch_target>")
-  endif()
-  if(TARGET qt_probe)
-    list(APPEND env "QT_PROBE=$<TARGET_FILE:qt_probe>")
-  endif()
+  set(env "PAKILO=$<TARGET_FILE:PAKILO>;PERCH_TARGET=$<TARGET_FILE:perch_target>")
+  list(APPEND env "QT_PROBE=$<TARGET_FILE:qt_probe>;E2E_SHOTS=${CMAKE_BINARY_DIR}/screens")
   if(arg_PENDING)
     list(APPEND env "WAYLAND_PENDING=${arg_PENDING}")
   endif()
@@ -46,3 +47,18 @@ pakilo_wayland_test(e2e_wayland_sway_perch_wayland test_sway_mascot.sh perch_way
   PENDING "native windows are known only through sway's IPC, which the backend does not read yet")
 pakilo_wayland_test(e2e_wayland_sway_outline test_sway_mascot.sh outline
   PENDING "sway draws no SHAPE: no ARGB visual yet, so a black box and clicks caught around the picture")
+pakilo_wayland_test(e2e_wayland_sway_dialog test_sway_mascot.sh dialog
+  PENDING "the dialog is stacked over the mascot, and the focus stays on the mascot after it")
+
+# mutter 43 (nested in an Xvfb): much as on an X11 desktop; native windows' positions are
+# known to no client.
+pakilo_wayland_test(e2e_wayland_mutter_perch_x11 test_mutter_mascot.sh perch_x11)
+pakilo_wayland_test(e2e_wayland_mutter_bottom_left test_mutter_mascot.sh bottom_left)
+pakilo_wayland_test(e2e_wayland_mutter_outline test_mutter_mascot.sh outline
+  PENDING "mutter gives the clicks on transparent pixels to the mascot")
+pakilo_wayland_test(e2e_wayland_mutter_dialog test_mutter_mascot.sh dialog
+  PENDING "the synthetic Alt+Tab stays inside Xwayland: the focus stays on the mascot after a dialog")
+
+# weston 10 (headless): no _NET_FRAME_EXTENTS, invisible shadow margins around Xwayland windows.
+pakilo_wayland_test(e2e_wayland_weston_dialogs test_weston_mascot.sh dialogs
+  PENDING "the dialogs take weston's shadow margins for a frame and come out cut")
