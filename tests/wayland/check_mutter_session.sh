@@ -20,20 +20,16 @@ read -r cx cy _ _ <<<"$(e2e_geometry "$tid")"
 
 active() { xprop -root _NET_ACTIVE_WINDOW | sed -n 's/.*# *//p'; }
 (($(active) == tid)) || fail "the target is not active: $(active)"
-sleep 0.3
-mutter_shot mutter_session_x11 || fail "no screenshot of the Xvfb"
+mutter_shot mutter_session_x11 $((cx + 5)) $((cy + 5)) "#FFFFFF" || fail "no screenshot of the Xvfb"
 # perch_target's client area is white.
 [[ $(e2e_pixel "$work/mutter_session_x11.png" $((cx + 5)) $((cy + 5))) == "#FFFFFF" ]] ||
     fail "the target's white does not show at $((cx + 5)),$((cy + 5))"
-wl_spawn "$work/foot.log" foot --app-id=perch-foot --title="perch wayland" \
-    --override=colors.background=202020 sleep 600
-e2e_wait 100 eval '(($(active) == 0))' || fail "with foot up the X side still names $(active) active"
-sleep 0.5
-mutter_shot mutter_session || fail "no screenshot of the Xvfb"
+mutter_foot || fail "with foot up the X side still names $(active) active"
+mutter_shot mutter_session 1250 400 "#202020" || fail "no screenshot of the Xvfb"
 if [[ -s $work/mutter_session.png ]]; then
-    # mutter places foot where it likes: its background is counted in the picture.
+    # foot is maximised (below mutter's top bar, if any): its background is counted.
     dark=$(convert "$work/mutter_session.png" -fill black +opaque '#202020' -fill white -opaque '#202020' \
         -format '%[fx:int(mean*w*h+0.5)]' info:)
-    ((dark > 10000)) || fail "foot's background covers only $dark pixels of the screenshot"
+    ((dark > 500000)) || fail "foot's background covers only $dark pixels of the screenshot"
 fi
 wl_finish "mutter on $WAYLAND_DISPLAY in $xvfb_display, Xwayland on $DISPLAY, frame extents $ext"

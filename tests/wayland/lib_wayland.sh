@@ -305,10 +305,29 @@ mutter_start() {
     return 0
 }
 
-# mutter_shot NAME: the nested Xvfb's root, which shows what mutter draws.
+# mutter_shot NAME [X Y COLOUR]: the nested Xvfb's root, which shows what mutter draws. With
+# a pixel and its colour: taken again (for up to 3 s) until that pixel shows it, since mutter
+# fades new windows in.
 mutter_shot() {
-    import -display "$xvfb_display" -window root "$work/$1.png" || return 1
+    local i
+    for ((i = 0; i < 15; i++)); do
+        import -display "$xvfb_display" -window root "$work/$1.png" || return 1
+        [[ $# -lt 4 || $(e2e_pixel "$work/$1.png" "$2" "$3") == "$4" ]] && break
+        sleep 0.2
+    done
     wl_keep_shot "$1"
+}
+
+# mutter_foot: a maximised foot that holds the focus. mutter may keep a new window from
+# taking the focus (focus stealing prevention, when the machine is slow): a click through
+# mutter, at the screen's top-right where only foot is, gives it.
+mutter_foot() {
+    wl_spawn "$work/foot.log" foot --maximized --app-id=perch-foot --title="perch wayland" \
+        --override=colors.background=202020 sleep 600
+    _mutter_x_active_none() { [[ $(xprop -root _NET_ACTIVE_WINDOW | sed -n 's/.*# *//p') == 0x0 ]]; }
+    e2e_wait 30 _mutter_x_active_none && return 0
+    DISPLAY=$xvfb_display xdotool mousemove 1250 60 click 1
+    e2e_wait 50 _mutter_x_active_none
 }
 
 # ---------------------------------------------------------------------------------------------

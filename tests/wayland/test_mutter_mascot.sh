@@ -44,7 +44,7 @@ perch_x11)
     sleep 0.5
     is_active "$tid" || fail "the focus is on $(active), not on the target ($tid)"
     read -r fx fy fw fh <<<"$(e2e_geometry "$fid")"
-    mutter_shot mutter_perch_x11 || fail "no screenshot of the Xvfb"
+    mutter_shot mutter_perch_x11 $((fx + 20)) $((fy + 20)) "#FFFFFF" || fail "no screenshot of the Xvfb"
     inside=$(e2e_pixel "$work/mutter_perch_x11.png" $((fx + 20)) $((fy + 20)))
     corner=$(e2e_pixel "$work/mutter_perch_x11.png" $((fx + 2)) $((fy + 2)))
     beside=$(e2e_pixel "$work/mutter_perch_x11.png" $((fx - 3)) $((fy + 2)))
@@ -56,10 +56,8 @@ perch_x11)
 bottom_left)
     e2e_target 300 250 400 300 || wl_finish
     wl_start_pakilo || wl_finish
-    wl_spawn "$work/foot.log" foot --app-id=perch-foot --title="perch wayland" sleep 600
     # A native window is active: the X side sees no active window at all.
-    e2e_wait 100 is_active 0 ||
-        fail "foot came up but the X side still names $(active) active"
+    mutter_foot || fail "foot came up but the X side still names $(active) active"
     read -r ax ay aw ah <<<"$(e2e_work_area)"
     e2e_wait 30 stands_on "$ax" $((ay + ah)) ||
         fail "Form1 ($(e2e_geometry "$fid")) is not at the work area's bottom-left $ax,$((ay + ah))"
