@@ -25,7 +25,7 @@ wl_pictures 64 64 || { fail "could not make the pictures"; wl_finish; }
 active() { xprop -root _NET_ACTIVE_WINDOW | sed -n 's/.*# *//p'; }
 # is_active ID: the X side names that window active (ids compared as numbers: xprop drops
 # the leading zeros).
-is_active() { local a; a=$(active); [[ -n $a ]] && (($a == $1)); }
+is_active() { local a; a=$(active); [[ -n $a ]] && ((a == $1)); }
 
 # stands_on X Y: Form1's bottom-left is at (X, Y).
 stands_on() {
@@ -58,7 +58,7 @@ bottom_left)
     wl_start_pakilo || wl_finish
     # A native window is active: the X side sees no active window at all.
     mutter_foot || fail "foot came up but the X side still names $(active) active"
-    read -r ax ay aw ah <<<"$(e2e_work_area)"
+    read -r ax ay _ ah <<<"$(e2e_work_area)"
     e2e_wait 30 stands_on "$ax" $((ay + ah)) ||
         fail "Form1 ($(e2e_geometry "$fid")) is not at the work area's bottom-left $ax,$((ay + ah))"
     mutter_shot mutter_bottom_left
@@ -98,7 +98,7 @@ dialog)
     xdotool key Down Return # 設定
     e2e_wait_window dlg 設定 50 || { fail "no window titled 設定 after choosing 設定"; wl_finish; }
     sleep 0.5
-    read -r dx dy dw dh <<<"$(e2e_geometry "$dlg")"
+    read -r _ _ dw dh <<<"$(e2e_geometry "$dlg")"
     # On an X11 desktop its client area is 271 x 366 (4065 x 5490 twips at 15 a pixel).
     [[ "$dw $dh" == "271 366" ]] || fail "the settings dialog is ${dw}x$dh, not 271x366"
     mutter_shot mutter_settings

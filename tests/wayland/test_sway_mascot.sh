@@ -128,7 +128,7 @@ dialog)
     xdotool key Down Return # 設定
     e2e_wait_window dlg 設定 50 || { fail "no window titled 設定 after choosing 設定"; wl_finish; }
     sleep 0.5
-    read -r dx dy dw dh <<<"$(e2e_geometry "$dlg")"
+    read -r _ _ dw dh <<<"$(e2e_geometry "$dlg")"
     # On an X11 desktop its client area is 271 x 366 (4065 x 5490 twips at 15 a pixel).
     [[ "$dw $dh" == "271 366" ]] || fail "the settings dialog is ${dw}x$dh, not 271x366"
     sway_shot sway_settings || fail "grim took no screenshot"

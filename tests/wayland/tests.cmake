@@ -1,5 +1,5 @@
 # The program on headless Wayland compositors, each with Xwayland (see lib_wayland.sh). Label
-# wayland; the ones that start the real program are e2e too. An entry with WAYLAND_PENDING
+# wayland and e2e (they start a desktop and look at it). An entry with WAYLAND_PENDING
 # checks something the backend does not do yet: its script still makes every check, reports
 # each one that fails as a GAP and ends as skipped with the reason (WAYLAND_STRICT=1 in the
 # environment makes them fail; a pending entry whose checks all pass says to unmark it).
@@ -10,12 +10,12 @@ endif()
 set(PAKILO_WL_DIR ${CMAKE_CURRENT_LIST_DIR})
 
 add_test(NAME wayland_sway_session COMMAND ${PAKILO_WL_DIR}/check_sway_session.sh)
-set_tests_properties(wayland_sway_session PROPERTIES SKIP_RETURN_CODE 77 LABELS wayland
+set_tests_properties(wayland_sway_session PROPERTIES SKIP_RETURN_CODE 77 LABELS "wayland;e2e"
   TIMEOUT 60 ENVIRONMENT "E2E_SHOTS=${CMAKE_BINARY_DIR}/screens")
 
 if(TARGET perch_target)
   add_test(NAME wayland_mutter_session COMMAND ${PAKILO_WL_DIR}/check_mutter_session.sh)
-  set_tests_properties(wayland_mutter_session PROPERTIES SKIP_RETURN_CODE 77 LABELS wayland
+  set_tests_properties(wayland_mutter_session PROPERTIES SKIP_RETURN_CODE 77 LABELS "wayland;e2e"
     TIMEOUT 60 ENVIRONMENT "PERCH_TARGET=$<TARGET_FILE:perch_target>;E2E_SHOTS=${CMAKE_BINARY_DIR}/screens")
 endif()
 
