@@ -1,4 +1,4 @@
-# The program on headless Wayland compositors, each with Xwayland (see lib_wayland.sh). Label
+# The program on headless Wayland compositors, each with Xwayland (see lib_wayland.sh), labels
 # wayland and e2e (they start a desktop and look at it). An entry with WAYLAND_PENDING
 # checks something the backend does not do yet: its script still makes every check, reports
 # each one that fails as a GAP and ends as skipped with the reason (WAYLAND_STRICT=1 in the
@@ -8,6 +8,15 @@ if(WIN32 OR NOT TARGET tk_x11)
 endif()
 
 set(PAKILO_WL_DIR ${CMAKE_CURRENT_LIST_DIR})
+
+# The platform choice made before Qt starts (no display needed).
+if(TARGET tk_qt)
+  add_executable(wayland_platform_tests ${PAKILO_WL_DIR}/qt_platform_choice_test.cpp)
+  target_link_libraries(wayland_platform_tests PRIVATE tk_qt GTest::gtest GTest::gtest_main)
+  target_include_directories(wayland_platform_tests PRIVATE ${PROJECT_SOURCE_DIR})
+  pakilo_warnings(wayland_platform_tests)
+  gtest_discover_tests(wayland_platform_tests DISCOVERY_TIMEOUT 60 PROPERTIES LABELS unit)
+endif()
 
 add_test(NAME wayland_sway_session COMMAND ${PAKILO_WL_DIR}/check_sway_session.sh)
 set_tests_properties(wayland_sway_session PROPERTIES SKIP_RETURN_CODE 77 LABELS "wayland;e2e"
