@@ -54,7 +54,7 @@ wl_init() {
     failures=0
     gaps=()
     wl_pids=()
-    pakilo_pid=""
+    pakilo_pid="" wl_compositor_pid=""
     trap wl_cleanup EXIT
     trap 'exit 130' INT
     trap 'exit 143' TERM
@@ -104,12 +104,35 @@ wl_kill_tree() {
     return 0
 }
 
+# wl_stop_compositor PID: TERM to the compositor alone (PID or the one among its descendants:
+# dbus-run-session starts mutter as its child) and a wait for it, so that it stops its Xwayland
+# and removes the X display's lock file and socket itself; then whatever is left.
+wl_stop_compositor() {
+    local p i
+    for p in "$1" $(wl_descendants "$1"); do
+        case $(ps -o comm= -p "$p" 2>/dev/null) in
+        sway | mutter | weston)
+            kill -TERM "$p" 2>/dev/null
+            for ((i = 0; i < 30; i++)); do
+                [[ -d /proc/$p && $(ps -o stat= -p "$p") != Z* ]] || break
+                sleep 0.1
+            done
+            ;;
+        esac
+    done
+    wl_kill_tree "$1"
+}
+
 wl_cleanup() {
     local i
     wl_kill_tree "$pakilo_pid"
     # Clients first, the compositor and its X server last.
     for ((i = ${#wl_pids[@]} - 1; i >= 0; i--)); do
-        wl_kill_tree "${wl_pids[i]}"
+        if [[ ${wl_pids[i]} == "${wl_compositor_pid:-}" ]]; then
+            wl_stop_compositor "${wl_pids[i]}"
+        else
+            wl_kill_tree "${wl_pids[i]}"
+        fi
     done
     [[ -n ${work:-} ]] && rm -rf "$work"
 }
@@ -156,6 +179,7 @@ EOF
     WL_EXTRA_ENV=(WLR_BACKENDS=headless WLR_LIBINPUT_NO_DEVICES=1 WLR_RENDERER=pixman)
     wl_spawn "$work/sway.log" sway -c "$work/sway.conf"
     WL_EXTRA_ENV=()
+    wl_compositor_pid=$wl_last_pid
     local sway_pid=$wl_last_pid i sock="" way=""
     for ((i = 0; i < 100; i++)); do
         sock=$(compgen -G "$runtime/sway-ipc.*.sock" | head -n1)
@@ -284,6 +308,7 @@ mutter_start() {
     wl_spawn "$work/mutter.log" dbus-run-session -- mutter --nested --wayland \
         --wayland-display "$name"
     WL_EXTRA_ENV=()
+    wl_compositor_pid=$wl_last_pid
     local pid=$wl_last_pid i display="" auth=""
     for ((i = 0; i < 150; i++)); do
         display=$(sed -n 's/.*Using public X11 display \(:[0-9]*\).*/\1/p' "$work/mutter.log" | head -n1)
@@ -342,6 +367,7 @@ weston_start() {
     # (the headless default draws nothing).
     wl_spawn "$work/weston.log" weston --backend=headless-backend.so --xwayland --debug --use-pixman \
         --socket="$name" --width=1280 --height=800 --idle-time=0
+    wl_compositor_pid=$wl_last_pid
     local pid=$wl_last_pid i display=""
     for ((i = 0; i < 150; i++)); do
         [[ -S $runtime/$name ]] && break
