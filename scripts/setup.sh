@@ -11,6 +11,7 @@ packages=(
   xvfb openbox xdotool x11-utils x11-apps x11-xserver-utils xterm imagemagick wmctrl
   g++-mingw-w64-i686 mingw-w64-i686-dev icoutils
   oneko xpenguins xrestop
+  sway grim foot mutter weston xwayland dbus qt6-wayland
   python3 locales
 )
 with_wine=1
