@@ -57,6 +57,15 @@ struct Capabilities {
     bool workArea = true;          // the work area (else the whole screen is used)
     bool syntheticKeys = true;     // keystrokes sent to the desktop (Alt+Tab)
     bool windowShape = true;       // window outlines
+    // Where the foreground window, its title and rectangle and the work area come from: the
+    // window system's own record (EWMH properties on X, Win32), or a compositor's IPC (sway),
+    // which also knows the native Wayland windows that Xwayland cannot see.
+    enum class WindowSource : uint8_t { None, WindowSystem, SwayIpc };
+    WindowSource windowSource = WindowSource::WindowSystem;
+    // The synthetic Alt+Tab reaches the window switcher. Not on Xwayland, where XTest input
+    // stays inside the X server: the backend then hands the foreground back to the window
+    // the user was in by an activation request instead.
+    bool keysReachSwitcher = true;
 };
 
 // ---------------------------------------------------------------------------------------

@@ -22,6 +22,7 @@
 #include "toolkit/desktop_link.h"
 #include "toolkit/toolkit.h"
 #include "toolkit/x11/x11_image.h"
+#include "toolkit/x11/x11_session.h"
 
 class QTimer;
 class QAbstractNativeEventFilter;
@@ -50,6 +51,7 @@ struct FormPeer : Form::Peer {
     // The mascot's picture goes to the X server directly, past Qt's painting: once set up,
     // Qt paints nothing of the window.
     x11::X11ImagePut direct;
+    std::vector<Pixel> alphaPixels;  // the window's words with alpha, for a 32-bit visual
     bool mappedOnce = false;
 };
 
@@ -141,6 +143,8 @@ class QtBackend final : public Backend {
     void exposed(Form& f, Rect area);
     void markSkipTaskbar(Form& f);
     void learnFrame(Form& f);
+    void handBackByRequest(uint8_t vk, bool keyUp);
+    [[nodiscard]] std::optional<NonClient> seenFrame(const Form& f) const;
     bool exposureCovered(uint32_t window, uint32_t sequence);
     void applyControl(Control& c, Prop p);
     void applyText(const Control& c, QWidget* w);
@@ -160,6 +164,9 @@ class QtBackend final : public Backend {
     std::set<QTimer*> timers_;
     // The frame a window manager put around our dialogs, once seen on a mapped window.
     std::optional<NonClient> dialogFrame_;
+    x11::Session session_;  // what kind of X server and window manager this is
+    WindowHandle userWindow_ = 0;  // the last foreground window that was not ours
+    bool altDown_ = false;         // a synthetic Alt is held (for the hand-back by request)
     std::map<const Form*, uint64_t> presents_;
     std::map<const Form*, uint64_t> shapeSends_;
     std::unique_ptr<QAbstractNativeEventFilter> exposeFilter_;

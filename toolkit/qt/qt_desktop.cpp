@@ -77,7 +77,11 @@ Form* QtBackend::formOf(WindowHandle w) const {
 
 WindowHandle QtBackend::foregroundWindow() {
     if (!desktop_ || !caps_.foregroundWindow) return 0;
-    return desktop_->foregroundWindow();
+    const WindowHandle w = desktop_->foregroundWindow();
+    // The window the user was in before one of ours took the foreground: where the hand-back
+    // after a dialog goes when no synthetic key can reach the switcher.
+    if (w != 0 && formOf(w) == nullptr) userWindow_ = w;
+    return w;
 }
 
 bool QtBackend::windowTitle(WindowHandle w, std::string& utf8) {
@@ -117,7 +121,27 @@ void QtBackend::setForegroundWindow(WindowHandle w) {
 }
 
 void QtBackend::keyEvent(uint8_t vk, bool keyUp) {
-    if (desktop_) (void)desktop_->sendKey(vk, keyUp);
+    if (!desktop_) return;
+    if (!caps_.keysReachSwitcher) {
+        handBackByRequest(vk, keyUp);
+        return;
+    }
+    (void)desktop_->sendKey(vk, keyUp);
+}
+
+// Where XTest input stays inside the X server (Xwayland), Alt+Tab would reach the program's
+// own window and switch nothing. What the user expects of it after a dialog, the window they
+// were in coming back, is asked for instead: a pager's activation request for the last window
+// not of ours that had the foreground.
+void QtBackend::handBackByRequest(uint8_t vk, bool keyUp) {
+    constexpr uint8_t kVkTab = 0x09;
+    constexpr uint8_t kVkMenu = 0x12;
+    if (vk == kVkMenu) {
+        altDown_ = !keyUp;
+        return;
+    }
+    if (vk != kVkTab || keyUp || !altDown_ || userWindow_ == 0) return;
+    setForegroundWindow(userWindow_);
 }
 
 }  // namespace tk::qt

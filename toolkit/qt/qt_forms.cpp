@@ -13,6 +13,8 @@
 #include <cstring>
 
 #include "toolkit/qt/qt_backend.h"
+#include "toolkit/x11/x11_alpha.h"
+#include "toolkit/x11/x11_session.h"
 #include "toolkit/x11/x11_shape.h"
 #include "toolkit/x11/xcb_util.h"
 
@@ -25,6 +27,13 @@ FormPeer* peerOf(const Form& f) {
 
 // Before the window manager has framed a dialog, a frame of about this size is expected.
 constexpr NonClient kDefaultDialogFrame{2, 24};
+
+// The mascot never takes the keyboard: on Xwayland a compositor (sway) gives the focus to
+// every window it maps, and the hand-back that follows cannot always reach it. On an X
+// desktop the mascot stays a window a click activates, as the program expects.
+Qt::WindowFlags mascotFocusFlags(bool xwayland) {
+    return xwayland ? Qt::WindowDoesNotAcceptFocus : Qt::WindowFlags();
+}
 }  // namespace
 
 FormWindow* QtBackend::windowOf(const Form& f) const {
@@ -54,6 +63,10 @@ void QtBackend::applyFormFlags(Form& f) {
     if (f.borderStyle() == BorderStyle::None) {
         // The mascot: no frame, above other windows, and not a task of its own.
         flags = Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint;
+        flags |= mascotFocusFlags(session_.xwayland);
+        // Where a compositor honours alpha, a 32-bit visual lets the pixels outside the
+        // outline be transparent themselves, for compositors that draw no SHAPE (sway).
+        if (session_.compositing) w->setAttribute(Qt::WA_TranslucentBackground);
     } else {
         // A fixed dialog: a title and at most a close button. Without CustomizeWindowHint Qt
         // asks the window manager for every decoration, minimize and maximize included.
@@ -185,25 +198,32 @@ WindowHandle QtBackend::windowHandle(const Form& f) {
     return w != nullptr ? static_cast<WindowHandle>(w->winId()) : 0;
 }
 
+// On X only the window manager's _NET_FRAME_EXTENTS say what frame a user sees: Qt would
+// measure the window's parent where the property is missing, and a compositor's parent holds
+// invisible shadow margins too (weston's), which would cut the dialog's inside short.
+std::optional<NonClient> QtBackend::seenFrame(const Form& f) const {
+    const FormWindow* w = windowOf(f);
+    if (w == nullptr || !w->isVisible()) return std::nullopt;
+    if (desktop_) {
+        return x11::FrameExtents(x11::SharedConnection(), static_cast<uint32_t>(w->winId()));
+    }
+    const QRect outer = w->frameGeometry();
+    const QRect inner = w->geometry();
+    if (outer == inner) return std::nullopt;
+    return NonClient{outer.width() - inner.width(), outer.height() - inner.height()};
+}
+
 NonClient QtBackend::nonClient(const Form& f) {
     if (f.borderStyle() == BorderStyle::None) return {};
-    const FormWindow* w = windowOf(f);
-    if (w != nullptr && w->isVisible()) {
-        const QRect outer = w->frameGeometry();
-        const QRect inner = w->geometry();
-        if (outer != inner) return {outer.width() - inner.width(), outer.height() - inner.height()};
-    }
+    if (const std::optional<NonClient> seen = seenFrame(f)) return *seen;
     return dialogFrame_.value_or(kDefaultDialogFrame);
 }
 
 void QtBackend::learnFrame(Form& f) {
     if (f.borderStyle() == BorderStyle::None) return;
-    const FormWindow* w = windowOf(f);
-    if (w == nullptr || !w->isVisible()) return;
-    const QRect outer = w->frameGeometry();
-    const QRect inner = w->geometry();
-    if (outer == inner) return;
-    const NonClient seen{outer.width() - inner.width(), outer.height() - inner.height()};
+    const std::optional<NonClient> found = seenFrame(f);
+    if (!found) return;
+    const NonClient seen = *found;
     dialogFrame_ = seen;
     // The inner size was worked out with a guessed frame: the outer size is the form's.
     FormPeer* peer = peerOf(f);
@@ -363,6 +383,17 @@ void QtBackend::putPresented(Form& f, Rect area) {
     const QImage& img = peer->presented;
     const int32_t iw = img.isNull() ? 0 : img.width();
     const int32_t ih = img.isNull() ? 0 : img.height();
+    if (peer->direct.alpha()) {
+        // Every pixel carries its alpha: the whole window, transparent outside the outline.
+        const int32_t ww = windowOf(f)->width();
+        const int32_t wh = windowOf(f)->height();
+        x11::ComposeAlpha(iw > 0 ? reinterpret_cast<const Pixel*>(img.constBits()) : nullptr, iw,
+                          ih, f.backColor(), peer->shape ? &*peer->shape : nullptr, ww, wh,
+                          peer->alphaPixels);
+        (void)peer->direct.put(peer->alphaPixels.data(), ww, wh, area);
+        peer->direct.flush();
+        return;
+    }
     if (iw > 0 && ih > 0) {
         (void)peer->direct.put(reinterpret_cast<const Pixel*>(img.constBits()), iw, ih, area);
     }

@@ -4,11 +4,13 @@
 #include <QApplication>
 #include <QGuiApplication>
 #include <QTimer>
+#include <cstdlib>
 #include <functional>
 
 #include "toolkit/qt/qt_backend.h"
 #include "toolkit/x11/x11_desktop.h"
 #include "toolkit/x11/x11_frame_probe.h"
+#include "toolkit/x11/x11_session.h"
 #include "toolkit/x11/xcb_util.h"
 
 namespace tk::qt {
@@ -43,12 +45,21 @@ QtBackend::QtBackend() {
         x11::SetSharedConnection(native != nullptr ? native->connection() : nullptr);
     }
     if (desktop_) {
+        char* host = nullptr;
+        int display = 0;
+        int screen = 0;
+        if (xcb_parse_display(nullptr, &host, &display, &screen) == 0) screen = 0;
+        std::free(host);
+        session_ = x11::ReadSession(x11::SharedConnection(), screen);
+        caps_.keysReachSwitcher = !session_.xwayland;
         const DesktopLink::Offers o = desktop_->offers();
         caps_.foregroundWindow = o.foregroundWindow;
         caps_.giveForeground = true;  // without a window manager the layer focuses directly
         caps_.workArea = o.workArea;
         caps_.syntheticKeys = o.syntheticKeys;
         caps_.windowShape = o.windowShape;
+        caps_.windowSource = o.foregroundWindow ? Capabilities::WindowSource::WindowSystem
+                                                : Capabilities::WindowSource::None;
         if (o.frameExtents) dialogFrame_ = x11::RequestDialogFrame(500);
         exposeFilter_ = std::make_unique<ExposeFilter>(
             [this](uint32_t w, uint32_t seq) { return exposureCovered(w, seq); });
@@ -61,6 +72,7 @@ QtBackend::QtBackend() {
         caps_.workArea = false;
         caps_.syntheticKeys = false;
         caps_.windowShape = true;
+        caps_.windowSource = Capabilities::WindowSource::None;
     }
 }
 

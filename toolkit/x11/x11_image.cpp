@@ -14,23 +14,24 @@ namespace tk::x11 {
 
 namespace {
 
-// Whether the server keeps depth-24 pixels as 32-bit little-endian words.
-bool wordsAsTheyAre(const xcb_setup_t* setup) {
+// Whether the server keeps pixels of `depth` as 32-bit little-endian words.
+bool wordsAsTheyAre(const xcb_setup_t* setup, uint8_t depth) {
     if (setup->image_byte_order != XCB_IMAGE_ORDER_LSB_FIRST) return false;
     xcb_format_iterator_t f = xcb_setup_pixmap_formats_iterator(setup);
     for (; f.rem > 0; xcb_format_next(&f)) {
-        if (f.data->depth == 24) return f.data->bits_per_pixel == 32;
+        if (f.data->depth == depth) return f.data->bits_per_pixel == 32;
     }
     return false;
 }
 
-// Whether `visual` is a 0xRRGGBB true-colour visual of depth 24 on some screen.
-bool rgbVisual(const xcb_setup_t* setup, xcb_visualid_t visual) {
+// Whether `visual` is a 0xRRGGBB true-colour visual of `depth` on some screen (at depth 32 the
+// top byte is the alpha channel).
+bool rgbVisual(const xcb_setup_t* setup, xcb_visualid_t visual, uint8_t depth) {
     for (xcb_screen_iterator_t s = xcb_setup_roots_iterator(setup); s.rem > 0;
          xcb_screen_next(&s)) {
         for (xcb_depth_iterator_t d = xcb_screen_allowed_depths_iterator(s.data); d.rem > 0;
              xcb_depth_next(&d)) {
-            if (d.data->depth != 24) continue;
+            if (d.data->depth != depth) continue;
             for (xcb_visualtype_iterator_t v = xcb_depth_visuals_iterator(d.data); v.rem > 0;
                  xcb_visualtype_next(&v)) {
                 if (v.data->visual_id != visual) continue;
@@ -65,6 +66,7 @@ void X11ImagePut::release() {
     gc_ = 0;
     window_ = 0;
     usable_ = false;
+    depth_ = 24;
 }
 
 bool X11ImagePut::prepare(uint32_t window) {
@@ -74,16 +76,19 @@ bool X11ImagePut::prepare(uint32_t window) {
     if (c == nullptr || window == 0 || std::endian::native != std::endian::little) return false;
     window_ = window;
     const xcb_setup_t* setup = xcb_get_setup(c);
-    if (setup == nullptr || !wordsAsTheyAre(setup)) return false;
+    if (setup == nullptr) return false;
     // Both questions go out before either answer is waited for.
     const xcb_get_geometry_cookie_t gq = xcb_get_geometry(c, window);
     const xcb_get_window_attributes_cookie_t aq = xcb_get_window_attributes(c, window);
     Owned<xcb_get_geometry_reply_t> geometry(xcb_get_geometry_reply(c, gq, nullptr));
     Owned<xcb_get_window_attributes_reply_t> attributes(
         xcb_get_window_attributes_reply(c, aq, nullptr));
-    if (geometry == nullptr || attributes == nullptr || geometry->depth != 24 ||
-        !rgbVisual(setup, attributes->visual))
+    if (geometry == nullptr || attributes == nullptr ||
+        (geometry->depth != 24 && geometry->depth != 32) ||
+        !wordsAsTheyAre(setup, geometry->depth) ||
+        !rgbVisual(setup, attributes->visual, geometry->depth))
         return false;
+    depth_ = geometry->depth;
     const uint32_t gc = xcb_generate_id(c);
     // No exposures of our own: the picture is put whole, never copied about in the window.
     const uint32_t values[] = {0};
@@ -122,7 +127,7 @@ bool X11ImagePut::put(const Pixel* pixels, int32_t width, int32_t height, Rect a
         }
         xcb_put_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, window_, gc_, static_cast<uint16_t>(w),
                       static_cast<uint16_t>(h), static_cast<int16_t>(area.left),
-                      static_cast<int16_t>(y), 0, 24, rowBytes * static_cast<uint32_t>(h),
+                      static_cast<int16_t>(y), 0, depth_, rowBytes * static_cast<uint32_t>(h),
                       reinterpret_cast<const uint8_t*>(data));
     }
     return true;
@@ -132,7 +137,7 @@ bool X11ImagePut::fill(Pixel colour, Rect area) {
     xcb_connection_t* c = SharedConnection();
     const int32_t most = std::numeric_limits<int16_t>::max();
     if (c == nullptr || !usable_ || !clip(area, most, most)) return false;
-    const uint32_t values[] = {colour & 0xFFFFFFu};
+    const uint32_t values[] = {depth_ == 32 ? colour | 0xFF000000u : colour & 0xFFFFFFu};
     xcb_change_gc(c, gc_, XCB_GC_FOREGROUND, values);
     const xcb_rectangle_t r{static_cast<int16_t>(area.left), static_cast<int16_t>(area.top),
                             static_cast<uint16_t>(area.right - area.left),

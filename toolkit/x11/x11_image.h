@@ -21,8 +21,11 @@ class X11ImagePut {
 
     // Readies `window` (asked once per window, one round trip): true when it takes the
     // words as they are, which is depth 24 with 32-bit little-endian pixels of a
-    // 0xRRGGBB visual on a little-endian machine.
+    // 0xRRGGBB visual on a little-endian machine, or depth 32 with 0xAARRGGBB words
+    // (premultiplied alpha, see alpha()).
     bool prepare(uint32_t window);
+    // The prepared window has an alpha channel: the words put must carry it.
+    [[nodiscard]] bool alpha() const { return usable_ && depth_ == 32; }
 
     // Sends the part `area` of a `width` x `height` picture (rows of `width` words) to the
     // same place in the prepared window. false when nothing could be sent.
@@ -38,6 +41,7 @@ class X11ImagePut {
     uint32_t window_ = 0;
     uint32_t gc_ = 0;
     bool usable_ = false;
+    uint8_t depth_ = 24;
     std::vector<Pixel> rows_;  // the part of a picture narrower than its rows
 };
 

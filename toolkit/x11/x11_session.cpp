@@ -1,0 +1,55 @@
+#include "toolkit/x11/x11_session.h"
+
+#include <cstring>
+#include <string>
+
+#include "toolkit/x11/xcb_util.h"
+
+namespace tk::x11 {
+
+namespace {
+
+xcb_atom_t intern(xcb_connection_t* c, const std::string& name) {
+    Owned<xcb_intern_atom_reply_t> r(xcb_intern_atom_reply(
+        c, xcb_intern_atom(c, 0, static_cast<uint16_t>(name.size()), name.c_str()), nullptr));
+    return r ? r->atom : xcb_atom_t{XCB_ATOM_NONE};
+}
+
+bool hasExtension(xcb_connection_t* c, const char* name) {
+    Owned<xcb_query_extension_reply_t> r(xcb_query_extension_reply(
+        c, xcb_query_extension(c, static_cast<uint16_t>(std::strlen(name)), name), nullptr));
+    return r && r->present != 0;
+}
+
+}  // namespace
+
+Session ReadSession(xcb_connection_t* c, int screen) {
+    Session s;
+    if (c == nullptr || xcb_connection_has_error(c) != 0) return s;
+    s.xwayland = hasExtension(c, "XWAYLAND");
+    const xcb_atom_t cm = intern(c, "_NET_WM_CM_S" + std::to_string(screen));
+    if (cm != XCB_ATOM_NONE) {
+        Owned<xcb_get_selection_owner_reply_t> r(
+            xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, cm), nullptr));
+        s.compositing = r && r->owner != XCB_WINDOW_NONE;
+    }
+    return s;
+}
+
+std::optional<NonClient> FrameExtents(xcb_connection_t* c, uint32_t window) {
+    if (c == nullptr || window == 0) return std::nullopt;
+    const xcb_atom_t extents = intern(c, "_NET_FRAME_EXTENTS");
+    if (extents == XCB_ATOM_NONE) return std::nullopt;
+    Owned<xcb_get_property_reply_t> r(xcb_get_property_reply(
+        c, xcb_get_property(c, 0, window, extents, XCB_ATOM_CARDINAL, 0, 4), nullptr));
+    if (!r || r->format != 32 || xcb_get_property_value_length(r.get()) != 16) return std::nullopt;
+    uint32_t v[4];
+    std::memcpy(v, xcb_get_property_value(r.get()), sizeof v);
+    // left, right, top, bottom; a frame of hundreds of pixels is no frame a user would see.
+    for (const uint32_t side : v) {
+        if (side > 200) return std::nullopt;
+    }
+    return NonClient{static_cast<int32_t>(v[0] + v[1]), static_cast<int32_t>(v[2] + v[3])};
+}
+
+}  // namespace tk::x11
