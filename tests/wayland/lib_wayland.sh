@@ -453,6 +453,17 @@ wl_open_menu() {
     e2e_wait 50 e2e_menu_is_open || { fail "no popup menu after a right click on Form1"; return 1; }
 }
 
+# wl_near COLOUR COLOUR: the two #RRGGBB colours differ by at most 2 in each channel (a
+# compositor's gradient background moves by one step within a few pixels).
+wl_near() {
+    local a=${1#\#} b=${2#\#} i
+    [[ ${#a} == 6 && ${#b} == 6 ]] || return 1
+    for i in 0 2 4; do
+        local d=$((16#${a:i:2} - 16#${b:i:2}))
+        ((d >= -2 && d <= 2)) || return 1
+    done
+}
+
 # gap WHAT: a check that fails today for a reason the tests.cmake entry names (the backend
 # does not handle it yet). Counted apart from failures: see wl_finish.
 gap() {

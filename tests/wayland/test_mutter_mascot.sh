@@ -49,7 +49,7 @@ perch_x11)
     corner=$(e2e_pixel "$work/mutter_perch_x11.png" $((fx + 2)) $((fy + 2)))
     beside=$(e2e_pixel "$work/mutter_perch_x11.png" $((fx - 3)) $((fy + 2)))
     [[ $inside == "#FFFFFF" ]] || fail "the picture's white square is $inside on the screen"
-    [[ $corner == "$beside" ]] ||
+    wl_near "$corner" "$beside" ||
         fail "around the picture the screen shows $corner, not the desktop ($beside) beside it"
     wl_finish "Form1 ${fw}x$fh on the target's corner $tx,$ty, cut to its picture"
     ;;

@@ -65,9 +65,8 @@ pakilo_wayland_test(e2e_wayland_mutter_perch_x11 test_mutter_mascot.sh perch_x11
 pakilo_wayland_test(e2e_wayland_mutter_bottom_left test_mutter_mascot.sh bottom_left)
 pakilo_wayland_test(e2e_wayland_mutter_outline test_mutter_mascot.sh outline
   PENDING "mutter gives the clicks on transparent pixels to the mascot")
-pakilo_wayland_test(e2e_wayland_mutter_dialog test_mutter_mascot.sh dialog
-  PENDING "the synthetic Alt+Tab stays inside Xwayland: the focus stays on the mascot after a dialog")
+pakilo_wayland_test(e2e_wayland_mutter_dialog test_mutter_mascot.sh dialog)
 
-# weston 10 (headless): no _NET_FRAME_EXTENTS, invisible shadow margins around Xwayland windows.
-pakilo_wayland_test(e2e_wayland_weston_dialogs test_weston_mascot.sh dialogs
-  PENDING "the dialogs take weston's shadow margins for a frame and come out cut")
+# weston 10 (headless): no _NET_FRAME_EXTENTS, invisible shadow margins around Xwayland windows
+# (never taken for a frame).
+pakilo_wayland_test(e2e_wayland_weston_dialogs test_weston_mascot.sh dialogs)

@@ -13,8 +13,8 @@
 namespace tk::x11 {
 
 struct Session {
-    // The server is Xwayland: it says so by its XWAYLAND extension (Xwayland 21.1 on) or by
-    // the names of its outputs ("XWAYLAND0"). XTest input then stays inside the X server and
+    // The server is Xwayland: it says so by the names of its outputs ("XWAYLAND0"), and
+    // later versions by an XWAYLAND extension. XTest input then stays inside the X server and
     // never reaches the compositor's own window switching.
     bool xwayland = false;
     // A compositing manager owns _NET_WM_CM_S<screen>: a window's alpha channel is honoured,
