@@ -164,7 +164,7 @@ class QtBackend final : public Backend {
     std::set<QTimer*> timers_;
     // The frame a window manager put around our dialogs, once seen on a mapped window.
     std::optional<NonClient> dialogFrame_;
-    x11::Session session_;  // what kind of X server and window manager this is
+    x11::Session session_;         // what kind of X server and window manager this is
     WindowHandle userWindow_ = 0;  // the last foreground window that was not ours
     bool altDown_ = false;         // a synthetic Alt is held (for the hand-back by request)
     std::map<const Form*, uint64_t> presents_;

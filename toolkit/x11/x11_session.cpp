@@ -38,7 +38,8 @@ bool xwaylandOutputs(xcb_connection_t* c, xcb_window_t root) {
         Owned<xcb_randr_get_output_info_reply_t> info(xcb_randr_get_output_info_reply(
             c, xcb_randr_get_output_info(c, outputs[i], res->config_timestamp), nullptr));
         if (!info) continue;
-        const auto* name = reinterpret_cast<const char*>(xcb_randr_get_output_info_name(info.get()));
+        const auto* name =
+            reinterpret_cast<const char*>(xcb_randr_get_output_info_name(info.get()));
         const int len = xcb_randr_get_output_info_name_length(info.get());
         if (std::string_view(name, static_cast<size_t>(len)).starts_with("XWAYLAND")) return true;
     }
