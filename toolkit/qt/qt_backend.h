@@ -144,6 +144,7 @@ class QtBackend final : public Backend {
     void markSkipTaskbar(Form& f);
     void learnFrame(Form& f);
     void handBackByRequest(uint8_t vk, bool keyUp);
+    void useCompositorLink();
     [[nodiscard]] std::optional<NonClient> seenFrame(const Form& f) const;
     bool exposureCovered(uint32_t window, uint32_t sequence);
     void applyControl(Control& c, Prop p);

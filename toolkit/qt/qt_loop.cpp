@@ -8,6 +8,7 @@
 #include <functional>
 
 #include "toolkit/qt/qt_backend.h"
+#include "toolkit/wayland/sway_desktop.h"
 #include "toolkit/x11/x11_desktop.h"
 #include "toolkit/x11/x11_frame_probe.h"
 #include "toolkit/x11/x11_session.h"
@@ -52,14 +53,17 @@ QtBackend::QtBackend() {
         std::free(host);
         session_ = x11::ReadSession(x11::SharedConnection(), screen);
         caps_.keysReachSwitcher = !session_.xwayland;
+        useCompositorLink();
         const DesktopLink::Offers o = desktop_->offers();
         caps_.foregroundWindow = o.foregroundWindow;
         caps_.giveForeground = true;  // without a window manager the layer focuses directly
         caps_.workArea = o.workArea;
         caps_.syntheticKeys = o.syntheticKeys;
         caps_.windowShape = o.windowShape;
-        caps_.windowSource = o.foregroundWindow ? Capabilities::WindowSource::WindowSystem
-                                                : Capabilities::WindowSource::None;
+        if (caps_.windowSource != Capabilities::WindowSource::SwayIpc) {
+            caps_.windowSource = o.foregroundWindow ? Capabilities::WindowSource::WindowSystem
+                                                    : Capabilities::WindowSource::None;
+        }
         if (o.frameExtents) dialogFrame_ = x11::RequestDialogFrame(500);
         exposeFilter_ = std::make_unique<ExposeFilter>(
             [this](uint32_t w, uint32_t seq) { return exposureCovered(w, seq); });
@@ -74,6 +78,21 @@ QtBackend::QtBackend() {
         caps_.windowShape = true;
         caps_.windowSource = Capabilities::WindowSource::None;
     }
+}
+
+// On Xwayland the X side sees only the X windows, and a compositor that floats them may keep
+// their places to itself: where the compositor tells where the focused window is, the desktop
+// link asks it, and keeps the X link for the rest.
+void QtBackend::useCompositorLink() {
+    if (!session_.xwayland) return;
+    const char* sock = std::getenv("SWAYSOCK");
+    if (sock == nullptr || *sock == '\0') return;
+    std::string why;
+    std::unique_ptr<wayland::SwayDesktop> sway = wayland::SwayDesktop::open(sock, 500, &why);
+    if (!sway) return;
+    sway->setFallback(std::move(desktop_));
+    desktop_ = std::move(sway);
+    caps_.windowSource = Capabilities::WindowSource::SwayIpc;
 }
 
 QtBackend::~QtBackend() {

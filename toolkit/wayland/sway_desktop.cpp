@@ -1,0 +1,163 @@
+#include "toolkit/wayland/sway_desktop.h"
+
+#include <algorithm>
+
+namespace tk::wayland {
+
+namespace {
+std::string nonEmpty(std::string why) {
+    return why.empty() ? std::string("sway's IPC did not answer") : why;
+}
+}  // namespace
+
+std::unique_ptr<SwayDesktop> SwayDesktop::open(const std::string& path, int timeoutMs,
+                                               std::string* error) {
+    std::unique_ptr<SwayDesktop> d(new SwayDesktop());
+    const auto failed = [&](const std::string& why) {
+        if (error != nullptr) *error = nonEmpty(why);
+        return nullptr;
+    };
+    if (!d->commands_.connect(path) || !d->events_.connect(path))
+        return failed("cannot connect to sway's IPC socket \"" + path + "\"");
+    if (!d->events_.send(ipc::kSubscribe, R"(["window","workspace"])"))
+        return failed("sway's IPC socket refused the subscription");
+    // The subscription's answer comes before any event.
+    const std::optional<IpcMessage> subscribed = d->events_.wait(timeoutMs);
+    if (!subscribed || subscribed->type != ipc::kSubscribe ||
+        !ParseJson(subscribed->payload).value_or(JsonValue())["success"].asBool())
+        return failed("sway did not take the subscription to window events");
+    if (!d->commands_.send(ipc::kGetTree, {})) return failed("sway's IPC socket refused get_tree");
+    const std::optional<IpcMessage> tree = d->commands_.wait(timeoutMs);
+    if (!tree || tree->type != ipc::kGetTree) return failed("sway sent no tree");
+    const std::optional<JsonValue> root = ParseJson(tree->payload);
+    std::optional<SwayTree> read = root ? ReadSwayTree(*root) : std::nullopt;
+    if (!read) return failed("sway's tree could not be read");
+    d->tree_ = std::move(*read);
+    ++d->treesRead_;
+    return d;
+}
+
+DesktopLink::Offers SwayDesktop::offers() const {
+    Offers o = x11_ ? x11_->offers() : Offers{};
+    o.foregroundWindow = true;
+    o.workArea = true;
+    return o;
+}
+
+void SwayDesktop::requestTree() {
+    if (treeOwed_ || !commands_.ok()) return;
+    if (!commands_.send(ipc::kGetTree, {})) return;
+    awaiting_.push_back(ipc::kGetTree);
+    treeOwed_ = true;
+    eventSinceAsked_ = false;
+}
+
+void SwayDesktop::take(const IpcMessage& m) {
+    if (m.type == ipc::kWindowEvent) {
+        const std::optional<JsonValue> ev = ParseJson(m.payload);
+        if (ev) ApplyWindowEvent(tree_, *ev);
+        eventSinceAsked_ = true;
+        return;
+    }
+    if (m.type == ipc::kWorkspaceEvent) {
+        // A workspace switch moves the focus and the work area: the next tree has both.
+        eventSinceAsked_ = true;
+        return;
+    }
+    if ((m.type & ipc::kEventBit) != 0) return;
+    // A reply, to the oldest request still owed one.
+    if (!awaiting_.empty()) awaiting_.erase(awaiting_.begin());
+    if (m.type != ipc::kGetTree) return;
+    treeOwed_ = std::find(awaiting_.begin(), awaiting_.end(), ipc::kGetTree) != awaiting_.end();
+    // A tree asked for before the latest events may be older than what they said.
+    if (eventSinceAsked_) return;
+    const std::optional<JsonValue> root = ParseJson(m.payload);
+    if (!root) return;
+    if (std::optional<SwayTree> t = ReadSwayTree(*root)) {
+        tree_ = std::move(*t);
+        ++treesRead_;
+    }
+}
+
+void SwayDesktop::pump() {
+    if (batchDepth_ > 0 && readInBatch_) return;
+    if (batchDepth_ > 0) readInBatch_ = true;
+    std::vector<IpcMessage> arrived;
+    // Events first: a reply read in the same pass was asked for before them or after, and
+    // only the flag the events set tells which replies cannot be trusted.
+    (void)events_.poll(arrived);
+    (void)commands_.poll(arrived);
+    for (const IpcMessage& m : arrived) {
+        if ((m.type & ipc::kEventBit) != 0) take(m);
+    }
+    for (const IpcMessage& m : arrived) {
+        if ((m.type & ipc::kEventBit) == 0) take(m);
+    }
+    requestTree();
+}
+
+void SwayDesktop::beginBatch() {
+    ++batchDepth_;
+    readInBatch_ = false;
+    if (x11_) x11_->beginBatch();
+}
+
+void SwayDesktop::endBatch() {
+    if (batchDepth_ > 0) --batchDepth_;
+    if (x11_) x11_->endBatch();
+}
+
+uint64_t SwayDesktop::foregroundWindow() {
+    pump();
+    if (!connected()) return x11_ ? x11_->foregroundWindow() : 0;
+    return tree_.focused;
+}
+
+std::string SwayDesktop::title(uint64_t w) {
+    pump();
+    auto it = tree_.windows.find(w);
+    if (it != tree_.windows.end()) return it->second.name;
+    if (x11_ && (w & kNativeWindowBit) == 0) return x11_->title(w);
+    return {};
+}
+
+bool SwayDesktop::outerRect(uint64_t w, Rect& r) {
+    pump();
+    auto it = tree_.windows.find(w);
+    if (it != tree_.windows.end()) {
+        r = it->second.rect;
+        return true;
+    }
+    // Windows sway does not manage (an override-redirect one) are known to the X side.
+    if (x11_ && (w & kNativeWindowBit) == 0) return x11_->outerRect(w, r);
+    return false;
+}
+
+Rect SwayDesktop::workArea() {
+    pump();
+    if (tree_.workArea) return *tree_.workArea;
+    return x11_ ? x11_->workArea() : Rect{};
+}
+
+bool SwayDesktop::activate(uint64_t w) {
+    pump();
+    auto it = tree_.windows.find(w);
+    if (it == tree_.windows.end() || !commands_.ok()) {
+        return x11_ && (w & kNativeWindowBit) == 0 && x11_->activate(w);
+    }
+    std::string command = "[con_id=" + std::to_string(it->second.conId) + "] focus";
+    if (!commands_.send(ipc::kRunCommand, command)) return false;
+    awaiting_.push_back(ipc::kRunCommand);
+    sent_.push_back(std::move(command));
+    return true;
+}
+
+bool SwayDesktop::sendKey(uint8_t vk, bool up) {
+    return x11_ && x11_->sendKey(vk, up);
+}
+
+bool SwayDesktop::setSkipTaskbar(uint64_t w, bool mapped) {
+    return x11_ && x11_->setSkipTaskbar(w, mapped);
+}
+
+}  // namespace tk::wayland

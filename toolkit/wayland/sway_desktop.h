@@ -1,0 +1,67 @@
+// The desktop as sway tells it over its IPC socket (SWAYSOCK): the focused window, native
+// Wayland ones included, its title and rectangle, the work area, and focusing a window. The
+// rest (synthetic keys, the task bar hint, windows sway does not manage) goes to the X11 link
+// of the program's Xwayland connection.
+//
+// No query waits for sway: a subscription to window events keeps the focus and titles fresh
+// as they change, and each batch (a tick) reads what arrived and sends the next get_tree,
+// whose reply (for rectangles, which no event reports on a move) the next batch reads.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "toolkit/desktop_link.h"
+#include "toolkit/wayland/sway_ipc.h"
+#include "toolkit/wayland/sway_tree.h"
+
+namespace tk::wayland {
+
+class SwayDesktop final : public DesktopLink {
+  public:
+    // Connects to the socket at `path`, subscribes and reads the tree once (waiting up to
+    // `timeoutMs` for each answer); nullptr with a reason in `error` when sway does not answer.
+    static std::unique_ptr<SwayDesktop> open(const std::string& path, int timeoutMs,
+                                             std::string* error);
+    // The link that takes what sway cannot do (keys, the task bar hint, unmanaged windows).
+    void setFallback(std::unique_ptr<DesktopLink> x11) { x11_ = std::move(x11); }
+
+    [[nodiscard]] Offers offers() const override;
+    uint64_t foregroundWindow() override;
+    std::string title(uint64_t w) override;
+    bool outerRect(uint64_t w, Rect& r) override;
+    Rect workArea() override;
+    // Focuses `w` by sway's command ("[con_id=N] focus"), which no focus rule refuses.
+    bool activate(uint64_t w) override;
+    bool sendKey(uint8_t vk, bool up) override;
+    bool setSkipTaskbar(uint64_t w, bool mapped) override;
+    void beginBatch() override;
+    void endBatch() override;
+
+    // Reads what arrived on both sockets and asks for the next tree; every query does this
+    // first, once per batch.
+    void pump();
+    [[nodiscard]] bool connected() const { return commands_.ok() && events_.ok(); }
+    // The commands sent so far, for tests.
+    [[nodiscard]] const std::vector<std::string>& commandsSent() const { return sent_; }
+    [[nodiscard]] uint64_t treesRead() const { return treesRead_; }
+
+  private:
+    SwayDesktop() = default;
+    void take(const IpcMessage& m);
+    void requestTree();
+
+    std::unique_ptr<DesktopLink> x11_;
+    IpcSocket commands_;  // get_tree and commands, answered in order
+    IpcSocket events_;    // the subscription
+    std::vector<uint32_t> awaiting_;  // the types of the replies still owed, oldest first
+    bool treeOwed_ = false;
+    bool eventSinceAsked_ = false;  // the owed tree may be older than what events said since
+    SwayTree tree_;
+    std::vector<std::string> sent_;
+    uint64_t treesRead_ = 0;
+    int batchDepth_ = 0;
+    bool readInBatch_ = false;
+};
+
+}  // namespace tk::wayland
