@@ -37,8 +37,17 @@ wayland_window() {
     sway_place "[app_id=\"^$1\$\"]" "$2" "$3" "$4" "$5" && sway_cmd "[app_id=\"^$1\$\"] focus"
 }
 
-# form1: "x y w h shell focused" of the mascot as sway has it.
-form1() { sway_find name Form1; }
+# form1: "x y w h shell focused" of the mascot as sway has it; an override-redirect window
+# (which sway does not manage, so its tree does not list it) as the X side has it, with the
+# shell "unmanaged".
+form1() {
+    sway_find name Form1 && return 0
+    [[ -n ${fid:-} ]] || return 1
+    local g
+    g=$(e2e_geometry "$fid") || return 1
+    [[ -n $g ]] || return 1
+    echo "$g unmanaged 0"
+}
 
 # perches X Y: Form1's bottom-left stands on (X, Y) within two ticks.
 stands_on() {
@@ -51,7 +60,8 @@ case $case in
 start)
     wl_start_pakilo || wl_finish
     read -r fx fy fw fh shell _ <<<"$(form1)"
-    [[ ${shell:-} == xwayland ]] || fail "Form1 is a ${shell:-missing} window to sway, not an Xwayland one"
+    [[ ${shell:-} == xwayland || ${shell:-} == unmanaged ]] ||
+        fail "Form1 is a ${shell:-missing} window to sway, not an Xwayland one"
     sleep 0.6
     sway_shot sway_start || fail "grim took no screenshot"
     if [[ -n ${fw:-} && -s $work/sway_start.png ]]; then

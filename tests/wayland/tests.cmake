@@ -18,6 +18,16 @@ if(TARGET tk_qt)
   gtest_discover_tests(wayland_platform_tests DISCOVERY_TIMEOUT 60 PROPERTIES LABELS unit)
 endif()
 
+# The sway desktop link, its JSON reader and its IPC framing (a stand-in socket, no sway).
+if(TARGET tk_wayland)
+  add_executable(wayland_link_tests ${PAKILO_WL_DIR}/json_reader_test.cpp
+    ${PAKILO_WL_DIR}/sway_tree_test.cpp ${PAKILO_WL_DIR}/sway_desktop_test.cpp)
+  target_link_libraries(wayland_link_tests PRIVATE tk_wayland GTest::gtest GTest::gtest_main)
+  target_include_directories(wayland_link_tests PRIVATE ${PROJECT_SOURCE_DIR})
+  pakilo_warnings(wayland_link_tests)
+  gtest_discover_tests(wayland_link_tests DISCOVERY_TIMEOUT 60 PROPERTIES LABELS unit)
+endif()
+
 add_test(NAME wayland_sway_session COMMAND ${PAKILO_WL_DIR}/check_sway_session.sh)
 set_tests_properties(wayland_sway_session PROPERTIES SKIP_RETURN_CODE 77 LABELS "wayland;e2e"
   TIMEOUT 60 ENVIRONMENT "E2E_SHOTS=${CMAKE_BINARY_DIR}/screens")
@@ -45,19 +55,19 @@ function(pakilo_wayland_test name script case)
     ENVIRONMENT "${env}")
 endfunction()
 
-# sway 1.7: the mascot is an Xwayland window that sway floats (75 x 50 at least) in the
-# middle of the output and never moves.
+# sway 1.7: the focused window, native ones too, comes from sway's IPC. A mascot that sway
+# manages is floated (75 x 50 at least) in the middle of the output and never moved; one it
+# does not manage (override-redirect) stands where it asks and above every managed window.
 pakilo_wayland_test(e2e_wayland_sway_start test_sway_mascot.sh start)
-pakilo_wayland_test(e2e_wayland_sway_focus test_sway_mascot.sh focus
-  PENDING "the mascot takes the keyboard focus when it appears")
+pakilo_wayland_test(e2e_wayland_sway_focus test_sway_mascot.sh focus)
 pakilo_wayland_test(e2e_wayland_sway_perch_x11 test_sway_mascot.sh perch_x11
-  PENDING "sway ignores the mascot's moves; no focused-window source from sway's IPC yet")
+  PENDING "sway floats a managed mascot in the middle and ignores its moves")
 pakilo_wayland_test(e2e_wayland_sway_perch_wayland test_sway_mascot.sh perch_wayland
-  PENDING "native windows are known only through sway's IPC, which the backend does not read yet")
+  PENDING "sway floats a managed mascot in the middle and ignores its moves")
 pakilo_wayland_test(e2e_wayland_sway_outline test_sway_mascot.sh outline
-  PENDING "sway draws no SHAPE: no ARGB visual yet, so a black box and clicks caught around the picture")
+  PENDING "Xwayland gives sway no input region: the mascot's surface takes a click on a transparent pixel")
 pakilo_wayland_test(e2e_wayland_sway_dialog test_sway_mascot.sh dialog
-  PENDING "the dialog is stacked over the mascot, and the focus stays on the mascot after it")
+  PENDING "sway stacks the dialog over a managed mascot")
 
 # mutter 43 (nested in an Xvfb): much as on an X11 desktop; native windows' positions are
 # known to no client.

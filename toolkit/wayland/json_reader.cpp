@@ -320,8 +320,8 @@ class JsonParser {
             std::from_chars(v.text_.data(), v.text_.data() + v.text_.size(), v.number_);
         if (ec == std::errc::result_out_of_range) {
             // Too small to hold is zero, too large infinity; neither is a place or a size.
-            const bool tiny = v.text_.find("e-") != std::string::npos ||
-                              v.text_.find("E-") != std::string::npos;
+            const bool tiny =
+                v.text_.find("e-") != std::string::npos || v.text_.find("E-") != std::string::npos;
             const double big = tiny ? 0.0 : std::numeric_limits<double>::infinity();
             v.number_ = v.text_[0] == '-' ? -big : big;
         } else if (ec != std::errc()) {

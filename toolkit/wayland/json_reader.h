@@ -27,7 +27,7 @@ class JsonValue {
     [[nodiscard]] double asNumber(double fallback = 0) const;
     // A number that is a whole number within int64_t; nullopt otherwise.
     [[nodiscard]] std::optional<int64_t> asInteger() const;
-    [[nodiscard]] const std::string& asString() const;  // "" for other kinds
+    [[nodiscard]] const std::string& asString() const;          // "" for other kinds
     [[nodiscard]] const std::vector<JsonValue>& items() const;  // an array's items, else none
 
     // The member `key` of an object; a null value when absent or not an object.

@@ -52,8 +52,8 @@ class SwayDesktop final : public DesktopLink {
     void requestTree();
 
     std::unique_ptr<DesktopLink> x11_;
-    IpcSocket commands_;  // get_tree and commands, answered in order
-    IpcSocket events_;    // the subscription
+    IpcSocket commands_;              // get_tree and commands, answered in order
+    IpcSocket events_;                // the subscription
     std::vector<uint32_t> awaiting_;  // the types of the replies still owed, oldest first
     bool treeOwed_ = false;
     bool eventSinceAsked_ = false;  // the owed tree may be older than what events said since
