@@ -210,8 +210,36 @@ def icon_patches():
         write("fuzz_icon_patch", name, struct.pack("<H", len(ico)) + ico + exe)
 
 
+# --- sway's IPC ---------------------------------------------------------------------------
+
+def ipc(kind, payload):
+    data = payload.encode("utf-8")
+    return b"i3-ipc" + struct.pack("<II", len(data), kind) + data
+
+
+SWAY_TREE = ('{"id":1,"type":"root","nodes":[{"id":3,"type":"output","nodes":[{"id":4,'
+             '"type":"workspace","name":"1","rect":{"x":0,"y":0,"width":1280,"height":770},'
+             '"nodes":[{"id":5,"type":"con","name":"foot","app_id":"foot","pid":9,'
+             '"focused":false,"rect":{"x":0,"y":0,"width":640,"height":770}}],'
+             '"floating_nodes":[{"id":6,"type":"floating_con","name":"\\u8a2d\\u5b9a",'
+             '"pid":8,"window":4194318,"focused":true,'
+             '"rect":{"x":300,"y":250,"width":400,"height":300}}]}]}]}')
+FOCUS_FOOT = ('{"change":"focus","container":{"id":5,"type":"con","name":"foot",'
+              '"app_id":"foot","pid":9,"focused":true,'
+              '"rect":{"x":0,"y":0,"width":640,"height":770}}}')
+CLOSE_FOOT = '{"change":"close","container":{"id":5,"type":"con","app_id":"foot","pid":9}}'
+
+
+def sway_messages():
+    write("fuzz_sway_ipc", "tree", ipc(4, SWAY_TREE))
+    write("fuzz_sway_ipc", "tree-focus-close",
+          ipc(4, SWAY_TREE) + ipc(0x80000003, FOCUS_FOOT) + ipc(0x80000003, CLOSE_FOOT))
+    write("fuzz_sway_ipc", "cut-short", ipc(4, SWAY_TREE)[:40])
+
+
 def main():
-    for target in ("fuzz_picture", "fuzz_region_record", "fuzz_ini", "fuzz_icon_patch"):
+    for target in ("fuzz_picture", "fuzz_region_record", "fuzz_ini", "fuzz_icon_patch",
+                   "fuzz_sway_ipc"):
         folder = os.path.join(corpus, target)
         # Crash reproducers are kept; only the generated seeds are made anew.
         if os.path.isdir(folder):
@@ -222,6 +250,7 @@ def main():
     region_records()
     ini_files()
     icon_patches()
+    sway_messages()
 
 
 if __name__ == "__main__":
