@@ -5,7 +5,7 @@
 namespace tk::wayland {
 
 namespace {
-std::string nonEmpty(std::string why) {
+std::string nonEmpty(const std::string& why) {
     return why.empty() ? std::string("sway's IPC did not answer") : why;
 }
 }  // namespace
