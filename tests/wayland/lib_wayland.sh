@@ -62,7 +62,7 @@ wl_init() {
     # The executables in the build tree may sit under a folder the user cannot enter: the
     # user gets copies.
     local v
-    for v in PAKILO PERCH_TARGET QT_PROBE; do
+    for v in PAKILO PERCH_TARGET QT_PROBE CAPS_PROBE; do
         [[ -n ${!v:-} && -x ${!v} ]] || continue
         cp "${!v}" "$bin/" || return 1
         printf -v "$v" '%s' "$bin/$(basename "${!v}")"
@@ -462,6 +462,16 @@ wl_near() {
         local d=$((16#${a:i:2} - 16#${b:i:2}))
         ((d >= -2 && d <= 2)) || return 1
     done
+}
+
+# wl_caps: what the backend makes of the session, started as the program is (see caps_probe.cpp):
+# its two lines, or nothing without the probe.
+wl_caps() {
+    [[ -n ${CAPS_PROBE:-} ]] || return 1
+    (
+        unset QT_QPA_PLATFORM
+        wl_as timeout 20 "$CAPS_PROBE" 2>/dev/null
+    )
 }
 
 # gap WHAT: a check that fails today for a reason the tests.cmake entry names (the backend

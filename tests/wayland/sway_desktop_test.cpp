@@ -89,8 +89,10 @@ class FakeSway {
         (void)::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL);
     }
     void answer(int fd, const IpcMessage& m) {
-        if (silent_) return;
         const std::lock_guard<std::mutex> lock(m_);
+        // Commands are heard even when nothing is answered.
+        if (m.type == ipc::kRunCommand) commands_.push_back(m.payload);
+        if (silent_) return;
         switch (m.type) {
             case ipc::kSubscribe:
                 subscribed_.push_back(fd);
@@ -101,7 +103,6 @@ class FakeSway {
                 write(fd, m.type, tree_);
                 break;
             case ipc::kRunCommand:
-                commands_.push_back(m.payload);
                 write(fd, m.type, R"([{"success": true}])");
                 break;
             default:
@@ -256,6 +257,36 @@ TEST(SwayDesktop, FocusesByContainerIdAndHandsTheRestToX11) {
     // A native window sway has forgotten is nobody's.
     EXPECT_FALSE(d->activate(kNativeWindowBit | 99u));
     EXPECT_EQ(d->title(kNativeWindowBit | 99u), "");
+}
+
+TEST(SwayDesktop, AHandBackHoldsWhenSwayFocusesOurNewWindowJustAfter) {
+    FakeSway sway;
+    auto d = SwayDesktop::open(sway.path(), 1000, nullptr);
+    ASSERT_TRUE(d);
+    sway.setSilent(true);                // the tree is what the events say
+    ASSERT_TRUE(d->activate(4194318u));  // the xterm, another program's
+    const auto focusOf = [](int64_t pid, int id) {
+        return R"({"change": "focus", "container": {"id": )" + std::to_string(id) +
+               R"(, "type": "floating_con", "name": "w", "window": )" +
+               std::to_string(5000000 + id) + R"(, "pid": )" + std::to_string(pid) +
+               R"(, "focused": true, "rect": {"x": 0, "y": 0, "width": 9, "height": 9}}})";
+    };
+    // Another program's window taking the focus is the user's doing: left alone.
+    sway.event(ipc::kWindowEvent, focusOf(12345678, 20));
+    // sway maps our window and focuses it: the xterm is asked for again.
+    sway.event(ipc::kWindowEvent, focusOf(::getpid(), 21));
+    EXPECT_TRUE(within(*d, [&] { return sway.commands().size() == 2; }));
+    EXPECT_EQ(sway.commands(), (std::vector<std::string>{"[con_id=6] focus", "[con_id=6] focus"}));
+    // Handing the focus to a window of ours sets no such watch.
+    ASSERT_TRUE(d->activate(5000021u));
+    sway.event(ipc::kWindowEvent, focusOf(::getpid(), 21));
+    EXPECT_TRUE(within(*d, [&] { return sway.commands().size() == 3; }));
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    d->beginBatch();
+    d->pump();
+    d->endBatch();
+    EXPECT_EQ(sway.commands().size(), 3u);
+    EXPECT_EQ(sway.commands().back(), "[con_id=21] focus");
 }
 
 TEST(SwayDesktop, NoAnswerMeansNoLink) {

@@ -58,6 +58,12 @@ bottom_left)
     wl_start_pakilo || wl_finish
     # A native window is active: the X side sees no active window at all.
     mutter_foot || fail "foot came up but the X side still names $(active) active"
+    # mutter offers no window source of its own: the backend reads the X side, and knows that
+    # its keys stay inside Xwayland.
+    caps=$(wl_caps) || fail "the capability probe did not run"
+    [[ $caps == *"windowSource=WindowSystem keysReachSwitcher=0"* ]] ||
+        fail "the backend's record on mutter's Xwayland: $caps"
+    [[ $caps == *"foreground=|0 0 0 0|"* ]] || fail "the backend sees a foreground window: $caps"
     read -r ax ay _ ah <<<"$(e2e_work_area)"
     e2e_wait 30 stands_on "$ax" $((ay + ah)) ||
         fail "Form1 ($(e2e_geometry "$fid")) is not at the work area's bottom-left $ax,$((ay + ah))"

@@ -6,7 +6,8 @@
 #                  a platform the user chose (QT_QPA_PLATFORM=wayland) is kept
 #   focus          the window focused before it started keeps the keyboard focus
 #   perch_x11      it stands on the top-left corner of a focused X11 window (xterm)
-#   perch_wayland  it stands on the top-left corner of a focused native window (foot)
+#   perch_wayland  it stands on the top-left corner of a focused native window (foot), which
+#                  the backend learns from sway's IPC
 #   outline        around the picture the desktop shows (no black box), and a click on a
 #                  transparent pixel reaches the window below
 #   dialog         the settings dialog is whole and leaves the mascot in sight, and when it
@@ -83,13 +84,19 @@ start)
 focus)
     x11_window "perch x11" 300 250 400 300 || wl_finish
     wl_start_pakilo || wl_finish
-    sleep 1
-    now=$(sway_focused)
-    [[ $now == "perch x11 | xwayland" ]] || gap "after the start the focus is on '$now', not on the xterm"
+    # Soon after the start, and a few ticks later.
+    for wait in 1 2; do
+        sleep $wait
+        now=$(sway_focused)
+        [[ $now == "perch x11 | xwayland" ]] || gap "after the start (+${wait}s) the focus is on '$now', not on the xterm"
+    done
     wl_finish "the xterm kept the focus"
     ;;
 perch_x11)
     x11_window "perch x11" 300 250 400 300 || wl_finish
+    caps=$(wl_caps) || fail "the capability probe did not run"
+    [[ $caps == *"foreground=perch x11|300 250 700 550|"* ]] ||
+        fail "the backend does not see the xterm focused at 300,250 (400 x 300): $caps"
     wl_start_pakilo || wl_finish
     e2e_wait 30 stands_on 300 250 || gap "Form1 ($(form1)) does not stand on the xterm's corner 300,250"
     sway_shot sway_perch_x11
@@ -97,6 +104,12 @@ perch_x11)
     ;;
 perch_wayland)
     wayland_window perch-foot 300 250 400 300 || wl_finish
+    # The backend learns the native window's place from sway's IPC.
+    caps=$(wl_caps) || fail "the capability probe did not run"
+    [[ $caps == *"windowSource=SwayIpc keysReachSwitcher=0"* ]] ||
+        fail "the backend does not read sway's IPC on Xwayland: $caps"
+    [[ $caps == *"foreground=perch-foot|300 250 700 550|0 0 1280 800"* ]] ||
+        fail "the backend does not see foot focused at 300,250 (400 x 300): $caps"
     wl_start_pakilo || wl_finish
     e2e_wait 30 stands_on 300 250 || gap "Form1 ($(form1)) does not stand on foot's corner 300,250"
     sway_shot sway_perch_wayland

@@ -42,11 +42,18 @@ if(NOT TARGET PAKILO OR NOT TARGET perch_target OR NOT TARGET qt_probe)
   return()
 endif()
 
+# The backend's view of the session (capabilities, the foreground window) for the scripts.
+add_executable(wayland_caps_probe ${PAKILO_WL_DIR}/caps_probe.cpp)
+target_link_libraries(wayland_caps_probe PRIVATE tk_qt)
+target_include_directories(wayland_caps_probe PRIVATE ${PROJECT_SOURCE_DIR})
+pakilo_warnings(wayland_caps_probe)
+
 # pakilo_wayland_test(NAME SCRIPT CASE [PENDING REASON])
 function(pakilo_wayland_test name script case)
   cmake_parse_arguments(arg "" "PENDING" "" ${ARGN})
   set(env "PAKILO=$<TARGET_FILE:PAKILO>;PERCH_TARGET=$<TARGET_FILE:perch_target>")
   list(APPEND env "QT_PROBE=$<TARGET_FILE:qt_probe>;E2E_SHOTS=${CMAKE_BINARY_DIR}/screens")
+  list(APPEND env "CAPS_PROBE=$<TARGET_FILE:wayland_caps_probe>")
   if(arg_PENDING)
     list(APPEND env "WAYLAND_PENDING=${arg_PENDING}")
   endif()

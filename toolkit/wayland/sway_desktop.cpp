@@ -1,10 +1,14 @@
 #include "toolkit/wayland/sway_desktop.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 
 namespace tk::wayland {
 
 namespace {
+constexpr auto kHandBackGrace = std::chrono::milliseconds(1500);
+
 std::string nonEmpty(const std::string& why) {
     return why.empty() ? std::string("sway's IPC did not answer") : why;
 }
@@ -55,7 +59,10 @@ void SwayDesktop::requestTree() {
 void SwayDesktop::take(const IpcMessage& m) {
     if (m.type == ipc::kWindowEvent) {
         const std::optional<JsonValue> ev = ParseJson(m.payload);
-        if (ev) ApplyWindowEvent(tree_, *ev);
+        if (ev) {
+            ApplyWindowEvent(tree_, *ev);
+            keepHandBack(*ev);
+        }
         eventSinceAsked_ = true;
         return;
     }
@@ -139,16 +146,36 @@ Rect SwayDesktop::workArea() {
     return x11_ ? x11_->workArea() : Rect{};
 }
 
+bool SwayDesktop::focusCommand(int64_t conId) {
+    std::string command = "[con_id=" + std::to_string(conId) + "] focus";
+    if (!commands_.send(ipc::kRunCommand, command)) return false;
+    awaiting_.push_back(ipc::kRunCommand);
+    sent_.push_back(std::move(command));
+    return true;
+}
+
+void SwayDesktop::keepHandBack(const JsonValue& event) {
+    if (!handBack_ || event["change"].asString() != "focus") return;
+    if (std::chrono::steady_clock::now() > handBack_->until) {
+        handBack_.reset();
+        return;
+    }
+    const JsonValue& con = event["container"];
+    if (con["pid"].asInteger() != static_cast<int64_t>(::getpid())) return;
+    (void)focusCommand(handBack_->conId);
+}
+
 bool SwayDesktop::activate(uint64_t w) {
     pump();
     auto it = tree_.windows.find(w);
     if (it == tree_.windows.end() || !commands_.ok()) {
         return x11_ && (w & kNativeWindowBit) == 0 && x11_->activate(w);
     }
-    std::string command = "[con_id=" + std::to_string(it->second.conId) + "] focus";
-    if (!commands_.send(ipc::kRunCommand, command)) return false;
-    awaiting_.push_back(ipc::kRunCommand);
-    sent_.push_back(std::move(command));
+    handBack_.reset();
+    if (!focusCommand(it->second.conId)) return false;
+    if (it->second.pid != static_cast<int64_t>(::getpid())) {
+        handBack_ = HandBack{it->second.conId, std::chrono::steady_clock::now() + kHandBackGrace};
+    }
     return true;
 }
 

@@ -8,7 +8,9 @@
 // whose reply (for rectangles, which no event reports on a move) the next batch reads.
 #pragma once
 
+#include <chrono>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "toolkit/desktop_link.h"
@@ -50,6 +52,8 @@ class SwayDesktop final : public DesktopLink {
     SwayDesktop() = default;
     void take(const IpcMessage& m);
     void requestTree();
+    bool focusCommand(int64_t conId);
+    void keepHandBack(const JsonValue& event);
 
     std::unique_ptr<DesktopLink> x11_;
     IpcSocket commands_;              // get_tree and commands, answered in order
@@ -62,6 +66,14 @@ class SwayDesktop final : public DesktopLink {
     uint64_t treesRead_ = 0;
     int batchDepth_ = 0;
     bool readInBatch_ = false;
+    // sway focuses every window it maps, a moment after the program's request: a hand-back
+    // to another program's window made just before (at start) is made again when sway gives
+    // one of our windows the focus within this time.
+    struct HandBack {
+        int64_t conId = 0;
+        std::chrono::steady_clock::time_point until;
+    };
+    std::optional<HandBack> handBack_;
 };
 
 }  // namespace tk::wayland

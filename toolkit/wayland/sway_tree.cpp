@@ -35,6 +35,7 @@ bool isWindow(const JsonValue& con) {
 void record(SwayTree& tree, const JsonValue& con, uint64_t handle) {
     SwayWindow& w = tree.windows[handle];
     w.conId = con["id"].asInteger().value_or(0);
+    w.pid = con["pid"].asInteger().value_or(0);
     if (con["name"].kind() == JsonValue::Kind::String) w.name = con["name"].asString();
     if (const std::optional<Rect> r = rectOf(con)) w.rect = *r;
 }

@@ -20,6 +20,7 @@ constexpr uint64_t kNativeWindowBit = uint64_t{1} << 40;
 
 struct SwayWindow {
     int64_t conId = 0;
+    int64_t pid = 0;   // the program behind it, 0 when sway does not say
     std::string name;  // its title, UTF-8
     Rect rect;         // as sway draws it, border and title bar included
 };
