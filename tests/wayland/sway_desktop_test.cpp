@@ -289,6 +289,20 @@ TEST(SwayDesktop, AHandBackHoldsWhenSwayFocusesOurNewWindowJustAfter) {
     EXPECT_EQ(sway.commands().back(), "[con_id=21] focus");
 }
 
+TEST(SwayDesktop, WhenSwayGoesTheXSideIsAllThereIs) {
+    auto sway = std::make_unique<FakeSway>();
+    auto d = SwayDesktop::open(sway->path(), 1000, nullptr);
+    ASSERT_TRUE(d);
+    d->setFallback(std::make_unique<FakeX11>());
+    ASSERT_EQ(d->foregroundWindow(), 4194318u);
+    sway.reset();
+    EXPECT_TRUE(within(*d, [&] { return !d->connected(); }));
+    EXPECT_EQ(d->foregroundWindow(), 0u);
+    Rect r;
+    EXPECT_FALSE(d->outerRect(4194318u, r));
+    EXPECT_EQ(d->workArea(), (Rect{0, 0, 10, 10}));
+}
+
 TEST(SwayDesktop, NoAnswerMeansNoLink) {
     FakeSway sway;
     sway.setSilent(true);

@@ -100,6 +100,12 @@ void SwayDesktop::pump() {
     for (const IpcMessage& m : arrived) {
         if ((m.type & ipc::kEventBit) == 0) take(m);
     }
+    if (!connected()) {
+        // sway has gone (or restarted): what it said is stale, the X side is all there is.
+        tree_ = {};
+        handBack_.reset();
+        return;
+    }
     requestTree();
 }
 
