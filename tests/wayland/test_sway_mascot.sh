@@ -12,6 +12,7 @@
 #                  transparent pixel reaches the window below
 #   dialog         the settings dialog is whole and leaves the mascot in sight, and when it
 #                  closes the focus goes back to the window the user was in
+#   dialog_wayland when the about box closes the focus goes back to a native window (foot)
 #
 # Usage: PAKILO=... test_sway_mascot.sh CASE
 set -u
@@ -163,6 +164,21 @@ dialog)
     e2e_wait 20 eval '[[ $(sway_focused) == "perch x11 | xwayland" ]]' ||
         gap "after the dialog closed the focus is on '$(sway_focused)', not on the xterm"
     wl_finish "the settings dialog is whole, leaves the mascot in sight and hands the focus back"
+    ;;
+dialog_wayland)
+    # The window the user was in is a native one: only sway's IPC can name it and focus it.
+    wayland_window perch-foot 300 250 400 300 || wl_finish
+    wl_start_pakilo || wl_finish
+    sleep 0.5
+    wl_open_menu || wl_finish
+    xdotool key Down Down Return # バージョン情報
+    e2e_wait_window box バージョン情報 50 || { fail "no window titled バージョン情報 from the menu"; wl_finish; }
+    sleep 0.5
+    sway_cmd "[title=\"^バージョン情報\$\"] kill" || fail "sway would not close the about box"
+    e2e_wait 50 eval '[[ -z $(e2e_find_window バージョン情報) ]]' || fail "the about box did not close"
+    e2e_wait 20 eval '[[ $(sway_focused) == "perch-foot | xdg_shell" ]]' ||
+        fail "after the about box closed the focus is on '$(sway_focused)', not on foot"
+    wl_finish "the focus goes back to foot after the about box"
     ;;
 *)
     echo "unknown case $case" >&2

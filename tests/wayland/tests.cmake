@@ -73,6 +73,7 @@ pakilo_wayland_test(e2e_wayland_sway_perch_wayland test_sway_mascot.sh perch_way
   PENDING "sway floats a managed mascot in the middle and ignores its moves")
 pakilo_wayland_test(e2e_wayland_sway_outline test_sway_mascot.sh outline
   PENDING "Xwayland gives sway no input region: the mascot's surface takes a click on a transparent pixel")
+pakilo_wayland_test(e2e_wayland_sway_dialog_wayland test_sway_mascot.sh dialog_wayland)
 pakilo_wayland_test(e2e_wayland_sway_dialog test_sway_mascot.sh dialog
   PENDING "sway stacks the dialog over a managed mascot")
 
