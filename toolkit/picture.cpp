@@ -1,19 +1,27 @@
-// Picture decoding: stb_image does the pixel work; the checks around it refuse what stb
-// would quietly accept (a file cut short decodes as zeros there) and what it would read
-// wrongly, so that every backend shows the same pixels or the same reason.
+// Picture decoding: recognises the format, checks the declared size against the limits and
+// hands the bytes to the format's decoder (bmp_decode.cpp, jpeg_decode.cpp where the build
+// has libjpeg-turbo, stb_image for GIF and the remaining JPEG builds). The checks around stb
+// refuse what it would quietly accept (a file cut short decodes as zeros there) and what it
+// would read wrongly, so that every backend shows the same pixels or the same reason.
 #include "toolkit/picture.h"
 
 #include <algorithm>
 #include <climits>
 #include <cstdlib>
+#include <cstring>
 #include <new>
 #include <optional>
+#include <stdexcept>
 #include <string>
+#include <vector>
+
+#include "toolkit/picture_decoders.h"
 
 #define STB_IMAGE_IMPLEMENTATION
-#define STBI_ONLY_BMP
 #define STBI_ONLY_GIF
+#if !PAKILO_HAVE_LIBJPEG
 #define STBI_ONLY_JPEG
+#endif
 // PNG only for the images inside modern icon files; DecodePicture recognises no PNG.
 #define STBI_ONLY_PNG
 #define STBI_NO_STDIO
@@ -22,124 +30,56 @@
 #include <stb_image.h>
 
 namespace tk {
+
+namespace decode {
+
+Failure AllocateImage(int64_t width, int64_t height, Image& out) {
+    try {
+        out = Image(static_cast<int32_t>(width), static_cast<int32_t>(height));
+    } catch (const std::bad_alloc&) {
+        out = Image();
+        return Fail(PictureFault::OutOfMemory);
+    } catch (const std::length_error&) {
+        out = Image();
+        return Fail(PictureFault::OutOfMemory);
+    }
+    return {};
+}
+
+Pixel FreeKeyColour(std::span<const Pixel> used, Pixel preferred) {
+    std::vector<Pixel> taken(used.begin(), used.end());
+    for (Pixel& p : taken) p |= 0xFF000000u;
+    std::sort(taken.begin(), taken.end());
+    auto isTaken = [&taken](Pixel p) { return std::binary_search(taken.begin(), taken.end(), p); };
+    preferred |= 0xFF000000u;
+    if (!isTaken(preferred)) return preferred;
+    const int r0 = red(preferred);
+    const int g0 = green(preferred);
+    const int b0 = blue(preferred);
+    // Shell by shell outwards: a free colour found at a squared distance of at most the
+    // shell's radius squared is nearer than anything outside the cube searched so far.
+    for (int radius = 1; radius <= 255; ++radius) {
+        int64_t best = -1;
+        Pixel bestColour = preferred;
+        for (int r = std::max(0, r0 - radius); r <= std::min(255, r0 + radius); ++r)
+            for (int g = std::max(0, g0 - radius); g <= std::min(255, g0 + radius); ++g)
+                for (int b = std::max(0, b0 - radius); b <= std::min(255, b0 + radius); ++b) {
+                    const Pixel c = rgb(static_cast<uint8_t>(r), static_cast<uint8_t>(g),
+                                        static_cast<uint8_t>(b));
+                    const int64_t d = int64_t{r - r0} * (r - r0) + int64_t{g - g0} * (g - g0) +
+                                      int64_t{b - b0} * (b - b0);
+                    if (isTaken(c)) continue;
+                    if (best < 0 || d < best || (d == best && c < bestColour)) {
+                        best = d;
+                        bestColour = c;
+                    }
+                }
+        if (best >= 0 && best <= int64_t{radius} * radius) return bestColour;
+    }
+    return preferred;  // unreachable: a picture has far fewer colours than there are
+}
+
 namespace {
-
-enum class Format { Bmp, Gif, Jpeg };
-
-const char* FormatName(Format f) {
-    switch (f) {
-        case Format::Bmp:
-            return "BMP";
-        case Format::Gif:
-            return "GIF";
-        case Format::Jpeg:
-            return "JPEG";
-    }
-    return "picture";
-}
-
-std::optional<Format> Recognise(std::span<const uint8_t> b) {
-    if (b.size() >= 2 && b[0] == 'B' && b[1] == 'M') return Format::Bmp;
-    if (b.size() >= 6 && b[0] == 'G' && b[1] == 'I' && b[2] == 'F' && b[3] == '8' &&
-        (b[4] == '7' || b[4] == '9') && b[5] == 'a')
-        return Format::Gif;
-    if (b.size() >= 3 && b[0] == 0xFF && b[1] == 0xD8 && b[2] == 0xFF) return Format::Jpeg;
-    return std::nullopt;
-}
-
-uint32_t Le16(std::span<const uint8_t> b, size_t at) {
-    return uint32_t{b[at]} | (uint32_t{b[at + 1]} << 8);
-}
-uint32_t Le32(std::span<const uint8_t> b, size_t at) {
-    return Le16(b, at) | (Le16(b, at + 2) << 16);
-}
-
-Status CutShort(Format f) {
-    return Status::failure(std::string("the ") + FormatName(f) +
-                           " data is cut short; the file is incomplete");
-}
-Status Damaged(Format f, const std::string& what) {
-    return Status::failure(std::string("damaged ") + FormatName(f) + " data: " + what);
-}
-
-// The parts of a BMP header the checks need, read the way stb reads them.
-struct BmpLayout {
-    uint32_t headerSize = 0;
-    int64_t width = 0;
-    int64_t height = 0;  // absolute value; the sign only chooses the row order
-    uint32_t bitsPerPixel = 0;
-    uint32_t compression = 0;
-    int64_t pixelOffset = 0;
-};
-
-Status ReadBmpLayout(std::span<const uint8_t> b, BmpLayout& out) {
-    if (b.size() < 18) return CutShort(Format::Bmp);
-    out.headerSize = Le32(b, 14);
-    const uint32_t hsz = out.headerSize;
-    if (hsz != 12 && hsz != 40 && hsz != 56 && hsz != 108 && hsz != 124)
-        return Damaged(Format::Bmp, "the header is of an unknown kind");
-    if (b.size() < 14 + size_t{hsz}) return CutShort(Format::Bmp);
-    out.pixelOffset = Le32(b, 10);
-    if (hsz == 12) {
-        out.width = Le16(b, 18);
-        out.height = Le16(b, 20);
-        out.bitsPerPixel = Le16(b, 24);
-    } else {
-        out.width = static_cast<int32_t>(Le32(b, 18));
-        out.height = std::abs(int64_t{static_cast<int32_t>(Le32(b, 22))});
-        out.bitsPerPixel = Le16(b, 28);
-        out.compression = Le32(b, 30);
-    }
-    if (out.compression == 1 || out.compression == 2)
-        return Status::failure(
-            "the BMP is RLE-compressed; only uncompressed BMP pictures can be read");
-    if (out.compression >= 4)
-        return Status::failure("the BMP uses a compression that cannot be read");
-    return Status::success();
-}
-
-// stb reads a palette picture's colour indices without looking at the palette's length, so
-// an index beyond it would pick up whatever lay in memory; such a file is refused instead.
-Status CheckBmpPalette(std::span<const uint8_t> b, const BmpLayout& l, int64_t stride) {
-    const int64_t entryBytes = l.headerSize == 12 ? 3 : 4;
-    // The same count stb derives from the gap between the header and the pixels.
-    const int64_t colours = l.headerSize == 12 ? (l.pixelOffset - 14 - 24) / entryBytes
-                                               : (l.pixelOffset - 14 - l.headerSize) / 4;
-    if (colours <= 0 || colours > 256) return Damaged(Format::Bmp, "the colour table is missing");
-    const int64_t bpp = l.bitsPerPixel;
-    if (colours >= (int64_t{1} << bpp)) return Status::success();
-    for (int64_t y = 0; y < l.height; ++y) {
-        const uint8_t* row = b.data() + l.pixelOffset + y * stride;
-        for (int64_t x = 0; x < l.width; ++x) {
-            const int64_t bit = x * bpp;
-            const int shift = static_cast<int>(8 - bpp - bit % 8);
-            const int64_t index = (row[bit / 8] >> shift) & ((1 << bpp) - 1);
-            if (index >= colours)
-                return Damaged(Format::Bmp, "a pixel uses colour " + std::to_string(index) +
-                                                " but the colour table has only " +
-                                                std::to_string(colours) + " colours");
-        }
-    }
-    return Status::success();
-}
-
-Status CheckBmpBody(std::span<const uint8_t> b) {
-    BmpLayout l;
-    if (Status s = ReadBmpLayout(b, l); !s) return s;
-    const uint32_t bpp = l.bitsPerPixel;
-    if (bpp != 1 && bpp != 4 && bpp != 8 && bpp != 16 && bpp != 24 && bpp != 32)
-        return Damaged(Format::Bmp, std::to_string(bpp) + " bits per pixel is not a BMP depth");
-    // Also reached when stb could not read the size, so the size may be anything here.
-    if (l.width <= 0 || l.height <= 0)
-        return Damaged(Format::Bmp, "the picture declares a size of " + std::to_string(l.width) +
-                                        " x " + std::to_string(l.height) + " pixels");
-    const int64_t stride = (l.width * bpp + 31) / 32 * 4;
-    if (l.pixelOffset > static_cast<int64_t>(b.size()) ||
-        (static_cast<int64_t>(b.size()) - l.pixelOffset) / stride < l.height)
-        return CutShort(Format::Bmp);
-    if (bpp <= 8) return CheckBmpPalette(b, l, stride);
-    return Status::success();
-}
 
 // Walks a run of GIF data sub-blocks; false when the file ends inside them.
 bool SkipGifSubBlocks(std::span<const uint8_t> b, size_t& at) {
@@ -153,34 +93,36 @@ bool SkipGifSubBlocks(std::span<const uint8_t> b, size_t& at) {
 }
 
 // Walks the GIF's blocks up to the end of the first picture's pixel data.
-Status CheckGifBody(std::span<const uint8_t> b) {
-    if (b.size() < 13) return CutShort(Format::Gif);
+PictureFault CheckGifBody(std::span<const uint8_t> b) {
+    if (b.size() < 13) return PictureFault::CutShort;
     size_t at = 13;
     if (b[10] & 0x80) at += 3 * (size_t{2} << (b[10] & 7));
     for (;;) {
-        if (at >= b.size()) return CutShort(Format::Gif);
+        if (at >= b.size()) return PictureFault::CutShort;
         const uint8_t tag = b[at++];
         if (tag == 0x21) {
-            if (at >= b.size()) return CutShort(Format::Gif);
+            if (at >= b.size()) return PictureFault::CutShort;
             ++at;  // the extension's label
-            if (!SkipGifSubBlocks(b, at)) return CutShort(Format::Gif);
+            if (!SkipGifSubBlocks(b, at)) return PictureFault::CutShort;
         } else if (tag == 0x2C) {
-            if (b.size() - at < 10) return CutShort(Format::Gif);
+            if (b.size() - at < 10) return PictureFault::CutShort;
             const uint8_t flags = b[at + 8];
             at += 9;
             if (flags & 0x80) at += 3 * (size_t{2} << (flags & 7));
-            if (at >= b.size()) return CutShort(Format::Gif);
+            if (at >= b.size()) return PictureFault::CutShort;
             ++at;  // the LZW minimum code size
-            if (!SkipGifSubBlocks(b, at)) return CutShort(Format::Gif);
-            return Status::success();
+            if (!SkipGifSubBlocks(b, at)) return PictureFault::CutShort;
+            return PictureFault::None;
         } else if (tag == 0x3B) {
-            return Damaged(Format::Gif, "the file holds no picture");
+            return PictureFault::Damaged;
         } else {
-            return Damaged(Format::Gif, "an unknown block was found");
+            return PictureFault::Damaged;
         }
     }
 }
 
+
+#if !PAKILO_HAVE_LIBJPEG
 // Whether a Huffman table segment (DHT) whose length field is at `at` is one stb can take:
 // stb_image 2.27 fills its table of code sizes without checking that a table's 16 code
 // counts add up to at most 256, and writes past that table when they do. It reads the
@@ -204,12 +146,12 @@ bool HuffmanTablesFit(std::span<const uint8_t> b, size_t at, size_t segment) {
 // grey, so a cut-off photo would otherwise load as half a picture. With tablesOnly, only
 // the Huffman tables are checked and a file cut short passes: stb reads tables already
 // while it looks for the size, so they are checked before, and the rest after the size.
-Status CheckJpegBody(std::span<const uint8_t> b, bool tablesOnly = false) {
+PictureFault CheckJpegBody(std::span<const uint8_t> b, bool tablesOnly = false) {
     size_t at = 2;
     bool inScan = false;
     while (at < b.size()) {
         if (b[at] != 0xFF) {
-            if (!inScan) return Damaged(Format::Jpeg, "a marker was expected");
+            if (!inScan) return PictureFault::Damaged;
             ++at;
             continue;
         }
@@ -218,7 +160,7 @@ Status CheckJpegBody(std::span<const uint8_t> b, bool tablesOnly = false) {
         if (m >= b.size()) break;
         const uint8_t marker = b[m];
         at = m + 1;
-        if (marker == 0xD9) return Status::success();
+        if (marker == 0xD9) return PictureFault::None;
         if (inScan && (marker == 0x00 || (marker >= 0xD0 && marker <= 0xD7))) continue;
         if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7)) {
             inScan = false;
@@ -226,109 +168,236 @@ Status CheckJpegBody(std::span<const uint8_t> b, bool tablesOnly = false) {
         }
         if (b.size() - at < 2) break;
         const size_t segment = (size_t{b[at]} << 8) | b[at + 1];  // big-endian length
-        if (segment < 2) return Damaged(Format::Jpeg, "a segment has an impossible length");
+        if (segment < 2) return PictureFault::Damaged;
         if (marker == 0xC4 && !HuffmanTablesFit(b, at, segment))
-            return Damaged(Format::Jpeg, "a Huffman table holds more than 256 codes");
+            return PictureFault::Damaged;
         if (b.size() - at < segment) break;
         at += segment;
         inScan = marker == 0xDA;
     }
-    return tablesOnly ? Status::success() : CutShort(Format::Jpeg);
+    return tablesOnly ? PictureFault::None : PictureFault::CutShort;
 }
 
-Status CheckBody(Format f, std::span<const uint8_t> b) {
-    switch (f) {
-        case Format::Bmp:
-            return CheckBmpBody(b);
-        case Format::Gif:
-            return CheckGifBody(b);
-        case Format::Jpeg:
-            return CheckJpegBody(b);
+#endif
+
+// The distinct opaque colours of a picture, gathered as its pixels are converted. A GIF
+// frame has at most 256 colours, so the set stays small; it grows if a file holds more.
+class ColourSet {
+public:
+    ColourSet() : slots_(1024, 0) {}
+    void add(Pixel p) {
+        if (p == last_) return;
+        last_ = p;
+        size_t i = Hash(p) & (slots_.size() - 1);
+        while (slots_[i] != 0) {
+            if (slots_[i] == p) return;
+            i = (i + 1) & (slots_.size() - 1);
+        }
+        slots_[i] = p;
+        if (++count_ * 2 > slots_.size()) grow();
     }
-    return Status::success();
-}
+    std::vector<Pixel> colours() const {
+        std::vector<Pixel> out;
+        for (Pixel p : slots_)
+            if (p != 0) out.push_back(p);
+        return out;
+    }
 
-Status StbFailure(Format f) {
+private:
+    static size_t Hash(Pixel p) { return (p * 0x9E3779B1u) >> 8; }
+    void grow() {
+        std::vector<Pixel> old = std::move(slots_);
+        slots_.assign(old.size() * 2, 0);
+        count_ = 0;
+        last_ = 0;
+        for (Pixel p : old)
+            if (p != 0) add(p);
+    }
+    std::vector<Pixel> slots_;
+    size_t count_ = 0;
+    Pixel last_ = 0;
+};
+
+Failure StbFailure() {
     const char* why = stbi_failure_reason();
-    return Damaged(f, why != nullptr && *why != '\0' ? why : "the decoder gave no reason");
+    if (why != nullptr && std::strcmp(why, "outofmem") == 0) return Fail(PictureFault::OutOfMemory);
+    return Fail(PictureFault::Damaged);
 }
 
-Status Decode(std::span<const uint8_t> bytes, Pixel background, Image& out,
-              const DecodeLimits& limits) {
-    if (bytes.empty()) return Status::failure("the file is empty");
-    const std::optional<Format> format = Recognise(bytes);
-    if (!format) return Status::failure("not a BMP, GIF or JPEG picture");
-    if (bytes.size() > static_cast<size_t>(INT_MAX))
-        return Status::failure("the file is too large to be a picture");
-    const auto* data = reinterpret_cast<const stbi_uc*>(bytes.data());
-    const int len = static_cast<int>(bytes.size());
-
-    if (*format == Format::Bmp) {
-        // stb would otherwise read the header's missing fields as zeros.
-        BmpLayout layout;
-        if (Status s = ReadBmpLayout(bytes, layout); !s) return s;
-    }
-    if (*format == Format::Jpeg) {
-        if (Status s = CheckJpegBody(bytes, true); !s) return s;
-    }
+// stb's GIF and JPEG readers: the size is checked from stb's own reading of the header, the
+// body by the walks above, then stb decodes to 8-bit channels that are packed into the image.
+Failure DecodeWithStb(std::span<const uint8_t> b, bool gif, Pixel preferredKey,
+                      const DecodeLimits& limits, Image& out) {
+    const auto* data = reinterpret_cast<const stbi_uc*>(b.data());
+    const int len = static_cast<int>(b.size());
     int w = 0;
     int h = 0;
     int channels = 0;
+    auto checkBody = [&] {
+#if PAKILO_HAVE_LIBJPEG
+        return CheckGifBody(b);
+#else
+        return gif ? CheckGifBody(b) : CheckJpegBody(b);
+#endif
+    };
     if (stbi_info_from_memory(data, len, &w, &h, &channels) == 0) {
-        if (Status s = CheckBody(*format, bytes); !s) return s;
-        return StbFailure(*format);
+        if (PictureFault f = checkBody(); f != PictureFault::None) return Fail(f);
+        return StbFailure();
     }
-    const int64_t width = w;
-    const int64_t height = std::abs(int64_t{h});  // a top-down BMP declares a negative height
-    if (width <= 0 || height <= 0)
-        return Damaged(*format, "the picture declares a size of " + std::to_string(width) + " x " +
-                                    std::to_string(height) + " pixels");
-    if (width > limits.maxWidth || height > limits.maxHeight)
-        return Status::failure("the picture is " + std::to_string(width) + " x " +
-                               std::to_string(height) + " pixels; at most " +
-                               std::to_string(limits.maxWidth) + " x " +
-                               std::to_string(limits.maxHeight) + " can be shown");
-    if (Status s = CheckBody(*format, bytes); !s) return s;
+    if (w <= 0 || h <= 0) return Fail(PictureFault::Damaged);
+    if (w > limits.maxWidth || h > limits.maxHeight) return {PictureFault::TooLarge, w, h};
+    if (PictureFault f = checkBody(); f != PictureFault::None) return Fail(f);
 
-    // A GIF needs its alpha channel to find the transparent pixels; for a BMP asking for
-    // three channels is what drops its alpha channel.
-    const int wanted = *format == Format::Gif ? 4 : 3;
+    // A GIF needs its alpha channel to find the transparent pixels.
+    const int wanted = gif ? 4 : 3;
     int dw = 0;
     int dh = 0;
     stbi_uc* px = stbi_load_from_memory(data, len, &dw, &dh, &channels, wanted);
-    if (px == nullptr) return StbFailure(*format);
-    if (dw != width || dh != height) {
+    if (px == nullptr) return StbFailure();
+    if (dw != w || dh != h) {
         stbi_image_free(px);
-        return Damaged(*format, "the picture's size changed while it was read");
+        return Fail(PictureFault::Damaged);
     }
-    Image img;
-    try {
-        img = Image(dw, dh);
-    } catch (const std::bad_alloc&) {
+    if (Failure f = AllocateImage(dw, dh, out)) {
         stbi_image_free(px);
-        return Status::failure("there is not enough memory to hold the picture");
+        return f;
     }
-    const size_t count = img.pixels.size();
+    const size_t count = out.pixels.size();
+    if (!gif) {
+        for (size_t i = 0; i < count; ++i) {
+            const stbi_uc* p = px + i * 3;
+            out.pixels[i] = rgb(p[0], p[1], p[2]);
+        }
+        stbi_image_free(px);
+        return {};
+    }
+    // Transparent pixels are marked 0 (no opaque pixel is) until the key colour is known.
+    bool anyTransparent = false;
+    ColourSet opaque;
     for (size_t i = 0; i < count; ++i) {
-        const stbi_uc* p = px + i * static_cast<size_t>(wanted);
-        img.pixels[i] = (wanted == 4 && p[3] < 128) ? background : rgb(p[0], p[1], p[2]);
+        const stbi_uc* p = px + i * 4;
+        if (p[3] < 128) {
+            out.pixels[i] = 0;
+            anyTransparent = true;
+        } else {
+            out.pixels[i] = rgb(p[0], p[1], p[2]);
+            opaque.add(out.pixels[i]);
+        }
     }
     stbi_image_free(px);
-    out = std::move(img);
-    return Status::success();
+    if (anyTransparent) {
+        const std::vector<Pixel> used = opaque.colours();
+        const Pixel key = FreeKeyColour(used, preferredKey);
+        std::replace(out.pixels.begin(), out.pixels.end(), Pixel{0}, key);
+    }
+    return {};
 }
 
 }  // namespace
 
-Status DecodePicture(std::span<const uint8_t> bytes, Pixel background, Image& out,
-                     const DecodeLimits& limits) {
-    out = Image();
-    try {
-        return Decode(bytes, background, out, limits);
-    } catch (const std::bad_alloc&) {
-        out = Image();
-        return Status::failure("there is not enough memory to decode the picture");
+Failure DecodeGif(std::span<const uint8_t> b, Pixel preferredKey, const DecodeLimits& limits,
+                  Image& out) {
+    return DecodeWithStb(b, true, preferredKey, limits, out);
+}
+
+#if !PAKILO_HAVE_LIBJPEG
+Failure DecodeJpeg(std::span<const uint8_t> b, const DecodeLimits& limits, Image& out) {
+    // stb reads the Huffman tables already while it looks for the size.
+    if (PictureFault f = CheckJpegBody(b, true); f != PictureFault::None) return Fail(f);
+    return DecodeWithStb(b, false, 0, limits, out);
+}
+#endif
+
+}  // namespace decode
+
+namespace {
+
+enum class Format { Bmp, Gif, Jpeg };
+
+const char* FormatName(Format f) {
+    switch (f) {
+        case Format::Bmp:
+            return "BMP";
+        case Format::Gif:
+            return "GIF";
+        case Format::Jpeg:
+            return "JPEG";
     }
+    return "";
+}
+
+std::optional<Format> Recognise(std::span<const uint8_t> b) {
+    if (b.size() >= 2 && b[0] == 'B' && b[1] == 'M') return Format::Bmp;
+    if (b.size() >= 6 && b[0] == 'G' && b[1] == 'I' && b[2] == 'F' && b[3] == '8' &&
+        (b[4] == '7' || b[4] == '9') && b[5] == 'a')
+        return Format::Gif;
+    if (b.size() >= 3 && b[0] == 0xFF && b[1] == 0xD8 && b[2] == 0xFF) return Format::Jpeg;
+    return std::nullopt;
+}
+
+decode::Failure Decode(std::span<const uint8_t> bytes, Pixel preferredKey, Image& out,
+                       const DecodeLimits& limits, const char*& format) {
+    if (bytes.empty()) return decode::Fail(PictureFault::Empty);
+    const std::optional<Format> f = Recognise(bytes);
+    if (!f) return decode::Fail(PictureFault::NotAPicture);
+    format = FormatName(*f);
+    if (bytes.size() > static_cast<size_t>(INT_MAX)) return decode::Fail(PictureFault::TooLarge);
+    switch (*f) {
+        case Format::Bmp:
+            return decode::DecodeBmp(bytes, limits, out);
+        case Format::Gif:
+            return decode::DecodeGif(bytes, preferredKey, limits, out);
+        case Format::Jpeg:
+            return decode::DecodeJpeg(bytes, limits, out);
+    }
+    return decode::Fail(PictureFault::NotAPicture);
+}
+
+}  // namespace
+
+std::string PictureFaultText(PictureFault fault, const char* format) {
+    const std::string name = format != nullptr && *format != '\0' ? std::string(format) : "画像";
+    switch (fault) {
+        case PictureFault::None:
+            return "";
+        case PictureFault::Empty:
+            return "ファイルが空です";
+        case PictureFault::NotAPicture:
+            return "BMP、GIF、JPEG のどの画像でもありません";
+        case PictureFault::CutShort:
+            return name + " のデータが途中で切れています";
+        case PictureFault::Damaged:
+            return name + " のデータが壊れています";
+        case PictureFault::Unsupported:
+            return "この " + name + " の形式には対応していません";
+        case PictureFault::TooLarge:
+            return "画像が大きすぎます";
+        case PictureFault::OutOfMemory:
+            return "画像を読み込むためのメモリが足りません";
+    }
+    return "";
+}
+
+Status DecodePicture(std::span<const uint8_t> bytes, Pixel preferredKey, Image& out,
+                     const DecodeLimits& limits, PictureFault* fault) {
+    out = Image();
+    const char* format = "";
+    decode::Failure failure;
+    try {
+        failure = Decode(bytes, preferredKey, out, limits, format);
+    } catch (const std::bad_alloc&) {
+        failure = decode::Fail(PictureFault::OutOfMemory);
+    }
+    if (fault != nullptr) *fault = failure.fault;
+    if (!failure) return Status::success();
+    out = Image();
+    std::string reason = PictureFaultText(failure.fault, format);
+    if (failure.fault == PictureFault::TooLarge && failure.width > 0) {
+        reason += "（" + std::to_string(failure.width) + " × " + std::to_string(failure.height) +
+                  " ピクセル。表示できるのは " + std::to_string(limits.maxWidth) + " × " +
+                  std::to_string(limits.maxHeight) + " までです）";
+    }
+    return Status::failure(reason);
 }
 
 }  // namespace tk
