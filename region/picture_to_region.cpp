@@ -51,8 +51,9 @@ int32_t MakeRGNData(const std::string& path, int32_t slot) {
     const tk::Status loaded = tk::LoadPicture(path, tk::kTransparentKey, picture);
     if (!loaded.ok || !picture || picture->isIcon()) {
         dropSlot();
-        tk::MsgBox("画像を読み込めません: " + fileNameOf(path) + "\n" +
-                   (loaded.ok ? tk::PictureFaultText(tk::PictureFault::NotAPicture) : loaded.reason));
+        tk::MsgBox(
+            "画像を読み込めません: " + fileNameOf(path) + "\n" +
+            (loaded.ok ? tk::PictureFaultText(tk::PictureFault::NotAPicture) : loaded.reason));
         return slot;
     }
     holder.pWPicture.setPicture(picture);

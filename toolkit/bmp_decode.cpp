@@ -192,15 +192,16 @@ Failure DecodeUncompressed(std::span<const uint8_t> b, const Header& h, const Pi
     const Channel red = ChannelOf(h.masks[0], h.bitsPerPixel);
     const Channel green = ChannelOf(h.masks[1], h.bitsPerPixel);
     const Channel blue = ChannelOf(h.masks[2], h.bitsPerPixel);
-    const bool plain32 = h.bitsPerPixel == 32 && h.masks[0] == 0xFF0000 &&
-                         h.masks[1] == 0xFF00 && h.masks[2] == 0xFF;
+    const bool plain32 = h.bitsPerPixel == 32 && h.masks[0] == 0xFF0000 && h.masks[1] == 0xFF00 &&
+                         h.masks[2] == 0xFF;
     for (int64_t y = 0; y < h.height; ++y) {
         const uint8_t* src = b.data() + h.pixelOffset + static_cast<size_t>(y * stride);
         const int64_t row = h.topDown ? y : h.height - 1 - y;
         Pixel* dst = out.pixels.data() + static_cast<size_t>(row * h.width);
         switch (h.bitsPerPixel) {
             case 24:
-                for (int64_t x = 0; x < h.width; ++x, src += 3) dst[x] = rgb(src[2], src[1], src[0]);
+                for (int64_t x = 0; x < h.width; ++x, src += 3)
+                    dst[x] = rgb(src[2], src[1], src[0]);
                 break;
             case 32:
                 if (plain32) {

@@ -24,8 +24,8 @@ struct ErrorManager {
 
 [[noreturn]] void OnError(j_common_ptr cinfo) {
     auto* err = reinterpret_cast<ErrorManager*>(cinfo->err);
-    err->fault =
-        err->base.msg_code == JERR_OUT_OF_MEMORY ? PictureFault::OutOfMemory : PictureFault::Damaged;
+    err->fault = err->base.msg_code == JERR_OUT_OF_MEMORY ? PictureFault::OutOfMemory
+                                                          : PictureFault::Damaged;
     std::longjmp(err->escape, 1);
 }
 
@@ -58,8 +58,8 @@ bool DeclaredSize(std::span<const uint8_t> b, int64_t& width, int64_t& height) {
         }
         if (marker == 0xDA || marker == 0xD9) return false;
         const size_t length = Be16(&b[at + 2]);
-        const bool frame = marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 &&
-                           marker != 0xC8 && marker != 0xCC;
+        const bool frame =
+            marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
         if (frame) {
             if (length < 7 || at + 9 > b.size()) return false;
             height = Be16(&b[at + 5]);

@@ -121,7 +121,6 @@ PictureFault CheckGifBody(std::span<const uint8_t> b) {
     }
 }
 
-
 #if !PAKILO_HAVE_LIBJPEG
 // Whether a Huffman table segment (DHT) whose length field is at `at` is one stb can take:
 // stb_image 2.27 fills its table of code sizes without checking that a table's 16 code
@@ -169,8 +168,7 @@ PictureFault CheckJpegBody(std::span<const uint8_t> b, bool tablesOnly = false) 
         if (b.size() - at < 2) break;
         const size_t segment = (size_t{b[at]} << 8) | b[at + 1];  // big-endian length
         if (segment < 2) return PictureFault::Damaged;
-        if (marker == 0xC4 && !HuffmanTablesFit(b, at, segment))
-            return PictureFault::Damaged;
+        if (marker == 0xC4 && !HuffmanTablesFit(b, at, segment)) return PictureFault::Damaged;
         if (b.size() - at < segment) break;
         at += segment;
         inScan = marker == 0xDA;
@@ -183,7 +181,7 @@ PictureFault CheckJpegBody(std::span<const uint8_t> b, bool tablesOnly = false) 
 // The distinct opaque colours of a picture, gathered as its pixels are converted. A GIF
 // frame has at most 256 colours, so the set stays small; it grows if a file holds more.
 class ColourSet {
-public:
+  public:
     ColourSet() : slots_(1024, 0) {}
     void add(Pixel p) {
         if (p == last_) return;
@@ -203,7 +201,7 @@ public:
         return out;
     }
 
-private:
+  private:
     static size_t Hash(Pixel p) { return (p * 0x9E3779B1u) >> 8; }
     void grow() {
         std::vector<Pixel> old = std::move(slots_);

@@ -155,7 +155,8 @@ Bytes RandomRle(std::mt19937& rng, int32_t width, int32_t height, bool four, uin
             break;  // end of picture early
         } else if (op < 6 && left >= 3) {
             const int32_t most = overrun ? left + 5 : left;
-            const auto n = static_cast<uint8_t>(3 + R(rng) % static_cast<uint32_t>(std::min(most, 40) - 2));
+            const auto n =
+                static_cast<uint8_t>(3 + R(rng) % static_cast<uint32_t>(std::min(most, 40) - 2));
             b.insert(b.end(), {0, n});
             const size_t bytes = four ? (n + 1u) / 2 : n;
             for (size_t i = 0; i < bytes; ++i) b.push_back(static_cast<uint8_t>(pair()));
@@ -163,7 +164,8 @@ Bytes RandomRle(std::mt19937& rng, int32_t width, int32_t height, bool four, uin
             x += n;
         } else {
             const int32_t most = overrun ? left + 5 : left;
-            const auto n = static_cast<uint8_t>(1 + R(rng) % static_cast<uint32_t>(std::min(most, 60)));
+            const auto n =
+                static_cast<uint8_t>(1 + R(rng) % static_cast<uint32_t>(std::min(most, 60)));
             b.insert(b.end(), {n, static_cast<uint8_t>(pair())});
             x += n;
         }
@@ -185,15 +187,18 @@ std::vector<Variant> MakeVariants(std::mt19937& rng) {
         const bool overrun = i >= 30;
         v.push_back({std::string(four ? "rle4" : "rle8") + (overrun ? " past the edge" : ""),
                      Assemble(40, w, h, four ? 4 : 8, four ? 2 : 1,
-                              RandomPalette(rng, used == 0 ? (four ? 16 : 256) : colours), used,
-                              {}, RandomRle(rng, w, h, four, limit, overrun))});
+                              RandomPalette(rng, used == 0 ? (four ? 16 : 256) : colours), used, {},
+                              RandomRle(rng, w, h, four, limit, overrun))});
     }
-    const std::vector<std::vector<uint32_t>> masks16 = {
-        {0xF800, 0x07E0, 0x001F}, {0x7C00, 0x03E0, 0x001F}, {0x0F00, 0x00F0, 0x000F},
-        {0x001F, 0x07E0, 0xF800}, {0xE000, 0x1C00, 0x0300}};
-    const std::vector<std::vector<uint32_t>> masks32 = {
-        {0xFF0000, 0x00FF00, 0x0000FF}, {0x0000FF, 0x00FF00, 0xFF0000},
-        {0x3FF00000, 0x000FFC00, 0x000003FF}, {0xFF000000, 0x00FF0000, 0x0000FF00}};
+    const std::vector<std::vector<uint32_t>> masks16 = {{0xF800, 0x07E0, 0x001F},
+                                                        {0x7C00, 0x03E0, 0x001F},
+                                                        {0x0F00, 0x00F0, 0x000F},
+                                                        {0x001F, 0x07E0, 0xF800},
+                                                        {0xE000, 0x1C00, 0x0300}};
+    const std::vector<std::vector<uint32_t>> masks32 = {{0xFF0000, 0x00FF00, 0x0000FF},
+                                                        {0x0000FF, 0x00FF00, 0xFF0000},
+                                                        {0x3FF00000, 0x000FFC00, 0x000003FF},
+                                                        {0xFF000000, 0x00FF0000, 0x0000FF00}};
     for (uint32_t header : {40u, 56u, 108u, 124u}) {
         for (const auto& m : masks16) {
             const int32_t w = size(30);

@@ -71,7 +71,7 @@ TEST(PakiloCheck, ListsTheFolderInFrameOrderWithOneVerdictPerPicture) {
         // The transparent top-left pixel takes the menu colour of the scan surface.
         "e_transparent.gif\t7x5\t#F0F0F0\t5\tok",
         "f_block.JPG\t32x24\t#FF00FE\t1\tok",
-        "g_garbage.bmp\t-\t-\t-\tunreadable: not a BMP, GIF or JPEG picture",
+        "g_garbage.bmp\t-\t-\t-\tunreadable: BMP、GIF、JPEG のどの画像でもありません",
         "7 pictures, 6 usable",
     };
     EXPECT_EQ(lines(r.out), expected);
@@ -193,15 +193,16 @@ TEST_F(PakiloCheckAgainstTheMascot, TransparentGifTakesTheBackgroundItIsGiven) {
     const ToolRun row = runTool({"--background", "#102030", (kData / "set").string()});
     EXPECT_NE(row.out.find("e_transparent.gif\t7x5\t#102030\t5\tok"), std::string::npos);
 
-    // On a desktop whose menu colour is that colour, the mascot stores the same record.
+    // Whatever the desktop's menu colour, the mascot gives them the tool's default colour
+    // and stores the same record.
     std::filesystem::create_directories(path("pic"));
     std::filesystem::copy_file(gif, path("pic") / "a.gif");
     writeIni("PAKILO.ini", {"[DATA]", "PICDIR=\\pic\\"});
     desktop().menuColor = tk::rgb(0x10, 0x20, 0x30);
     start();
     EXPECT_EQ(tk::Ref<pakilo::frm_RGN_Picture>().pPicture(1000).picture()->image.at(0, 0),
-              tk::rgb(0x10, 0x20, 0x30));
-    EXPECT_EQ(dark.out, recordBytes(*pakilo::RecordOfSlot(1000)));
+              tk::rgb(0xF0, 0xF0, 0xF0));
+    EXPECT_EQ(plain.out, recordBytes(*pakilo::RecordOfSlot(1000)));
 }
 
 }  // namespace
