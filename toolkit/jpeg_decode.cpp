@@ -90,6 +90,8 @@ PictureFault Run(jpeg_decompress_struct& cinfo, ErrorManager& err, std::span<con
     jpeg_read_header(&cinfo, TRUE);
     const bool isCmyk = cinfo.jpeg_color_space == JCS_CMYK || cinfo.jpeg_color_space == JCS_YCCK;
     cinfo.out_color_space = isCmyk ? JCS_CMYK : JCS_EXT_BGRA;
+    cinfo.dct_method = JDCT_IFAST;
+    cinfo.do_fancy_upsampling = FALSE;
     jpeg_start_decompress(&cinfo);
     if (static_cast<int64_t>(cinfo.output_width) != out.width ||
         static_cast<int64_t>(cinfo.output_height) != out.height)

@@ -18,7 +18,6 @@
 #include "toolkit/picture_decoders.h"
 
 #define STB_IMAGE_IMPLEMENTATION
-#define STBI_ONLY_GIF
 #if !PAKILO_HAVE_LIBJPEG
 #define STBI_ONLY_JPEG
 #endif
@@ -81,46 +80,6 @@ Pixel FreeKeyColour(std::span<const Pixel> used, Pixel preferred) {
 
 namespace {
 
-// Walks a run of GIF data sub-blocks; false when the file ends inside them.
-bool SkipGifSubBlocks(std::span<const uint8_t> b, size_t& at) {
-    while (at < b.size()) {
-        const size_t len = b[at++];
-        if (len == 0) return true;
-        if (b.size() - at < len) return false;
-        at += len;
-    }
-    return false;
-}
-
-// Walks the GIF's blocks up to the end of the first picture's pixel data.
-PictureFault CheckGifBody(std::span<const uint8_t> b) {
-    if (b.size() < 13) return PictureFault::CutShort;
-    size_t at = 13;
-    if (b[10] & 0x80) at += 3 * (size_t{2} << (b[10] & 7));
-    for (;;) {
-        if (at >= b.size()) return PictureFault::CutShort;
-        const uint8_t tag = b[at++];
-        if (tag == 0x21) {
-            if (at >= b.size()) return PictureFault::CutShort;
-            ++at;  // the extension's label
-            if (!SkipGifSubBlocks(b, at)) return PictureFault::CutShort;
-        } else if (tag == 0x2C) {
-            if (b.size() - at < 10) return PictureFault::CutShort;
-            const uint8_t flags = b[at + 8];
-            at += 9;
-            if (flags & 0x80) at += 3 * (size_t{2} << (flags & 7));
-            if (at >= b.size()) return PictureFault::CutShort;
-            ++at;  // the LZW minimum code size
-            if (!SkipGifSubBlocks(b, at)) return PictureFault::CutShort;
-            return PictureFault::None;
-        } else if (tag == 0x3B) {
-            return PictureFault::Damaged;
-        } else {
-            return PictureFault::Damaged;
-        }
-    }
-}
-
 #if !PAKILO_HAVE_LIBJPEG
 // Whether a Huffman table segment (DHT) whose length field is at `at` is one stb can take:
 // stb_image 2.27 fills its table of code sizes without checking that a table's 16 code
@@ -176,81 +135,37 @@ PictureFault CheckJpegBody(std::span<const uint8_t> b, bool tablesOnly = false) 
     return tablesOnly ? PictureFault::None : PictureFault::CutShort;
 }
 
-#endif
-
-// The distinct opaque colours of a picture, gathered as its pixels are converted. A GIF
-// frame has at most 256 colours, so the set stays small; it grows if a file holds more.
-class ColourSet {
-  public:
-    ColourSet() : slots_(1024, 0) {}
-    void add(Pixel p) {
-        if (p == last_) return;
-        last_ = p;
-        size_t i = Hash(p) & (slots_.size() - 1);
-        while (slots_[i] != 0) {
-            if (slots_[i] == p) return;
-            i = (i + 1) & (slots_.size() - 1);
-        }
-        slots_[i] = p;
-        if (++count_ * 2 > slots_.size()) grow();
-    }
-    std::vector<Pixel> colours() const {
-        std::vector<Pixel> out;
-        for (Pixel p : slots_)
-            if (p != 0) out.push_back(p);
-        return out;
-    }
-
-  private:
-    static size_t Hash(Pixel p) { return (p * 0x9E3779B1u) >> 8; }
-    void grow() {
-        std::vector<Pixel> old = std::move(slots_);
-        slots_.assign(old.size() * 2, 0);
-        count_ = 0;
-        last_ = 0;
-        for (Pixel p : old)
-            if (p != 0) add(p);
-    }
-    std::vector<Pixel> slots_;
-    size_t count_ = 0;
-    Pixel last_ = 0;
-};
-
 Failure StbFailure() {
     const char* why = stbi_failure_reason();
     if (why != nullptr && std::strcmp(why, "outofmem") == 0) return Fail(PictureFault::OutOfMemory);
     return Fail(PictureFault::Damaged);
 }
+#endif
 
-// stb's GIF and JPEG readers: the size is checked from stb's own reading of the header, the
-// body by the walks above, then stb decodes to 8-bit channels that are packed into the image.
-Failure DecodeWithStb(std::span<const uint8_t> b, bool gif, Pixel preferredKey,
-                      const DecodeLimits& limits, Image& out) {
+}  // namespace
+
+#if !PAKILO_HAVE_LIBJPEG
+// stb's JPEG reader, for the builds without libjpeg-turbo: the size is checked from stb's
+// own reading of the header, the body by the walk above, then stb decodes to 8-bit
+// channels that are packed into the image.
+Failure DecodeJpeg(std::span<const uint8_t> b, const DecodeLimits& limits, Image& out) {
+    // stb reads the Huffman tables already while it looks for the size.
+    if (PictureFault f = CheckJpegBody(b, true); f != PictureFault::None) return Fail(f);
     const auto* data = reinterpret_cast<const stbi_uc*>(b.data());
     const int len = static_cast<int>(b.size());
     int w = 0;
     int h = 0;
     int channels = 0;
-    auto checkBody = [&] {
-#if PAKILO_HAVE_LIBJPEG
-        return CheckGifBody(b);
-#else
-        return gif ? CheckGifBody(b) : CheckJpegBody(b);
-#endif
-    };
     if (stbi_info_from_memory(data, len, &w, &h, &channels) == 0) {
-        if (PictureFault f = checkBody(); f != PictureFault::None) return Fail(f);
+        if (PictureFault f = CheckJpegBody(b); f != PictureFault::None) return Fail(f);
         return StbFailure();
     }
     if (w <= 0 || h <= 0) return Fail(PictureFault::Damaged);
     if (w > limits.maxWidth || h > limits.maxHeight) return {PictureFault::TooLarge, w, h};
-    if (PictureFault f = checkBody(); f != PictureFault::None) return Fail(f);
-
-    // A GIF needs its alpha channel to find the transparent pixels.
-    const int wanted = gif ? 4 : 3;
+    if (PictureFault f = CheckJpegBody(b); f != PictureFault::None) return Fail(f);
     int dw = 0;
     int dh = 0;
-    stbi_uc* px = stbi_load_from_memory(data, len, &dw, &dh, &channels, wanted);
+    stbi_uc* px = stbi_load_from_memory(data, len, &dw, &dh, &channels, 3);
     if (px == nullptr) return StbFailure();
     if (dw != w || dh != h) {
         stbi_image_free(px);
@@ -261,48 +176,12 @@ Failure DecodeWithStb(std::span<const uint8_t> b, bool gif, Pixel preferredKey,
         return f;
     }
     const size_t count = out.pixels.size();
-    if (!gif) {
-        for (size_t i = 0; i < count; ++i) {
-            const stbi_uc* p = px + i * 3;
-            out.pixels[i] = rgb(p[0], p[1], p[2]);
-        }
-        stbi_image_free(px);
-        return {};
-    }
-    // Transparent pixels are marked 0 (no opaque pixel is) until the key colour is known.
-    bool anyTransparent = false;
-    ColourSet opaque;
     for (size_t i = 0; i < count; ++i) {
-        const stbi_uc* p = px + i * 4;
-        if (p[3] < 128) {
-            out.pixels[i] = 0;
-            anyTransparent = true;
-        } else {
-            out.pixels[i] = rgb(p[0], p[1], p[2]);
-            opaque.add(out.pixels[i]);
-        }
+        const stbi_uc* p = px + i * 3;
+        out.pixels[i] = rgb(p[0], p[1], p[2]);
     }
     stbi_image_free(px);
-    if (anyTransparent) {
-        const std::vector<Pixel> used = opaque.colours();
-        const Pixel key = FreeKeyColour(used, preferredKey);
-        std::replace(out.pixels.begin(), out.pixels.end(), Pixel{0}, key);
-    }
     return {};
-}
-
-}  // namespace
-
-Failure DecodeGif(std::span<const uint8_t> b, Pixel preferredKey, const DecodeLimits& limits,
-                  Image& out) {
-    return DecodeWithStb(b, true, preferredKey, limits, out);
-}
-
-#if !PAKILO_HAVE_LIBJPEG
-Failure DecodeJpeg(std::span<const uint8_t> b, const DecodeLimits& limits, Image& out) {
-    // stb reads the Huffman tables already while it looks for the size.
-    if (PictureFault f = CheckJpegBody(b, true); f != PictureFault::None) return Fail(f);
-    return DecodeWithStb(b, false, 0, limits, out);
 }
 #endif
 
