@@ -199,10 +199,15 @@ Failure DecodeUncompressed(std::span<const uint8_t> b, const Header& h, const Pi
         const int64_t row = h.topDown ? y : h.height - 1 - y;
         Pixel* dst = out.pixels.data() + static_cast<size_t>(row * h.width);
         switch (h.bitsPerPixel) {
-            case 24:
-                for (int64_t x = 0; x < h.width; ++x, src += 3)
-                    dst[x] = rgb(src[2], src[1], src[0]);
+            case 24: {
+                // Blue, green, red in memory is 0x00RRGGBB read as a little-endian word; the
+                // last pixel of a row is read byte by byte, as its word would reach past it.
+                int64_t x = 0;
+                for (; x + 1 < h.width; ++x) dst[x] = Le32(src + 3 * x) | 0xFF000000u;
+                const uint8_t* last = src + 3 * x;
+                dst[x] = rgb(last[2], last[1], last[0]);
                 break;
+            }
             case 32:
                 if (plain32) {
                     std::memcpy(dst, src, static_cast<size_t>(h.width) * 4);

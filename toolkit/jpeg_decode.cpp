@@ -90,6 +90,9 @@ PictureFault Run(jpeg_decompress_struct& cinfo, ErrorManager& err, std::span<con
     jpeg_read_header(&cinfo, TRUE);
     const bool isCmyk = cinfo.jpeg_color_space == JCS_CMYK || cinfo.jpeg_color_space == JCS_YCCK;
     cinfo.out_color_space = isCmyk ? JCS_CMYK : JCS_EXT_BGRA;
+    // The fast transform and plain upsampling: a few levels of difference on some pixels,
+    // 7 % less time on a picture set. The outline keys on exact colours, which a photo's
+    // ground does not keep through JPEG either way.
     cinfo.dct_method = JDCT_IFAST;
     cinfo.do_fancy_upsampling = FALSE;
     jpeg_start_decompress(&cinfo);

@@ -15,6 +15,10 @@
 #include <string>
 #include <vector>
 
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
+
 #include "toolkit/picture_decoders.h"
 
 #define STB_IMAGE_IMPLEMENTATION
@@ -34,7 +38,24 @@ namespace decode {
 
 Failure AllocateImage(int64_t width, int64_t height, Image& out) {
     try {
-        out = Image(static_cast<int32_t>(width), static_cast<int32_t>(height));
+        Image img;
+        img.width = static_cast<int32_t>(width);
+        img.height = static_cast<int32_t>(height);
+        const size_t count = static_cast<size_t>(width) * static_cast<size_t>(height);
+        img.pixels.reserve(count);
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+        // The pixels are about to be written once, front to back: in 2 MB pages where the
+        // system has them, that is one page fault where 512 small pages take 512.
+        constexpr uintptr_t kHuge = uintptr_t{2} << 20;
+        const auto begin = reinterpret_cast<uintptr_t>(img.pixels.data());
+        const uintptr_t end = begin + count * sizeof(Pixel);
+        const uintptr_t from = (begin + kHuge - 1) & ~(kHuge - 1);
+        const uintptr_t to = end & ~(kHuge - 1);
+        if (to > from) madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
+#endif
+        // Zeros, which every decoder then overwrites; the pages are taken here.
+        img.pixels.resize(count);
+        out = std::move(img);
     } catch (const std::bad_alloc&) {
         out = Image();
         return Fail(PictureFault::OutOfMemory);

@@ -1,4 +1,5 @@
 // Loading pictures from files into shared Picture values.
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -28,7 +29,14 @@ Status ReadPictureFile(const std::string& path, std::vector<uint8_t>& bytes) {
     long size = -1;
     if (std::fseek(f, 0, SEEK_END) == 0) size = std::ftell(f);
     std::rewind(f);
-    if (size > 0) bytes.resize(static_cast<size_t>(size));
+    if (size > 0) {
+        // Room for most pictures from the start, so a set of ever larger pictures does not
+        // take a new buffer (and fault in its pages) for each; only the pages used are taken.
+        const auto want = static_cast<size_t>(size);
+        if (want > bytes.capacity())
+            bytes.reserve(std::max({want, bytes.capacity() * 3 / 2, size_t{8} << 20}));
+        bytes.resize(want);
+    }
     size_t got = size > 0 ? std::fread(bytes.data(), 1, bytes.size(), f) : 0;
     bytes.resize(got);
     // A file that grew since its size was taken, or a stream without a size: read the rest.
