@@ -250,3 +250,41 @@ TEST(PictureForms, TheFreeKeyIsTheNearestFreeColour) {
 }
 
 }  // namespace
+
+namespace {
+
+Bytes Fixture(const std::string& name) {
+    std::ifstream in(std::string(PAKILO_TEST_DATA) + "/pictures/" + name, std::ios::binary);
+    EXPECT_TRUE(in) << "missing fixture " << name;
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+TEST(PictureForms, AnInterlacedGifGivesTheRowsOfItsPlainCopy) {
+    tk::Image interlaced;
+    tk::Image plain;
+    ASSERT_TRUE(tk::DecodePicture(Fixture("interlaced.gif"), tk::kTransparentKey, interlaced).ok);
+    ASSERT_TRUE(tk::DecodePicture(Fixture("interlaced_plain.gif"), tk::kTransparentKey, plain).ok);
+    EXPECT_EQ(interlaced.width, 24);
+    EXPECT_EQ(interlaced.height, 17);
+    EXPECT_EQ(interlaced.pixels, plain.pixels);
+}
+
+TEST(PictureForms, ProgressiveAndGreyJpegsDecode) {
+    tk::Image progressive;
+    ASSERT_TRUE(tk::DecodePicture(Fixture("progressive.jpg"), tk::kTransparentKey, progressive).ok);
+    EXPECT_EQ(progressive.width, 24);
+    EXPECT_EQ(progressive.height, 16);
+    // The gradient runs from red at the top to blue at the bottom.
+    EXPECT_GT(tk::red(progressive.at(12, 0)), 200);
+    EXPECT_GT(tk::blue(progressive.at(12, 15)), 200);
+    tk::Image grey;
+    ASSERT_TRUE(tk::DecodePicture(Fixture("grey.jpg"), tk::kTransparentKey, grey).ok);
+    for (Pixel p : grey.pixels) {
+        EXPECT_EQ(tk::red(p), tk::green(p));
+        EXPECT_EQ(tk::green(p), tk::blue(p));
+    }
+    EXPECT_GT(tk::red(grey.at(0, 0)), 200);
+    EXPECT_LT(tk::red(grey.at(0, 15)), 50);
+}
+
+}  // namespace
