@@ -22,9 +22,9 @@
 #include "toolkit/picture_decoders.h"
 
 #define STB_IMAGE_IMPLEMENTATION
-#if !PAKILO_HAVE_LIBJPEG
+// JPEG for the builds without libjpeg-turbo; compiled everywhere so that one fuzz target
+// covers it.
 #define STBI_ONLY_JPEG
-#endif
 // PNG only for the images inside modern icon files; DecodePicture recognises no PNG.
 #define STBI_ONLY_PNG
 #define STBI_NO_STDIO
@@ -101,7 +101,6 @@ Pixel FreeKeyColour(std::span<const Pixel> used, Pixel preferred) {
 
 namespace {
 
-#if !PAKILO_HAVE_LIBJPEG
 // Whether a Huffman table segment (DHT) whose length field is at `at` is one stb can take:
 // stb_image 2.27 fills its table of code sizes without checking that a table's 16 code
 // counts add up to at most 256, and writes past that table when they do. It reads the
@@ -161,15 +160,14 @@ Failure StbFailure() {
     if (why != nullptr && std::strcmp(why, "outofmem") == 0) return Fail(PictureFault::OutOfMemory);
     return Fail(PictureFault::Damaged);
 }
-#endif
 
 }  // namespace
 
-#if !PAKILO_HAVE_LIBJPEG
 // stb's JPEG reader, for the builds without libjpeg-turbo: the size is checked from stb's
 // own reading of the header, the body by the walk above, then stb decodes to 8-bit
 // channels that are packed into the image.
-Failure DecodeJpeg(std::span<const uint8_t> b, const DecodeLimits& limits, Image& out) {
+Failure DecodeJpegWithStb(std::span<const uint8_t> b, const DecodeLimits& limits, Image& out) {
+    if (b.size() > static_cast<size_t>(INT_MAX)) return Fail(PictureFault::TooLarge);
     // stb reads the Huffman tables already while it looks for the size.
     if (PictureFault f = CheckJpegBody(b, true); f != PictureFault::None) return Fail(f);
     const auto* data = reinterpret_cast<const stbi_uc*>(b.data());
@@ -203,6 +201,11 @@ Failure DecodeJpeg(std::span<const uint8_t> b, const DecodeLimits& limits, Image
     }
     stbi_image_free(px);
     return {};
+}
+
+#if !PAKILO_HAVE_LIBJPEG
+Failure DecodeJpeg(std::span<const uint8_t> b, const DecodeLimits& limits, Image& out) {
+    return DecodeJpegWithStb(b, limits, out);
 }
 #endif
 

@@ -28,7 +28,9 @@ Failure AllocateImage(int64_t width, int64_t height, Image& out);
 Failure DecodeBmp(std::span<const uint8_t> bytes, const DecodeLimits& limits, Image& out);
 Failure DecodeGif(std::span<const uint8_t> bytes, Pixel preferredKey, const DecodeLimits& limits,
                   Image& out);
+// libjpeg-turbo where the build has it, else DecodeJpegWithStb.
 Failure DecodeJpeg(std::span<const uint8_t> bytes, const DecodeLimits& limits, Image& out);
+Failure DecodeJpegWithStb(std::span<const uint8_t> bytes, const DecodeLimits& limits, Image& out);
 
 // The colour for a GIF's transparent pixels: `preferred` when `used` (the opaque colours of
 // the picture, 0xFFRRGGBB, any order, repeats allowed) lacks it, else the nearest colour
