@@ -309,7 +309,7 @@ void QtBackend::applyControl(Control& c, Prop p) {
             const auto& b = static_cast<const PictureBox&>(c);
             std::optional<QColor> back;
             if (b.kind() == ControlKind::PictureBox) back = toQColor(b.backColor);
-            static_cast<PictureWidget*>(w)->show(toPixmap(b.picture()), back, b.border);
+            static_cast<PictureWidget*>(w)->show(b.picture(), back, b.border);
             break;
         }
         case ControlKind::Line: {

@@ -1,12 +1,16 @@
 #include "toolkit/qt/qt_widgets.h"
 
+#include "toolkit/qt/qt_backend.h"
+
+#include <QImage>
 #include <QPainter>
 #include <algorithm>
 #include <cstdlib>
 
 namespace tk::qt {
 
-void PictureWidget::show(QPixmap picture, std::optional<QColor> background, bool border) {
+void PictureWidget::show(Picture picture, std::optional<QColor> background, bool border) {
+    icon_ = picture && picture->isIcon() ? toPixmap(picture) : QPixmap();
     picture_ = std::move(picture);
     background_ = background;
     border_ = border;
@@ -19,9 +23,19 @@ void PictureWidget::paintEvent(QPaintEvent* e) {
     QPainter p(this);
     if (background_) p.fillRect(rect(), *background_);
     const int inset = border_ ? 2 : 0;
-    if (!picture_.isNull()) {
+    const bool image = picture_ && icon_.isNull() && !picture_->image.empty();
+    if (image || !icon_.isNull()) {
         p.setClipRect(rect().adjusted(inset, inset, -inset, -inset));
-        p.drawPixmap(inset, inset, picture_);
+        if (image) {
+            // A view of the picture's own pixels, alive as long as picture_ holds them.
+            const Image& img = picture_->image;
+            const QImage view(reinterpret_cast<const uchar*>(img.pixels.data()), img.width,
+                              img.height, static_cast<qsizetype>(img.width) * 4,
+                              QImage::Format_RGB32);
+            p.drawImage(inset, inset, view);
+        } else {
+            p.drawPixmap(inset, inset, icon_);
+        }
         p.setClipping(false);
     }
     if (border_) {
