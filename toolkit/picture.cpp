@@ -1,8 +1,8 @@
-// Picture decoding: recognises the format, checks the declared size against the limits and
-// hands the bytes to the format's decoder (bmp_decode.cpp, jpeg_decode.cpp where the build
-// has libjpeg-turbo, stb_image for GIF and the remaining JPEG builds). The checks around stb
-// refuse what it would quietly accept (a file cut short decodes as zeros there) and what it
-// would read wrongly, so that every backend shows the same pixels or the same reason.
+// Picture decoding: recognises the format from the bytes, then hands them to the format's
+// decoder: bmp_decode.cpp, gif_decode.cpp, and for JPEG libjpeg-turbo (jpeg_decode.cpp)
+// where the build has it, else stb_image below. The checks around stb refuse what it would
+// quietly accept (a file cut short decodes as grey there) and what it would read wrongly,
+// so that every backend shows the same pixels or the same reason.
 #include "toolkit/picture.h"
 
 #include <algorithm>
