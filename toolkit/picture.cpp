@@ -105,17 +105,36 @@ namespace {
 // stb_image 2.27 fills its table of code sizes without checking that a table's 16 code
 // counts add up to at most 256, and writes past that table when they do. It reads the
 // tables as it does, by the segment's length, reading bytes past the end of the file as 0.
-bool HuffmanTablesFit(std::span<const uint8_t> b, size_t at, size_t segment) {
+bool HuffmanTablesFit(std::span<const uint8_t> b, size_t at, size_t segment, unsigned& defined) {
     auto byte = [&b](size_t i) -> size_t { return i < b.size() ? b[i] : 0; };
     int64_t left = static_cast<int64_t>(segment) - 2;
     size_t p = at + 2;
     while (left > 0) {
-        ++p;  // table class and number
+        const size_t kind = byte(p++);  // table class and number
+        if ((kind >> 4) <= 1 && (kind & 15) <= 3) defined |= 1u << ((kind >> 4) * 4 + (kind & 15));
         size_t codes = 0;
         for (size_t i = 0; i < 16; ++i) codes += byte(p++);
         if (codes > 256) return false;
         p += codes;
         left -= 17 + static_cast<int64_t>(codes);
+    }
+    return true;
+}
+
+// Whether every Huffman table a scan header (SOS, length field at `at`) names has been
+// defined: stb decodes with an undefined table's zeroed limits and reads past them.
+bool ScanTablesDefined(std::span<const uint8_t> b, size_t at, size_t segment, unsigned defined) {
+    if (segment < 3 || b.size() - at < segment) return true;  // cut short: told apart elsewhere
+    const size_t components = b[at + 2];
+    if (segment < 6 + 2 * components) return false;
+    const uint8_t start = b[at + 3 + 2 * components];  // first coefficient of the scan
+    const uint8_t end = b[at + 4 + 2 * components];    // last coefficient
+    for (size_t i = 0; i < components; ++i) {
+        const uint8_t tables = b[at + 4 + 2 * i];
+        const unsigned dc = tables >> 4;
+        const unsigned ac = tables & 15;
+        if (start == 0 && (dc > 3 || (defined & (1u << dc)) == 0)) return false;
+        if (end > 0 && (ac > 3 || (defined & (1u << (4 + ac))) == 0)) return false;
     }
     return true;
 }
@@ -127,6 +146,7 @@ bool HuffmanTablesFit(std::span<const uint8_t> b, size_t at, size_t segment) {
 PictureFault CheckJpegBody(std::span<const uint8_t> b, bool tablesOnly = false) {
     size_t at = 2;
     bool inScan = false;
+    unsigned defined = 0;  // Huffman tables seen: DC 0-3 in bits 0-3, AC 0-3 in bits 4-7
     while (at < b.size()) {
         if (b[at] != 0xFF) {
             if (!inScan) return PictureFault::Damaged;
@@ -147,7 +167,10 @@ PictureFault CheckJpegBody(std::span<const uint8_t> b, bool tablesOnly = false) 
         if (b.size() - at < 2) break;
         const size_t segment = (size_t{b[at]} << 8) | b[at + 1];  // big-endian length
         if (segment < 2) return PictureFault::Damaged;
-        if (marker == 0xC4 && !HuffmanTablesFit(b, at, segment)) return PictureFault::Damaged;
+        if (marker == 0xC4 && !HuffmanTablesFit(b, at, segment, defined))
+            return PictureFault::Damaged;
+        if (marker == 0xDA && !tablesOnly && !ScanTablesDefined(b, at, segment, defined))
+            return PictureFault::Damaged;
         if (b.size() - at < segment) break;
         at += segment;
         inScan = marker == 0xDA;

@@ -114,7 +114,8 @@ TEST(PictureLimits, ADeclaredSizeBeyondTheLimitIsRefusedBeforeDecoding) {
 
 // Files found by fuzzing whose headers made the checks around the decoder, or the decoder
 // itself, compute out of range: a negative width, a row size times row count past 64 bits,
-// Huffman tables of more than 256 codes. Run under the sanitizers, the old code failed here.
+// Huffman tables of more than 256 codes, a scan with a table that was never defined. Run under the
+// sanitizers, the old code failed here.
 TEST(PictureLimits, HostileHeadersAreRefusedWithAReason) {
     const std::pair<const char*, const char*> cases[] = {
         {"bmp-negative-width-row-pointer", "BMP"},
@@ -122,6 +123,8 @@ TEST(PictureLimits, HostileHeadersAreRefusedWithAReason) {
         {"bmp-negative-width-palette-loop-hang", "BMP"},
         {"jpeg-huffman-counts-past-segment", "JPEG"},
         {"jpeg-huffman-table-overflow", "JPEG のデータが壊れています"},
+        // A scan naming a Huffman table never defined: stb read past its table's limits.
+        {"jpeg-undefined-huffman-table", "JPEG のデータが壊れています"},
     };
     for (const auto& [name, reason] : cases) {
         SCOPED_TRACE(name);
