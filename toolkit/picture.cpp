@@ -123,7 +123,9 @@ bool HuffmanTablesFit(std::span<const uint8_t> b, size_t at, size_t segment, uns
 
 // Whether every Huffman table a scan header (SOS, length field at `at`) names has been
 // defined: stb decodes with an undefined table's zeroed limits and reads past them.
-bool ScanTablesDefined(std::span<const uint8_t> b, size_t at, size_t segment, unsigned defined) {
+// A sequential frame's scans use both tables whatever their coefficient range says.
+bool ScanTablesDefined(std::span<const uint8_t> b, size_t at, size_t segment, unsigned defined,
+                       bool progressive) {
     if (segment < 3 || b.size() - at < segment) return true;  // cut short: told apart elsewhere
     const size_t components = b[at + 2];
     if (segment < 6 + 2 * components) return false;
@@ -133,8 +135,10 @@ bool ScanTablesDefined(std::span<const uint8_t> b, size_t at, size_t segment, un
         const uint8_t tables = b[at + 4 + 2 * i];
         const unsigned dc = tables >> 4;
         const unsigned ac = tables & 15;
-        if (start == 0 && (dc > 3 || (defined & (1u << dc)) == 0)) return false;
-        if (end > 0 && (ac > 3 || (defined & (1u << (4 + ac))) == 0)) return false;
+        const bool needsDc = !progressive || start == 0;
+        const bool needsAc = !progressive || end > 0;
+        if (needsDc && (dc > 3 || (defined & (1u << dc)) == 0)) return false;
+        if (needsAc && (ac > 3 || (defined & (1u << (4 + ac))) == 0)) return false;
     }
     return true;
 }
@@ -147,6 +151,7 @@ PictureFault CheckJpegBody(std::span<const uint8_t> b, bool tablesOnly = false) 
     size_t at = 2;
     bool inScan = false;
     unsigned defined = 0;  // Huffman tables seen: DC 0-3 in bits 0-3, AC 0-3 in bits 4-7
+    bool progressive = false;
     while (at < b.size()) {
         if (b[at] != 0xFF) {
             if (!inScan) return PictureFault::Damaged;
@@ -169,7 +174,10 @@ PictureFault CheckJpegBody(std::span<const uint8_t> b, bool tablesOnly = false) 
         if (segment < 2) return PictureFault::Damaged;
         if (marker == 0xC4 && !HuffmanTablesFit(b, at, segment, defined))
             return PictureFault::Damaged;
-        if (marker == 0xDA && !tablesOnly && !ScanTablesDefined(b, at, segment, defined))
+        if (marker == 0xC2 || marker == 0xC6 || marker == 0xCA || marker == 0xCE)
+            progressive = true;
+        if (marker == 0xDA && !tablesOnly &&
+            !ScanTablesDefined(b, at, segment, defined, progressive))
             return PictureFault::Damaged;
         if (b.size() - at < segment) break;
         at += segment;

@@ -125,6 +125,7 @@ TEST(PictureLimits, HostileHeadersAreRefusedWithAReason) {
         {"jpeg-huffman-table-overflow", "JPEG のデータが壊れています"},
         // A scan naming a Huffman table never defined: stb read past its table's limits.
         {"jpeg-undefined-huffman-table", "JPEG のデータが壊れています"},
+        {"jpeg-sequential-scan-undefined-ac-table", "JPEG のデータが壊れています"},
     };
     for (const auto& [name, reason] : cases) {
         SCOPED_TRACE(name);
