@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "toolkit/picture.h"
+#include "toolkit/picture_decoders.h"
 
 namespace {
 
@@ -114,7 +115,7 @@ TEST(PictureLimits, ADeclaredSizeBeyondTheLimitIsRefusedBeforeDecoding) {
 
 // Files found by fuzzing whose headers made the checks around the decoder, or the decoder
 // itself, compute out of range: a negative width, a row size times row count past 64 bits,
-// Huffman tables of more than 256 codes, a scan with a table that was never defined. Run under the
+// Huffman tables of more than 256 codes. Run under the
 // sanitizers, the old code failed here.
 TEST(PictureLimits, HostileHeadersAreRefusedWithAReason) {
     const std::pair<const char*, const char*> cases[] = {
@@ -123,9 +124,6 @@ TEST(PictureLimits, HostileHeadersAreRefusedWithAReason) {
         {"bmp-negative-width-palette-loop-hang", "BMP"},
         {"jpeg-huffman-counts-past-segment", "JPEG"},
         {"jpeg-huffman-table-overflow", "JPEG のデータが壊れています"},
-        // A scan naming a Huffman table never defined: stb read past its table's limits.
-        {"jpeg-undefined-huffman-table", "JPEG のデータが壊れています"},
-        {"jpeg-sequential-scan-undefined-ac-table", "JPEG のデータが壊れています"},
     };
     for (const auto& [name, reason] : cases) {
         SCOPED_TRACE(name);
@@ -133,6 +131,21 @@ TEST(PictureLimits, HostileHeadersAreRefusedWithAReason) {
         const tk::Status s = tk::DecodePicture(ReadFixture(std::string("hostile/") + name), 0, img);
         EXPECT_FALSE(s.ok);
         EXPECT_NE(s.reason.find(reason), std::string::npos) << s.reason;
+        EXPECT_TRUE(img.pixels.empty());
+    }
+}
+
+// Scans naming a Huffman table that was never defined: stb, the Windows build's JPEG
+// decoder, read past the table's limits on them. (libjpeg-turbo decodes the second with its
+// standard tables.)
+TEST(PictureLimits, StbIsNotGivenAScanWithAnUndefinedHuffmanTable) {
+    for (const char* name :
+         {"jpeg-undefined-huffman-table", "jpeg-sequential-scan-undefined-ac-table"}) {
+        SCOPED_TRACE(name);
+        tk::Image img;
+        const tk::decode::Failure f =
+            tk::decode::DecodeJpegWithStb(ReadFixture(std::string("hostile/") + name), {}, img);
+        EXPECT_EQ(f.fault, tk::PictureFault::Damaged);
         EXPECT_TRUE(img.pixels.empty());
     }
 }
