@@ -5,6 +5,10 @@
 #include <bit>
 #include <cstring>
 
+#if (defined(__x86_64__) || defined(__i386__)) && defined(__GNUC__)
+#include <immintrin.h>
+#endif
+
 #include "toolkit/picture_decoders.h"
 
 namespace tk::decode {
@@ -176,6 +180,45 @@ void RowPalette(const uint8_t* src, Pixel* dst, int64_t width, uint32_t bpp,
     }
 }
 
+// Blue, green, red in memory is 0x00RRGGBB read as a little-endian word; the last pixel of
+// a row is read byte by byte, as its word would reach past the row.
+void Row24Words(const uint8_t* src, Pixel* dst, int64_t width, int64_t from) {
+    int64_t x = from;
+    for (; x + 1 < width; ++x) dst[x] = Le32(src + 3 * x) | 0xFF000000u;
+    const uint8_t* last = src + 3 * x;
+    dst[x] = rgb(last[2], last[1], last[0]);
+}
+
+#if (defined(__x86_64__) || defined(__i386__)) && defined(__GNUC__)
+// Four pixels from each 16 bytes read (12 used) with one byte shuffle, where the processor
+// has SSSE3 (every x86 processor of the last fifteen years); the tail goes word by word.
+__attribute__((target("ssse3"))) void Row24Shuffled(const uint8_t* src, Pixel* dst, int64_t width) {
+    const __m128i order = _mm_setr_epi8(0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1);
+    const __m128i opaque = _mm_set1_epi32(static_cast<int>(0xFF000000u));
+    int64_t x = 0;
+    // The 16 bytes read must lie inside the row's 3 * width: 4 pixels need 12 of them.
+    for (; x + 6 <= width; x += 4) {
+        const __m128i in = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + 3 * x));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + x),
+                         _mm_or_si128(_mm_shuffle_epi8(in, order), opaque));
+    }
+    Row24Words(src, dst, width, x);
+}
+
+void Row24(const uint8_t* src, Pixel* dst, int64_t width) {
+    static const bool shuffle = __builtin_cpu_supports("ssse3");
+    if (shuffle) {
+        Row24Shuffled(src, dst, width);
+    } else {
+        Row24Words(src, dst, width, 0);
+    }
+}
+#else
+void Row24(const uint8_t* src, Pixel* dst, int64_t width) {
+    Row24Words(src, dst, width, 0);
+}
+#endif
+
 bool RowIsInPalette(const Pixel* row, int64_t width) {
     Pixel all = 0xFFFFFFFFu;
     for (int64_t x = 0; x < width; ++x) all &= row[x];
@@ -199,15 +242,9 @@ Failure DecodeUncompressed(std::span<const uint8_t> b, const Header& h, const Pi
         const int64_t row = h.topDown ? y : h.height - 1 - y;
         Pixel* dst = out.pixels.data() + static_cast<size_t>(row * h.width);
         switch (h.bitsPerPixel) {
-            case 24: {
-                // Blue, green, red in memory is 0x00RRGGBB read as a little-endian word; the
-                // last pixel of a row is read byte by byte, as its word would reach past it.
-                int64_t x = 0;
-                for (; x + 1 < h.width; ++x) dst[x] = Le32(src + 3 * x) | 0xFF000000u;
-                const uint8_t* last = src + 3 * x;
-                dst[x] = rgb(last[2], last[1], last[0]);
+            case 24:
+                Row24(src, dst, h.width);
                 break;
-            }
             case 32:
                 if (plain32) {
                     std::memcpy(dst, src, static_cast<size_t>(h.width) * 4);

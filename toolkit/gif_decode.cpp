@@ -55,9 +55,10 @@ inline void CopyEarlier(uint8_t* dst, const uint8_t* src, size_t n) {
 // Expands the LZW data into `indices` (width x height of the frame, in stream order, with
 // kSlack bytes after it). Every code past the first colours stands for a string that was
 // written out before, so it is kept as the place and length of that string and copied from
-// there. Returns the number of pixels written; -1 for data no encoder writes.
+// there. Every index written is a copy of one a single-colour code wrote, so those codes
+// are the colours used. Returns the number of pixels written; -1 for data no encoder writes.
 int64_t Expand(const std::vector<uint8_t>& data, uint32_t minCodeSize, uint8_t* indices,
-               int64_t total) {
+               int64_t total, std::array<uint8_t, 256>& used) {
     uint32_t at[kMaxCodes];
     uint16_t length[kMaxCodes];
     const uint32_t clear = 1u << minCodeSize;
@@ -107,6 +108,7 @@ int64_t Expand(const std::vector<uint8_t>& data, uint32_t minCodeSize, uint8_t* 
         const auto room = static_cast<uint32_t>(std::min<int64_t>(total - pos, kMaxCodes));
         if (code < clear) {
             indices[pos] = static_cast<uint8_t>(code);
+            used[code] = 1;
         } else if (code + 1 == avail && old >= 0 && at[code] + length[code] > here) {
             // The string being defined: the previous one followed by its own first index.
             n = length[code];
@@ -186,7 +188,8 @@ Failure DecodeGif(std::span<const uint8_t> b, Pixel preferredKey, const DecodeLi
     if (!GatherSubBlocks(b, at, &data)) return Fail(PictureFault::CutShort);
     const int64_t total = int64_t{f.width} * f.height;
     indices.resize(static_cast<size_t>(total) + kSlack);
-    const int64_t written = Expand(data, f.codeSize, indices.data(), total);
+    std::array<uint8_t, 256> used{};
+    const int64_t written = Expand(data, f.codeSize, indices.data(), total, used);
     if (written < 0) return Fail(PictureFault::Damaged);
 
     // Index to pixel; 0 marks a transparent pixel until the key colour is known.
@@ -198,7 +201,6 @@ Failure DecodeGif(std::span<const uint8_t> b, Pixel preferredKey, const DecodeLi
     if (Failure fail = AllocateImage(width, height, out)) return fail;
     const bool frameCovers = f.width == width && f.height == height;
     if (!frameCovers || written < total) std::fill(out.pixels.begin(), out.pixels.end(), Pixel{0});
-    std::array<uint8_t, 256> used{};
     // Rows in stream order; an interlaced frame sends every 8th row, then the 4th, 2nd, 1st.
     uint32_t row = 0;
     int pass = 0;
@@ -209,10 +211,7 @@ Failure DecodeGif(std::span<const uint8_t> b, Pixel preferredKey, const DecodeLi
         if (count == 0) break;
         const uint8_t* src = indices.data() + from;
         Pixel* dst = out.pixels.data() + size_t{f.y + row} * width + f.x;
-        for (int64_t x = 0; x < count; ++x) {
-            used[src[x]] = 1;
-            dst[x] = colour[src[x]];
-        }
+        for (int64_t x = 0; x < count; ++x) dst[x] = colour[src[x]];
         row += step;
         while (f.interlaced && row >= f.height && pass < 3) {
             ++pass;

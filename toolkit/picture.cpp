@@ -52,6 +52,10 @@ Failure AllocateImage(int64_t width, int64_t height, Image& out) {
         const uintptr_t from = (begin + kHuge - 1) & ~(kHuge - 1);
         const uintptr_t to = end & ~(kHuge - 1);
         if (to > from) madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
+        // And taken in one call rather than one fault a page, where the system can.
+        constexpr int kPopulateWrite = 23;  // MADV_POPULATE_WRITE, Linux 5.14
+        const uintptr_t page = begin & ~uintptr_t{4095};
+        madvise(reinterpret_cast<void*>(page), end - page, kPopulateWrite);
 #endif
         // Zeros, which every decoder then overwrites; the pages are taken here.
         img.pixels.resize(count);

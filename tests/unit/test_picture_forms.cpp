@@ -288,3 +288,27 @@ TEST(PictureForms, ProgressiveAndGreyJpegsDecode) {
 }
 
 }  // namespace
+
+namespace {
+
+// Rows long enough for the 16-byte path of the 24-bit rows, with every width remainder.
+TEST(PictureForms, Wide24BitRowsKeepEveryPixel) {
+    for (int32_t w : {6, 7, 8, 9, 37}) {
+        SCOPED_TRACE(w);
+        const size_t stride = (static_cast<size_t>(w) * 3 + 3) / 4 * 4;
+        Bytes data(stride * 2, 0);
+        std::vector<Pixel> expected(static_cast<size_t>(w) * 2);
+        for (int32_t y = 0; y < 2; ++y) {
+            for (int32_t x = 0; x < w; ++x) {
+                uint8_t* px = data.data() + static_cast<size_t>(y) * stride + 3 * x;
+                px[0] = static_cast<uint8_t>(x * 7 + y);   // blue
+                px[1] = static_cast<uint8_t>(x * 13 + 5);  // green
+                px[2] = static_cast<uint8_t>(255 - x);     // red
+                expected[static_cast<size_t>((1 - y) * w + x)] = rgb(px[2], px[1], px[0]);
+            }
+        }
+        EXPECT_EQ(Decoded(Bmp(w, 2, 24, 0, {}, data)), expected);
+    }
+}
+
+}  // namespace
