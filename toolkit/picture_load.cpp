@@ -84,10 +84,11 @@ Status LoadPicture(const std::string& path, Pixel background, Picture& out) {
     out = nullptr;
     thread_local std::vector<uint8_t> bytes;
     if (Status read = ReadPictureFile(path, bytes); !read.ok) return read;
-    // A very large file's buffer is not kept once it is decoded.
+    // A very large file's buffer is not kept once it is decoded: on the 32-bit build the
+    // address space is better left to the frames.
     struct Trim {
         ~Trim() {
-            if (bytes.capacity() > (size_t{64} << 20)) std::vector<uint8_t>().swap(bytes);
+            if (bytes.capacity() > (size_t{16} << 20)) std::vector<uint8_t>().swap(bytes);
         }
     } trim;
     if (IsIcon(bytes)) {
