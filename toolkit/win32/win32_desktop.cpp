@@ -2,7 +2,6 @@
 // window and synthetic keys.
 #include <windows.h>
 
-
 #include "toolkit/cp932.h"
 #include "toolkit/win32/win32_backend.h"
 
