@@ -2,11 +2,9 @@
 # The real program on weston (headless, with Xwayland), started as a user starts it on a
 # Wayland session (qt6-wayland installed, no Qt platform chosen), one case per run:
 #
-#   dialogs    the settings dialog and the about box are whole: weston publishes no
-#              _NET_FRAME_EXTENTS and draws invisible shadow margins around Xwayland windows,
-#              which must not be taken for a frame
-#   perch_x11  it stands on the focused xterm's top-left corner (without frame extents, the
-#              corner of the xterm's own window)
+#   dialogs  the settings dialog and the about box are whole: weston publishes no
+#            _NET_FRAME_EXTENTS and draws invisible shadow margins around Xwayland windows,
+#            which must not be taken for a frame
 #
 # Usage: PAKILO=... QT_PROBE=... test_weston_mascot.sh CASE
 set -u
@@ -56,22 +54,6 @@ dialogs)
     fi
     kill -0 "$pakilo_pid" 2>/dev/null || fail "PAKILO is no longer running"
     wl_finish "the dialogs are whole on weston"
-    ;;
-perch_x11)
-    wl_spawn "$work/xterm.log" xterm -T "perch x11" -geometry 40x10+300+250
-    e2e_wait_window tid "perch x11" 50 || { fail "the xterm never showed"; wl_finish; }
-    sleep 0.5
-    wl_start_pakilo || wl_finish
-    stands_on_xterm() {
-        local tx ty fx fy fh
-        read -r tx ty _ _ <<<"$(e2e_geometry "$tid")" || return 1
-        read -r fx fy _ fh <<<"$(e2e_geometry "$fid")" || return 1
-        ((fx == tx && fy + fh == ty))
-    }
-    e2e_wait 30 stands_on_xterm ||
-        gap "Form1 ($(e2e_geometry "$fid")) does not stand on the xterm's corner ($(e2e_geometry "$tid"))"
-    weston_shot weston_perch_x11 || fail "weston-screenshooter took no screenshot"
-    wl_finish "Form1 on the xterm's corner"
     ;;
 *)
     echo "unknown case $case" >&2

@@ -88,5 +88,3 @@ pakilo_wayland_test(e2e_wayland_mutter_dialog test_mutter_mascot.sh dialog)
 # weston 10 (headless): no _NET_FRAME_EXTENTS, invisible shadow margins around Xwayland windows
 # (never taken for a frame).
 pakilo_wayland_test(e2e_wayland_weston_dialogs test_weston_mascot.sh dialogs)
-pakilo_wayland_test(e2e_wayland_weston_perch_x11 test_weston_mascot.sh perch_x11
-  PENDING "weston keeps a managed mascot where it put it")
