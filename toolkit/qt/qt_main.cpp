@@ -8,6 +8,7 @@
 #include "app/program.h"
 #include "resources/resources.h"
 #include "toolkit/qt/qt_backend.h"
+#include "toolkit/qt/qt_session_end.h"
 
 namespace {
 // Japanese texts need a font that has their glyphs. The dialogs are laid out for the home
@@ -49,6 +50,7 @@ int main(int argc, char** argv) {
 
     tk::qt::QtBackend backend;
     tk::Application app(backend);
+    tk::qt::InstallSessionEndSignals();
     pakilo::StartProgram(app);
     backend.run();
     return 0;
