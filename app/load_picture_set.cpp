@@ -92,6 +92,7 @@ int32_t LoadPictures(std::vector<std::string> names, bool showProgress, const st
     names.resize(std::min<size_t>(names.size(), kMaxPictures));
 
     PictureLoad load;
+    load.budgetLeft = Program().pictureMemoryBudget;
     const auto n = static_cast<int32_t>(names.size());
     const float step = n == 0 ? 0.0f : tk::Ref<Form3>().Label2.width() / static_cast<float>(n);
     tk::Ref<Form3>().Label2.setWidth(0);

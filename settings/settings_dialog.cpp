@@ -326,8 +326,10 @@ void Form2::Command3_Click() {
     SaveSettings();
     // The group carries both INI files; a program folder that has never saved has none yet,
     // so the build writes them first.
-    if (tk::DirTest(AppIniPath()).empty()) (void)WriteAppSettings(Settings);
-    if (tk::DirTest(FolderIniPath(pictureFolder)).empty()) (void)WriteFolderSettings(Settings);
+    const bool noAppIni = tk::DirTest(AppIniPath()).empty();
+    const bool noFolderIni = tk::DirTest(FolderIniPath(pictureFolder)).empty();
+    if (noFolderIni) (void)WriteFolderSettings(Settings);
+    if (noAppIni) (void)WriteAppSettings(Settings);
     // From here on the files hold the saved settings, which Cancel could no longer undo,
     // whether or not the rest of the build succeeds.
     Command2.setEnabled(false);

@@ -58,8 +58,8 @@ Status notPlain(std::string_view path) {
 }
 
 Status tooLarge(std::string_view path, uint64_t size, uint64_t limit) {
-    return Status::failure(quotedName(path) + "は大きすぎるため読み込みません（" +
-                           sizeText(size) + "、上限 " + sizeText(limit) + "）。");
+    return Status::failure(quotedName(path) + "は大きすぎるため読み込みません（" + sizeText(size) +
+                           "、上限 " + sizeText(limit) + "）。");
 }
 
 }  // namespace
@@ -133,8 +133,7 @@ Status ReadPlainFile(std::string_view path, uint64_t limit, std::vector<uint8_t>
 #endif
     if (fd < 0) {
         const int err = errno;
-        return Status::failure(quotedName(path) + "を開けません。" + detail::errnoText(err) +
-                               "。");
+        return Status::failure(quotedName(path) + "を開けません。" + detail::errnoText(err) + "。");
     }
     auto closeFd = [fd] {
 #ifdef _WIN32
