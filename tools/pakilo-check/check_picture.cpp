@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "region/picture_scan.h"
+#include "toolkit/file_guard.h"
 #include "toolkit/files.h"
 #include "toolkit/picture.h"
 
@@ -41,7 +42,11 @@ PictureCheck CheckPictureBytes(std::span<const uint8_t> bytes, tk::Pixel backgro
 
 PictureCheck CheckPictureFile(const std::string& programPath, tk::Pixel background) {
     std::vector<uint8_t> bytes;
-    if (const tk::Status read = tk::ReadWholeFile(programPath, bytes); !read.ok) {
+    // A FIFO or device would block the check, and a file larger than any picture the mascot
+    // accepts is refused unread, as the mascot refuses it.
+    if (const tk::Status read =
+            tk::ReadPlainFile(programPath, tk::PictureFileLimit(programPath), bytes);
+        !read.ok) {
         PictureCheck out;
         out.reason = read.reason;
         return out;
