@@ -152,6 +152,7 @@ class Desktop {
     bool owned_ = false;
     xcb_window_t root_ = 0;
     tk::Rect screenRect_;
+    uint8_t screenChangeEvent_ = 0;  // RRScreenChangeNotify's response type; 0 without RandR
     xcb_atom_t atoms_[AtomCount] = {};
     Caps caps_;
     bool capsDirty_ = false;
