@@ -10,22 +10,12 @@
 #include "region/window_helpers.h"
 #include "settings/settings.h"
 #include "settings/settings_dialog.h"
+#include "toolkit/cp932.h"
+#include "toolkit/paths.h"
 
 namespace pakilo {
 
 namespace {
-char upperAscii(char c) {
-    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
-}
-
-bool startsWithIgnoringCase(const std::string& text, const std::string& prefix) {
-    if (prefix.size() > text.size()) return false;
-    for (size_t i = 0; i < prefix.size(); ++i) {
-        if (upperAscii(text[i]) != upperAscii(prefix[i])) return false;
-    }
-    return true;
-}
-
 void reportSaveFailure(const tk::Status& saved) {
     if (!saved.ok) tk::MsgBox("設定を保存できませんでした。\n" + saved.reason);
 }
@@ -36,13 +26,15 @@ void reportIniProblem(const std::string& problem) {
 }  // namespace
 
 bool IsBelowProgramFolder(const std::string& chosen, const std::string& programFolder) {
-    if (!startsWithIgnoringCase(chosen, programFolder)) return false;
+    const size_t matched = tk::PrefixLengthIgnoringCase(chosen, programFolder);
+    if (matched == std::string::npos) return false;
     if (!programFolder.empty() && programFolder.back() == '\\') return true;
-    return chosen.size() == programFolder.size() || chosen[programFolder.size()] == '\\';
+    return chosen.size() == matched || chosen[matched] == '\\';
 }
 
 std::vector<std::string> Form1::ListedPictures() const {
     std::vector<std::string> names;
+    names.reserve(File1.listCount());
     for (int32_t i = 0; i < File1.listCount(); ++i) names.push_back(File1.list(i));
     return names;
 }
@@ -68,12 +60,12 @@ void Form1::ResumeAfterReload() {
 
 Form1::Form1() : tk::Form("Form1") {
     setCaption("Form1");
-    borderStyle = tk::BorderStyle::None;
-    showInTaskbar = false;
-    closeButton = false;
+    setBorderStyle(tk::BorderStyle::None);
+    setShowInTaskbar(false);
+    setCloseButton(false);
     move(0, 0, 3975, 2385);
     tk::PictureBox& p = Picture1.add(0);
-    p.autoSize = true;
+    p.setAutoSize(true);
     p.move(960, 1200, 135, 255);
     // Start-up takes the mascot's first size from this empty box, but the box is not drawn:
     // shown, it would stamp a grey patch on every frame whose outline covers its place.
@@ -160,10 +152,17 @@ void Form1::EmptyFolderProcedure() {
         tk::MsgBox("PAKILO.exeから下位のフォルダしか指定できません。");
         tk::End();
     }
-    Settings.PICDIR = chosen.substr(programFolder.size()) + "\\";
+    // The program folder's part of chosen may differ in letter case, and so in length.
+    Settings.PICDIR = chosen.substr(tk::PrefixLengthIgnoringCase(chosen, programFolder)) + "\\";
     // A folder below the program folder by name may still be a link to somewhere else.
     if (!PictureFolderInside(Settings)) {
         tk::MsgBox("PAKILO.exeから下位のフォルダしか指定できません。");
+        tk::End();
+    }
+    // PICDIR is saved in code page 932: a name it cannot hold would be saved with "?", and
+    // the next start would not find the folder.
+    if (!tk::FitsCp932(Settings.PICDIR)) {
+        tk::MsgBox(UnsavableFolderMessage(tk::DisplayPath(chosen)));
         tk::End();
     }
     File1.setPath(PictureFolder(Settings));

@@ -21,7 +21,7 @@ class Form1 : public tk::Form {
     int32_t FrameIndex = 0;
 
     // The picture names File1 lists now, in its order.
-    std::vector<std::string> ListedPictures() const;
+    [[nodiscard]] std::vector<std::string> ListedPictures() const;
     // Points File1 at a picture folder ("" lists nothing) and gives the names it lists.
     std::vector<std::string> ListPictures(const std::string& folder);
     // The tick's interval in ms. A negative interval is no interval the timer can take: it

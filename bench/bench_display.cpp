@@ -16,7 +16,7 @@
 #include "region/region_store.h"
 #include "tests/support/bmp.h"
 #include "toolkit/gdi_region.h"
-#include "toolkit/headless/headless.h"
+#include "toolkit/headless/headless_backend.h"
 #include "toolkit/paths.h"
 
 namespace {
@@ -26,7 +26,7 @@ constexpr int32_t kSide = 256;
 
 class Mascot : public tk::Form {
   public:
-    Mascot() : tk::Form("Form1") { borderStyle = tk::BorderStyle::None; }
+    Mascot() : tk::Form("Form1") { setBorderStyle(tk::BorderStyle::None); }
 };
 
 // A body and a head: a couple of runs per row, rows merging into few bands at the top.

@@ -23,7 +23,7 @@ void reportFailure(const tk::Status& s) {
 }
 
 std::string bracketed(const std::string& path) {
-    return "「" + path + "」";
+    return "「" + tk::DisplayPath(path) + "」";
 }
 
 // Makes the folders from below the program folder down to `folder`, one level at a time.
@@ -46,7 +46,8 @@ tk::Status ensureFolder(const std::string& programFolder, const std::string& fol
         if (tk::DirTest(at).empty()) {
             if (tk::Status made = tk::MakeDir(at); !made.ok) return made;
         } else if (!tk::IsDirectory(at)) {
-            return tk::Status::failure(bracketed(at) + "はフォルダーではなくファイルです。");
+            return tk::Status::failure(
+                bracketed(at) + "をフォルダーとして使えません。同じ名前のファイルがあります。");
         }
     }
     if (!tk::ResolvesInside(programFolder, folder)) {
@@ -90,14 +91,19 @@ bool endsWithIgnoringCase(const std::string& s, const std::string& tail) {
 }
 }  // namespace
 
+// The names are cut by characters: a Japanese folder name at a drive root ("画像\\") gives
+// 配布(像), never half a character. A PICDIR without its trailing "\\" names the same folder
+// as with it.
 std::string DistributionFolder(const std::string& programFolder, const std::string& picdir) {
-    if (picdir == "\\") return programFolder + "\\配布";
-    return programFolder + "\\配布(" + picdir.substr(1, picdir.size() - 2) + ")";
+    const std::string folder = tk::AsFolderPath(picdir);
+    if (folder == "\\") return programFolder + "\\配布";
+    return programFolder + "\\配布(" + tk::DropChars(folder, 1, 1) + ")";
 }
 
 std::string DistributionPictureFolder(const std::string& programFolder, const std::string& picdir) {
-    if (picdir == "\\") return DistributionFolder(programFolder, picdir);
-    return DistributionFolder(programFolder, picdir) + picdir.substr(0, picdir.size() - 1);
+    const std::string folder = tk::AsFolderPath(picdir);
+    if (folder == "\\") return DistributionFolder(programFolder, folder);
+    return DistributionFolder(programFolder, folder) + tk::DropChars(folder, 0, 1);
 }
 
 namespace {
@@ -105,9 +111,9 @@ namespace {
 tk::Status MakeGroup(const std::string& programFolder, const std::string& base,
                      const std::string& picdir, const std::vector<std::string>& names) {
     if (picdir.size() < 2 && picdir != "\\") {
-        return tk::Status::failure("PICDIR \"" + picdir + "\" names no picture folder");
+        return tk::Status::failure("PICDIR「" + picdir + "」は画像格納フォルダを指していません。");
     }
-    const std::string pictureFolder = programFolder + picdir;
+    const std::string pictureFolder = tk::AsFolderPath(programFolder + picdir);
     if (!tk::ResolvesInside(programFolder, pictureFolder, true)) {
         return tk::Status::failure(bracketed(pictureFolder) +
                                    "はプログラムのフォルダーの外を指しています。");
@@ -118,13 +124,14 @@ tk::Status MakeGroup(const std::string& programFolder, const std::string& base,
         if (tk::Status s = ensureFolder(programFolder, folder); !s.ok) return s;
     }
 
+    const std::string picturesPrefix = pictures + "\\";
     for (const std::string& name : names) {
         const std::string from = pictureFolder + name;
         // A listed name is one name of the picture folder, and what it names lies there.
         if (!tk::IsPlainName(name) || !tk::ResolvesInside(pictureFolder, from)) {
             return tk::Status::failure(bracketed(from) + "は画像フォルダーの外を指しています。");
         }
-        if (tk::Status s = copyChecked(from, pictures + "\\" + name, tk::PictureFileLimit(name));
+        if (tk::Status s = copyChecked(from, picturesPrefix + name, tk::PictureFileLimit(name));
             !s.ok) {
             return s;
         }

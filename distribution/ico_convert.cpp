@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 #include <vector>
+#include "toolkit/paths.h"
 
 namespace {
 
@@ -73,7 +74,7 @@ std::vector<uint8_t> QuantizeTo8Bit(const IconPixels& pixels) {
         for (int r = 0; r < kRedLevels; ++r) {
             for (int g = 0; g < kGreenLevels; ++g) {
                 for (int b = 0; b < kBlueLevels; ++b) {
-                    const size_t i = static_cast<size_t>((r * kGreenLevels + g) * kBlueLevels + b);
+                    const size_t i = (static_cast<size_t>(r) * kGreenLevels + g) * kBlueLevels + b;
                     body[4 * i] = levelValue(b, kBlueLevels);
                     body[4 * i + 1] = levelValue(g, kGreenLevels);
                     body[4 * i + 2] = levelValue(r, kRedLevels);
@@ -91,8 +92,8 @@ std::vector<uint8_t> QuantizeTo8Bit(const IconPixels& pixels) {
         const int b = level(rgb & 0xFF, kBlueLevels);
         return static_cast<uint8_t>((r * kGreenLevels + g) * kBlueLevels + b);
     };
-    const size_t xorAt = 256 * 4;
-    const size_t andAt = xorAt + kSide * kSide;
+    const size_t xorAt = size_t{256} * 4;
+    const size_t andAt = xorAt + size_t{kSide} * kSide;
     const uint8_t black = indexOf(0);
     for (int y = 0; y < kSide; ++y) {
         const auto row = static_cast<size_t>(kSide - 1 - y);  // bottom row first
@@ -122,9 +123,9 @@ tk::Status PrepareIconPatch(std::span<const uint8_t> ico, std::string_view icoPa
             candidates.push_back(&e);
         }
     }
-    const std::string name = "\"" + std::string(icoPath) + "\"";
+    const std::string name = "「" + tk::DisplayPath(icoPath) + "」";
     if (candidates.empty()) {
-        return tk::Status::failure("The icon file " + name + " holds no 32x32 image.");
+        return tk::Status::failure("アイコンファイル" + name + "には32x32の画像がありません。");
     }
     std::stable_sort(
         candidates.begin(), candidates.end(),
@@ -146,7 +147,7 @@ tk::Status PrepareIconPatch(std::span<const uint8_t> ico, std::string_view icoPa
     for (const IcoEntry* e : candidates) {
         tk::Status s = DecodeIconImage(ico.subspan(e->offset, e->size), e->png, pixels);
         if (s && (pixels.width != kSide || pixels.height != kSide)) {
-            s = tk::Status::failure("the image is not 32x32 inside.");
+            s = tk::Status::failure("中身が32x32の画像ではありません。");
         }
         if (s) {
             decoded = true;
@@ -157,8 +158,8 @@ tk::Status PrepareIconPatch(std::span<const uint8_t> ico, std::string_view icoPa
         }
     }
     if (!decoded) {
-        return tk::Status::failure("The 32x32 image of the icon file " + name +
-                                   " cannot be read: " + firstReason);
+        return tk::Status::failure("アイコンファイル" + name + "の32x32の画像を読み取れません。" +
+                                   firstReason);
     }
     out.bitCount = 8;
     out.body = QuantizeTo8Bit(pixels);

@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 #include <vector>
+#include "toolkit/paths.h"
 
 namespace {
 
@@ -14,24 +15,24 @@ constexpr uint32_t kSubdirectoryFlag = 0x80000000u;
 class Reader {
   public:
     explicit Reader(std::span<const uint8_t> bytes) : bytes_(bytes) {}
-    size_t size() const { return bytes_.size(); }
-    bool has(size_t offset, size_t count) const {
+    [[nodiscard]] size_t size() const { return bytes_.size(); }
+    [[nodiscard]] bool has(size_t offset, size_t count) const {
         return offset <= bytes_.size() && count <= bytes_.size() - offset;
     }
-    std::optional<uint16_t> u16(size_t offset) const {
+    [[nodiscard]] std::optional<uint16_t> u16(size_t offset) const {
         if (!has(offset, 2)) {
             return std::nullopt;
         }
         return static_cast<uint16_t>(bytes_[offset] | (bytes_[offset + 1] << 8));
     }
-    std::optional<uint32_t> u32(size_t offset) const {
+    [[nodiscard]] std::optional<uint32_t> u32(size_t offset) const {
         if (!has(offset, 4)) {
             return std::nullopt;
         }
         return uint32_t{bytes_[offset]} | (uint32_t{bytes_[offset + 1]} << 8) |
                (uint32_t{bytes_[offset + 2]} << 16) | (uint32_t{bytes_[offset + 3]} << 24);
     }
-    uint8_t at(size_t offset) const { return bytes_[offset]; }
+    [[nodiscard]] uint8_t at(size_t offset) const { return bytes_[offset]; }
 
   private:
     std::span<const uint8_t> bytes_;
@@ -53,23 +54,22 @@ class ExeWalker {
   public:
     ExeWalker(std::span<const uint8_t> exe, std::string_view path) : r_(exe), path_(path) {}
 
-    tk::Status refuse(const std::string& reason) const {
-        return tk::Status::failure("The icon of \"" + std::string(path_) +
-                                   "\" cannot be replaced: " + reason);
+    [[nodiscard]] tk::Status refuse(const std::string& reason) const {
+        return tk::Status::failure("「" + tk::DisplayPath(path_) +
+                                   "」のアイコンを入れ替えられません。" + reason);
     }
 
     tk::Status readHeaders() {
         if (r_.size() < 64) {
-            return refuse("the file is too short to be a Windows program.");
+            return refuse("Windowsのプログラムとしては短すぎます。");
         }
         if (r_.at(0) != 'M' || r_.at(1) != 'Z') {
-            return refuse("it is not a Windows program (no \"MZ\" signature).");
+            return refuse("Windowsのプログラムではありません(\"MZ\" の印がありません)。");
         }
         const uint32_t lfanew = *r_.u32(60);
         if (!r_.has(lfanew, 24) || r_.at(lfanew) != 'P' || r_.at(lfanew + 1) != 'E' ||
             r_.at(lfanew + 2) != 0 || r_.at(lfanew + 3) != 0) {
-            return refuse("its PE header offset " + std::to_string(lfanew) +
-                          " does not point at a PE signature.");
+            return refuse("PEヘッダーの位置 " + std::to_string(lfanew) + " にPEの印がありません。");
         }
         const uint16_t sectionCount = *r_.u16(lfanew + 6);
         const uint16_t optionalSize = *r_.u16(lfanew + 20);
@@ -84,22 +84,22 @@ class ExeWalker {
             directoryCountAt = optional + 108;
             directories = optional + 112;
         } else {
-            return refuse("its optional header is not a PE32 header.");
+            return refuse("オプションヘッダーがPE32のものではありません。");
         }
         // The resource directory is data directory 2 (after exports and imports).
-        const size_t resourceDirectory = directories + 2 * 8;
+        const size_t resourceDirectory = directories + size_t{2} * 8;
         const auto directoryCount = r_.u32(directoryCountAt);
         if (resourceDirectory + 8 > optional + optionalSize || !directoryCount ||
             *directoryCount < 3 || !r_.has(resourceDirectory, 8)) {
-            return refuse("it has no resource directory.");
+            return refuse("リソースがありません。");
         }
         resourceRva_ = *r_.u32(resourceDirectory);
         if (resourceRva_ == 0 || *r_.u32(resourceDirectory + 4) == 0) {
-            return refuse("it has no resource directory.");
+            return refuse("リソースがありません。");
         }
         const size_t table = optional + optionalSize;
         if (!r_.has(table, size_t{sectionCount} * 40)) {
-            return refuse("its section table runs past the end of the file.");
+            return refuse("セクション表がファイルの最後を越えます。");
         }
         for (size_t i = 0; i < sectionCount; ++i) {
             const size_t s = table + 40 * i;
@@ -108,14 +108,14 @@ class ExeWalker {
         }
         const auto root = toFile(resourceRva_, 16);
         if (!root) {
-            return refuse("its resource directory lies outside the file.");
+            return refuse("リソースの目録がファイルの外にあります。");
         }
         resourceFile_ = *root;
         return tk::Status::success();
     }
 
     // The file offset of count bytes at rva, when they lie in one section's file data.
-    std::optional<size_t> toFile(uint32_t rva, size_t count) const {
+    [[nodiscard]] std::optional<size_t> toFile(uint32_t rva, size_t count) const {
         for (const Section& s : sections_) {
             if (rva < s.virtualAddress) {
                 continue;
@@ -135,7 +135,8 @@ class ExeWalker {
 
     // The entry of the resource directory at dirOffset whose id is id, or its first entry
     // (named or numbered) when id is empty. Gives the entry's OffsetToData.
-    std::optional<uint32_t> child(uint32_t dirOffset, std::optional<uint32_t> id) const {
+    [[nodiscard]] std::optional<uint32_t> child(uint32_t dirOffset,
+                                                std::optional<uint32_t> id) const {
         const size_t dir = resourceFile_ + dirOffset;
         const auto named = r_.u16(dir + 12);
         const auto numbered = r_.u16(dir + 14);
@@ -157,7 +158,8 @@ class ExeWalker {
     }
 
     // type -> name (id, or the first) -> first language -> the data entry.
-    std::optional<DataEntry> resource(uint32_t type, std::optional<uint32_t> name) const {
+    [[nodiscard]] std::optional<DataEntry> resource(uint32_t type,
+                                                    std::optional<uint32_t> name) const {
         const auto typeDir = child(0, type);
         if (!typeDir || (*typeDir & kSubdirectoryFlag) == 0) {
             return std::nullopt;
@@ -179,7 +181,7 @@ class ExeWalker {
         return DataEntry{*rva, *size};
     }
 
-    const Reader& reader() const { return r_; }
+    [[nodiscard]] const Reader& reader() const { return r_; }
 
   private:
     Reader r_;
@@ -199,16 +201,16 @@ tk::Status FindExeIcon(std::span<const uint8_t> exe, std::string_view exePath, s
     }
     const auto group = walker.resource(kRtGroupIcon, std::nullopt);
     if (!group) {
-        return walker.refuse("it has no group icon resource.");
+        return walker.refuse("アイコングループのリソースがありません。");
     }
     const auto groupAt = walker.toFile(group->rva, group->size);
     const Reader& r = walker.reader();
     if (!groupAt || group->size < 6) {
-        return walker.refuse("its group icon data lies outside the file.");
+        return walker.refuse("アイコングループのデータがファイルの外にあります。");
     }
     const uint16_t count = *r.u16(*groupAt + 4);
-    if (*r.u16(*groupAt + 2) != 1 || count == 0 || size_t{6} + 14u * count > group->size) {
-        return walker.refuse("its group icon data is damaged.");
+    if (*r.u16(*groupAt + 2) != 1 || count == 0 || size_t{6} + size_t{14} * count > group->size) {
+        return walker.refuse("アイコングループのデータが壊れています。");
     }
     for (size_t i = 0; i < count; ++i) {
         const size_t entry = *groupAt + 6 + 14 * i;
@@ -227,6 +229,6 @@ tk::Status FindExeIcon(std::span<const uint8_t> exe, std::string_view exePath, s
         out = {*groupAt, entry, *imageAt, image->size};
         return tk::Status::success();
     }
-    return walker.refuse("it holds no 32x32 icon image with room for " +
-                         std::to_string(imageBytes) + " bytes.");
+    return walker.refuse("32x32のアイコン画像で " + std::to_string(imageBytes) +
+                         " バイトが入るものがありません。");
 }

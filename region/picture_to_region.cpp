@@ -4,6 +4,7 @@
 #include "region/picture_scan.h"
 #include "region/region_store.h"
 #include "toolkit/file_guard.h"
+#include "toolkit/picture.h"
 #include "toolkit/toolkit.h"
 
 namespace pakilo {
@@ -67,9 +68,9 @@ int32_t MakeRGNData(const std::string& path, int32_t slot, PictureLoad& load) {
         return refuse(plain.reason);
     }
     tk::Picture picture;
-    const tk::Status loaded = tk::LoadPicture(path, holder.pWPicture.backColor, picture);
+    const tk::Status loaded = tk::LoadPicture(path, tk::kTransparentKey, picture);
     if (!loaded.ok || !picture || picture->isIcon()) {
-        return refuse(loaded.ok ? std::string("BMP、GIF、JPEG のどの画像でもありません。")
+        return refuse(loaded.ok ? tk::PictureFaultText(tk::PictureFault::NotAPicture)
                                 : loaded.reason);
     }
     const uint64_t bytes = static_cast<uint64_t>(picture->image.width) *

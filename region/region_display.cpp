@@ -47,25 +47,10 @@ void SetRGNPicture(int32_t slot, tk::Form& form, int32_t flags, float x, float y
     if ((flags & kSlotSize) != 0) SetRGNSize(slot, form);
     if ((flags & kSlotOutline) != 0) SetRGNWindow(slot, form, x, y, combine);
     if ((flags & kSlotPaint) != 0) {
-        const tk::ImageBox& element =
-            tk::Ref<frm_RGN_Picture>().pPicture(static_cast<int16_t>(slot));
-        const LastPaint now{form.serial(),
-                            element.picture() ? element.picture()->serial : 0,
-                            RegionOfSlot(slot).version,
-                            tk::TwipsToPixelsX(x),
-                            tk::TwipsToPixelsY(y),
-                            form.backColor,
-                            form.image().generation()};
-        const LastPaint& was = regions.lastPaint;
-        if (was.form == now.form && was.picture == now.picture &&
-            was.regionVersion == now.regionVersion && was.x == now.x && was.y == now.y &&
-            was.background == now.background && was.generation == now.generation) {
-            return;
-        }
+        // A still frame is painted anew on every tick; the toolkit sends the screen only a
+        // frame that differs from the last one (Framebuffer::takeNewFrame).
         form.cls();
         PaintRGNPicture(slot, form, x, y);
-        regions.lastPaint = now;
-        regions.lastPaint.generation = form.image().generation();
         return;
     }
     form.cls();

@@ -26,25 +26,25 @@ struct RegionRecord {
     static constexpr uint32_t kMaxRects = 2049;
     std::array<uint8_t, kSize> bytes{};
 
-    uint32_t field(size_t offset) const {
+    [[nodiscard]] uint32_t field(size_t offset) const {
         return static_cast<uint32_t>(bytes[offset]) |
                static_cast<uint32_t>(bytes[offset + 1]) << 8 |
                static_cast<uint32_t>(bytes[offset + 2]) << 16 |
                static_cast<uint32_t>(bytes[offset + 3]) << 24;
     }
-    uint32_t dwSize() const { return field(0); }
-    uint32_t iType() const { return field(4); }
-    uint32_t nCount() const { return field(8); }
-    uint32_t nRgnSize() const { return field(12); }
-    int32_t bound(int i) const {
+    [[nodiscard]] uint32_t dwSize() const { return field(0); }
+    [[nodiscard]] uint32_t iType() const { return field(4); }
+    [[nodiscard]] uint32_t nCount() const { return field(8); }
+    [[nodiscard]] uint32_t nRgnSize() const { return field(12); }
+    [[nodiscard]] int32_t bound(int i) const {
         return static_cast<int32_t>(field(16 + 4 * static_cast<size_t>(i)));
     }
     // The byte count handed to ExtCreateRegion, bounded by the record's capacity.
-    uint32_t dataSize() const {
+    [[nodiscard]] uint32_t dataSize() const {
         const uint64_t n = uint64_t{dwSize()} + nRgnSize();
         return n > kSize ? kSize : static_cast<uint32_t>(n);
     }
-    bool neverWritten() const;
+    [[nodiscard]] bool neverWritten() const;
 };
 
 struct RegionStore {

@@ -9,15 +9,17 @@
 #include "app/send_alt_tab.h"
 #include "distribution/build_distribution.h"
 #include "distribution/ico_file.h"
+#include "toolkit/cp932.h"
 #include "toolkit/file_guard.h"
 #include "toolkit/files.h"
 #include "toolkit/numbers.h"
+#include "toolkit/paths.h"
 
 namespace pakilo {
 
 namespace {
 std::string folderOf(const std::string& picdir) {
-    return tk::AppPath() + picdir;
+    return tk::AsFolderPath(tk::AppPath() + picdir);
 }
 
 // A check box shows 0, 1 and 2 (grey) as they are; other values leave it unticked.
@@ -26,9 +28,16 @@ int32_t CheckValue(int32_t v) {
 }
 }  // namespace
 
+std::string UnsavableFolderMessage(const std::string& name) {
+    return "フォルダー「" + name + "」は画像格納フォルダにできません。名前の" +
+           tk::CharsOutsideCp932(name) +
+           "はシフトJIS(コードページ932)で書けない文字のため、設定ファイルに保存できず、"
+           "次の起動でフォルダーが見つからなくなります。";
+}
+
 std::string ComboText(const std::string& picdir) {
     if (picdir == "\\" || picdir.empty()) return picdir;
-    return picdir.substr(0, picdir.size() - 1);
+    return tk::DropChars(picdir, 0, 1);
 }
 
 void NumericInputFilter(tk::TextBox& box, const std::string& fallback) {
@@ -45,17 +54,17 @@ void NumericInputFilter(tk::TextBox& box, const std::string& fallback) {
 
 Form2::Form2() : tk::Form("Form2") {
     setCaption("設定");
-    borderStyle = tk::BorderStyle::FixedSingle;
+    setBorderStyle(tk::BorderStyle::FixedSingle);
     setDesignClientSize(4065, 5490);
     setIcon(AppIcon());
 
-    Frame1.caption = "ｱﾆﾒｰｼｮﾝﾊﾟﾀｰﾝ";
+    Frame1.setCaption("ｱﾆﾒｰｼｮﾝﾊﾟﾀｰﾝ");
     Frame1.move(120, 120, 2175, 1335);
     const char* patterns[] = {"均等", "ﾗﾝﾀﾞﾑ", "ﾗﾝﾀﾞﾑ（まばたき）"};
     const float widths[] = {1575, 1815, 1935};
     for (int16_t i = 0; i < 3; ++i) {
         tk::OptionButton& o = Option1.add(i, &Frame1);
-        o.caption = patterns[i];
+        o.setCaption(patterns[i]);
         o.move(120, 240 + 240.0f * i, widths[i], 180);
         o.Click = [this, i] { Option1_Click(i); };
     }
@@ -64,10 +73,10 @@ Form2::Form2() : tk::Form("Form2") {
     Text1.move(600, 960, 735, 270);
     Text1.Change = [this] { Text1_Change(); };
     Label2.setCaption("ｍｓ");
-    Label2.transparent = true;
+    Label2.setTransparent(true);
     Label2.move(1440, 1080, 495, 255);
 
-    Frame2.caption = "座標補正";
+    Frame2.setCaption("座標補正");
     Frame2.move(2400, 120, 1575, 975);
     const char* axes[] = {"横", "縦"};
     for (int16_t i = 0; i < 2; ++i) {
@@ -84,15 +93,15 @@ Form2::Form2() : tk::Form("Form2") {
     }
 
     Frame3.move(120, 1560, 3855, 1215);
-    Check1.caption = "設定の固定";
+    Check1.setCaption("設定の固定");
     Check1.move(120, 240, 1695, 180);
     Label5.setCaption("解除はiniファイルを開いてLOCK=0にして起動してください。");
     Label5.move(600, 480, 2895, 375);
-    Check2.caption = "起動時に画像の読み込み中ｳｨﾝﾄﾞｳを表示";
+    Check2.setCaption("起動時に画像の読み込み中ｳｨﾝﾄﾞｳを表示");
     Check2.move(120, 960, 3615, 180);
     Check2.Click = [this] { Program().Settings.PICLOAD = Check2.value(); };
 
-    Frame4.caption = "高度な設定";
+    Frame4.setCaption("高度な設定");
     Frame4.move(120, 2880, 3855, 1935);
     Label6.setCaption("画像格納フォルダ");
     Label6.move(240, 240, 1575, 255);
@@ -101,7 +110,7 @@ Form2::Form2() : tk::Form("Form2") {
     Combo1.move(600, 480, 3135, 300);
     Combo1.setText("Combo1");
     Combo1.Click = [this] { Combo1_Click(); };
-    Command3.caption = "配布グループを作る";
+    Command3.setCaption("配布グループを作る");
     Command3.move(120, 840, 3015, 375);
     Command3.Click = [this] { Command3_Click(); };
     Picture1.move(3240, 840, 495, 495);
@@ -111,10 +120,10 @@ Form2::Form2() : tk::Form("Form2") {
     Text3.Change = [this] { Program().Settings.VERINF = Text3.text(); };
     Dir1.setVisible(false);
 
-    Command1.caption = "確定";
+    Command1.setCaption("確定");
     Command1.move(120, 4920, 1095, 375);
     Command1.Click = [this] { Command1_Click(); };
-    Command2.caption = "ｷｬﾝｾﾙ";
+    Command2.setCaption("ｷｬﾝｾﾙ");
     Command2.move(2880, 4920, 1095, 375);
     Command2.Click = [this] { Command2_Click(); };
 
@@ -165,7 +174,7 @@ void Form2::ShowIconPreview() {
     File1.setPath(folderOf(Settings.PICDIR));
     tk::Picture icon;
     if (File1.listCount() > 0)
-        icon = previewOf(folderOf(Settings.PICDIR), File1.list(0), backColor);
+        icon = previewOf(folderOf(Settings.PICDIR), File1.list(0), backColor());
     Picture1.setPicture(icon ? icon : this->icon());
 }
 
@@ -234,6 +243,15 @@ void Form2::Combo1_Click() {
     mascot.PauseForReload();
 
     const std::string folder = Combo1.text() == "\\" ? std::string("\\") : Combo1.text() + "\\";
+    // PICDIR is saved in code page 932: a folder whose name it cannot hold would be saved
+    // with "?" in place of its characters, and the next start would not find it.
+    if (!tk::FitsCp932(folder)) {
+        tk::MsgBox(UnsavableFolderMessage(Combo1.text()));
+        Combo1.setText(ComboText(Settings.PICDIR));
+        mascot.ResumeAfterReload();
+        program.ActiveDialog = 1;
+        return;
+    }
     SettingsRecord candidate = Settings;
     candidate.PICDIR = folder;
     const std::vector<std::string> names =

@@ -191,7 +191,7 @@ TEST_F(Faults, NoNameOrLinkCarriesTheBuildOutOfTheGroupFolder) {
              fs::create_directories(path("配布(pic)"));
              fs::create_directory_symlink(dir_ / "elsewhere", path("配布(pic)\\pic"));
          },
-         "配布(pic)\\pic"},
+         "配布(pic)/pic"},  // as the user writes paths on Linux
         {"a picture that links out of its folder",
          [this] { fs::create_symlink(dir_ / "evil.bmp", path("pic\\f9.bmp")); }, "f9.bmp"},
         {"a copy's destination a link",

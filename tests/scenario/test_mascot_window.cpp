@@ -349,8 +349,8 @@ TEST_F(Mascot, AFrameOf40By60PixelsSizesAndCutsTheWindow) {
     EXPECT_EQ(desktop().shapeOf(f), expected);
     // Inside the outline the picture, outside it the cleared background.
     EXPECT_EQ(f.image().pixel(6, 11), tk::rgb(0, 128, 0));
-    EXPECT_EQ(f.image().pixel(0, 0), f.backColor);
-    EXPECT_EQ(f.image().pixel(20, 30), f.backColor);
+    EXPECT_EQ(f.image().pixel(0, 0), f.backColor());
+    EXPECT_EQ(f.image().pixel(20, 30), f.backColor());
 }
 
 TEST_F(Mascot, AReloadOfPicturesWithTheSameOutlineShowsTheNewPixels) {

@@ -13,7 +13,7 @@
 #include "app/mascot_window.h"
 #include "app/program.h"
 #include "tests/support/bmp.h"
-#include "toolkit/headless/headless.h"
+#include "toolkit/headless/headless_backend.h"
 #include "toolkit/paths.h"
 
 namespace testsupport {

@@ -18,7 +18,7 @@
 #include "region/region_state.h"
 #include "region/region_store.h"
 #include "tests/support/bmp.h"
-#include "toolkit/headless/headless.h"
+#include "toolkit/headless/headless_backend.h"
 #include "toolkit/paths.h"
 
 namespace rgn_test {
@@ -26,7 +26,7 @@ namespace rgn_test {
 // A borderless form like the mascot window.
 class ShapedForm : public tk::Form {
   public:
-    ShapedForm() : tk::Form("Form1") { borderStyle = tk::BorderStyle::None; }
+    ShapedForm() : tk::Form("Form1") { setBorderStyle(tk::BorderStyle::None); }
 };
 
 inline constexpr tk::Pixel kKey = tk::rgb(255, 0, 255);

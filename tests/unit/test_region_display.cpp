@@ -35,8 +35,8 @@ TEST_F(Display, APictureSizesCutsAndPaintsTheFormAtEitherDpi) {
         EXPECT_EQ(form().height(), 60 * tpp);
         EXPECT_EQ(hl_->shapeOf(form()), figureRects);
         EXPECT_EQ(form().image().pixel(6, 11), kInk);
-        EXPECT_EQ(form().image().pixel(0, 0), form().backColor);
-        EXPECT_EQ(form().image().pixel(20, 30), form().backColor);  // the hole is not painted
+        EXPECT_EQ(form().image().pixel(0, 0), form().backColor());
+        EXPECT_EQ(form().image().pixel(20, 30), form().backColor());  // the hole is not painted
         EXPECT_TRUE(form().autoRedraw());
     }
 }
@@ -57,7 +57,7 @@ TEST_F(Display, TheBuiltInSlotIs480TwipsSquareAndShowsThePictureThroughTheShape)
             for (const tk::Rect& r : inside.rects()) {
                 in = in || (x >= r.left && x < r.right && y >= r.top && y < r.bottom);
             }
-            ASSERT_EQ(form().image().pixel(x, y), in ? picture.at(x, y) : form().backColor)
+            ASSERT_EQ(form().image().pixel(x, y), in ? picture.at(x, y) : form().backColor())
                 << x << "," << y;
         }
     }
@@ -73,7 +73,7 @@ TEST_F(Display, WithoutPaintTheFormIsSizedOutlinedAndCleared) {
     EXPECT_EQ(form().width(), 600);
     EXPECT_EQ(hl_->shapeOf(form()), figureRects);
     for (int32_t y = 0; y < 60; ++y)
-        for (int32_t x = 0; x < 40; ++x) ASSERT_EQ(form().image().pixel(x, y), form().backColor);
+        for (int32_t x = 0; x < 40; ++x) ASSERT_EQ(form().image().pixel(x, y), form().backColor());
 }
 
 // A window with an empty outline could not be clicked, and the mascot has no other way to

@@ -8,6 +8,7 @@
 #include "app/program.h"
 #include "resources/resources.h"
 #include "toolkit/qt/qt_backend.h"
+#include "toolkit/qt/qt_platform_choice.h"
 #include "toolkit/qt/qt_session_end.h"
 
 namespace {
@@ -41,6 +42,7 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_ENABLE_HIGHDPI_SCALING")) {
         qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
     }
+    tk::qt::ChooseQtPlatform();
     QApplication qapp(argc, argv);
     QApplication::setApplicationName(QStringLiteral("PAKILO"));
     // Dialogs come and go; the program itself decides when it ends.
