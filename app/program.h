@@ -3,7 +3,6 @@
 
 #include <memory>
 
-#include "region/picture_to_region.h"
 #include "region/region_state.h"
 #include "settings/settings.h"
 #include "toolkit/toolkit.h"

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "region/region_store.h"
 #include "toolkit/gdi_region.h"
 #include "toolkit/region.h"
 
@@ -16,10 +17,6 @@ namespace pakilo {
 // slot. A picture that cannot be read, or whose outline does not fit a record, is reported and
 // leaves no slot behind, so the slots of a set never show a picture without its outline.
 int32_t MakeRGNData(const std::string& path, int32_t slot);
-
-// The decoded pictures of one set share this much memory, which the 32-bit build can give
-// them beside everything else: 51 pictures of 1024 x 1024 fit, four of 4096 x 4096.
-inline constexpr uint64_t kPictureMemoryBudget = 256ull * 1024 * 1024;
 
 // What the loading of one set has learnt so far: the memory its pictures may still take,
 // and each picture it could not use, with the reason in the user's words.

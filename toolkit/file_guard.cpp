@@ -91,9 +91,6 @@ bool IsLink(std::string_view path) {
     std::error_code ec;
     const fs::file_status st = fs::symlink_status(ToNativePath(p), ec);
     if (ec) return false;
-#ifdef _WIN32
-    if (st.type() == fs::file_type::junction) return true;
-#endif
     return fs::is_symlink(st);
 }
 
@@ -164,7 +161,7 @@ Status ReadPlainFile(std::string_view path, uint64_t limit, std::vector<uint8_t>
         if (got == bytes.size()) {
             if (bytes.size() > limit) break;
             // The file may have grown since its size was taken; read on up to the limit.
-            bytes.resize(std::min<uint64_t>(limit + 1, bytes.size() + 65536));
+            bytes.resize(static_cast<size_t>(std::min<uint64_t>(limit + 1, bytes.size() + 65536)));
             if (got == bytes.size()) break;
         }
 #ifdef _WIN32

@@ -22,7 +22,7 @@ bool IsPlainName(std::string_view name);
 // rest of a path is taken as written.
 bool ResolvesInside(std::string_view folder, std::string_view path, bool sameCounts = false);
 
-// Whether path itself is a symbolic link (a Windows junction included), not followed.
+// Whether path itself is a symbolic link, not followed.
 bool IsLink(std::string_view path);
 
 // The size limits of the files the program reads, before it reads them.

@@ -32,6 +32,7 @@ if(TARGET PAKILO AND TARGET qt_probe)
   pakilo_e2e_test(e2e_progress_window test_progress_window.sh)
   pakilo_e2e_test(e2e_hostile_build test_hostile_build.sh)
   pakilo_e2e_test(e2e_screen_change test_screen_change.sh)
+  pakilo_e2e_test(e2e_session_end test_session_end.sh)
 endif()
 
 # A minute of the mascot at 50 ms a frame, its memory and X resources sampled: label e2e-long,
