@@ -15,7 +15,7 @@ namespace pakilo {
 
 namespace {
 // The list of one message box stays readable; the rest is counted.
-constexpr size_t kListedProblems = 20;
+constexpr size_t kListedProblems = 15;
 
 int32_t countShownFrames() {
     int32_t shown = 0;
@@ -32,18 +32,30 @@ std::string summaryOf(const PictureLoad& load, size_t leftOut, int32_t shown) {
                 "枚だけを読み込みます（" + std::to_string(leftOut) +
                 "枚は読み込みませんでした）。\n";
     }
-    if (!load.refused.empty()) {
-        text += "次の" + std::to_string(load.refused.size()) + "枚の画像は使えません。\n";
-        for (size_t i = 0; i < load.refused.size() && i < kListedProblems; ++i) {
-            text += "・" + load.refused[i].name + ": " + load.refused[i].reason + "\n";
+    // Each picture that could not be used, with its reason; those beyond the memory budget
+    // share one line, as they share their reason.
+    std::vector<const PictureLoad::Refused*> listed;
+    const PictureLoad::Refused* firstOverBudget = nullptr;
+    for (const PictureLoad::Refused& r : load.refused) {
+        if (!r.overBudget) {
+            listed.push_back(&r);
+        } else if (firstOverBudget == nullptr) {
+            firstOverBudget = &r;
         }
-        if (load.refused.size() > kListedProblems) {
-            text += "ほか" + std::to_string(load.refused.size() - kListedProblems) + "枚。\n";
+    }
+    if (!listed.empty()) {
+        text += "次の" + std::to_string(listed.size()) + "枚の画像は使えません。\n";
+        for (size_t i = 0; i < listed.size() && i < kListedProblems; ++i) {
+            text += "・" + listed[i]->name + ": " + listed[i]->reason + "\n";
         }
-        if (load.overBudget > 0) {
-            text += "このうち" + std::to_string(load.overBudget) +
-                    "枚は、画像のメモリの上限を超えるため読み込みませんでした。\n";
+        if (listed.size() > kListedProblems) {
+            text += "ほか" + std::to_string(listed.size() - kListedProblems) + "枚。\n";
         }
+    }
+    if (firstOverBudget != nullptr) {
+        text += std::to_string(load.overBudget) + "枚の画像（" + firstOverBudget->name +
+                "から）は、画像のメモリの上限（" + std::to_string(kPictureMemoryBudget >> 20) +
+                " MB）を超えるため読み込みませんでした。\n";
     }
     text += "表示できる画像は" + std::to_string(shown) + "枚です。";
     return text;

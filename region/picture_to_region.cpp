@@ -77,8 +77,10 @@ int32_t MakeRGNData(const std::string& path, int32_t slot, PictureLoad& load) {
                            static_cast<uint64_t>(picture->image.height) * sizeof(tk::Pixel);
     if (bytes > load.budgetLeft) {
         ++load.overBudget;
-        return refuse("画像のメモリの上限（" + std::to_string(kPictureMemoryBudget >> 20) +
-                      " MB）を超えるため読み込みません。");
+        refuse("画像のメモリの上限（" + std::to_string(kPictureMemoryBudget >> 20) +
+               " MB）を超えるため読み込みません。");
+        load.refused.back().overBudget = true;
+        return slot;
     }
     holder.pWPicture.setPicture(picture);
     const auto element = static_cast<int16_t>(slot);

@@ -25,6 +25,7 @@ struct PictureLoad {
     struct Refused {
         std::string name;
         std::string reason;
+        bool overBudget = false;
     };
     std::vector<Refused> refused;
     int32_t overBudget = 0;          // how many of the refused ones did not fit the budget

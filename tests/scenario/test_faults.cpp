@@ -424,10 +424,9 @@ TEST_F(Faults, PicturesBeyondTheMemoryBudgetAreLeftOutWithOneMessage) {
     EXPECT_EQ(loadedWidths(), widths(3, 20));
     ASSERT_EQ(desktop().messages().size(), 1u);
     const std::string m = desktop().messages()[0];
-    EXPECT_TRUE(contains(m, "次の2枚の画像は使えません。")) << m;
-    EXPECT_TRUE(contains(m, "f3.bmp")) << m;
-    EXPECT_TRUE(contains(m, "このうち2枚は、画像のメモリの上限を超える")) << m;
-    EXPECT_TRUE(contains(m, "表示できる画像は3枚です。")) << m;
+    EXPECT_EQ(m,
+              "2枚の画像（f3.bmpから）は、画像のメモリの上限（256 MB）を超えるため読み込みません"
+              "でした。\n表示できる画像は3枚です。");
 }
 
 // Sixty empty pictures: one message, with the right counts, and the built-in shape stays,
@@ -442,7 +441,7 @@ TEST_F(Faults, ASetOfUnusablePicturesGivesOneMessageAndTheBuiltInShape) {
     EXPECT_TRUE(startsWith(m, "画像が多すぎます。最初の51枚だけを読み込みます（9枚は")) << m;
     EXPECT_TRUE(contains(m, "次の51枚の画像は使えません。")) << m;
     EXPECT_TRUE(contains(m, "・100.bmp: ")) << m;
-    EXPECT_TRUE(contains(m, "ほか31枚。")) << m;
+    EXPECT_TRUE(contains(m, "ほか36枚。")) << m;
     EXPECT_TRUE(contains(m, "表示できる画像は0枚です。")) << m;
     desktop().advance(2000);
     EXPECT_EQ(form1().width(), 480);

@@ -89,3 +89,10 @@ foreach(t unit_tests scenario_tests win32.contract wine_icon_patch wine_e2e_masc
     set_tests_properties(${t} PROPERTIES RESOURCE_LOCK wineprefix)
   endif()
 endforeach()
+
+# The 32-bit build and a set too large for its address space: the memory budget of a set.
+add_test(NAME wine_e2e_picture_budget
+  COMMAND ${PAKILO_XSESSION} run ${CMAKE_CURRENT_LIST_DIR}/check_picture_budget.sh
+          $<TARGET_FILE:pakilo_exe> ${PAKILO_WINEPREFIX})
+set_tests_properties(wine_e2e_picture_budget PROPERTIES SKIP_RETURN_CODE 77 LABELS e2e
+  TIMEOUT 240 ENVIRONMENT "E2E_SHOTS=${CMAKE_BINARY_DIR}/screens")
