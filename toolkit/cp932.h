@@ -19,6 +19,14 @@ std::string ToCp932(std::string_view utf8);
 // what the platform's own conversion gives.
 std::string FromCp932(std::string_view bytes);
 
+#ifdef _WIN32
+// The system's conversions between a code page (CP_UTF8, 932, ...) and UTF-16, for the
+// Windows build's boundaries. Empty on failure. Towards a code page other than UTF-8 no
+// look-alike is chosen: a character the code page cannot hold becomes "?".
+std::wstring WideFromCodePage(unsigned codePage, std::string_view bytes);
+std::string CodePageFromWide(unsigned codePage, std::wstring_view wide);
+#endif
+
 // Decodes one UTF-8 sequence at text[i] into c; returns its length, or 0 when it is
 // malformed (a stray or missing continuation byte, an overlong form, a surrogate, or a
 // value beyond U+10FFFF). Both platforms' conversions read UTF-8 through this.
@@ -39,6 +47,25 @@ inline size_t DecodeUtf8(std::string_view text, size_t i, char32_t& c) {
     constexpr char32_t kMin[] = {0, 0, 0x80, 0x800, 0x10000};
     if (c < kMin[len] || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return 0;
     return len;
+}
+
+// Appends the UTF-8 sequence of one code point.
+inline void AppendUtf8(std::string& out, char32_t c) {
+    if (c < 0x80) {
+        out.push_back(static_cast<char>(c));
+    } else if (c < 0x800) {
+        out.push_back(static_cast<char>(0xC0 | (c >> 6)));
+        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    } else if (c < 0x10000) {
+        out.push_back(static_cast<char>(0xE0 | (c >> 12)));
+        out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    } else {
+        out.push_back(static_cast<char>(0xF0 | (c >> 18)));
+        out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    }
 }
 
 // The bytes that start a double-byte character.

@@ -135,24 +135,6 @@ Parsed parseLine(const Text& t, const Line& line) {
     return p;
 }
 
-void appendUtf8(std::string& out, char32_t c) {
-    if (c < 0x80) {
-        out.push_back(static_cast<char>(c));
-    } else if (c < 0x800) {
-        out.push_back(static_cast<char>(0xC0 | (c >> 6)));
-        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    } else if (c < 0x10000) {
-        out.push_back(static_cast<char>(0xE0 | (c >> 12)));
-        out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    } else {
-        out.push_back(static_cast<char>(0xF0 | (c >> 18)));
-        out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    }
-}
-
 bool isHighSurrogate(char32_t u) {
     return u >= 0xD800 && u <= 0xDBFF;
 }
@@ -172,10 +154,10 @@ std::string utf8FromUtf16(std::string_view bytes) {
     for (size_t i = 0; i + 1 < bytes.size(); i += 2) {
         const char32_t u = unit(i);
         if (isHighSurrogate(u) && i + 3 < bytes.size() && isLowSurrogate(unit(i + 2))) {
-            appendUtf8(out, 0x10000 + ((u - 0xD800) << 10) + (unit(i + 2) - 0xDC00));
+            AppendUtf8(out, 0x10000 + ((u - 0xD800) << 10) + (unit(i + 2) - 0xDC00));
             i += 2;
         } else {
-            appendUtf8(out, u);
+            AppendUtf8(out, u);
         }
     }
     return out;
@@ -275,7 +257,7 @@ std::string ansiOf(std::string_view utf8, bool withBestFit = false) {
             bmp += "??";
             i += len;
         } else if (const char32_t near = withBestFit && len > 1 ? bestFit(c) : 0; near != 0) {
-            appendUtf8(bmp, near);
+            AppendUtf8(bmp, near);
             i += len;
         } else {
             const size_t n = len == 0 ? 1 : len;
