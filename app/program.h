@@ -23,6 +23,9 @@ struct ProgramState {
     // Bumped by every picture set load; a load that finds it changed after a yield was
     // overtaken by a newer one (started from an event during its yields) and stops.
     unsigned loadGeneration = 0;
+    // The mascot was hidden from the notification-area icon's menu; it stays hidden (its tick
+    // goes on) until shown from there again.
+    bool MascotHidden = false;
     // The records, ready flags and caches of the picture slots.
     RegionState regions;
 };
