@@ -1,10 +1,11 @@
 // The monitors (EnumDisplayMonitors, GetMonitorInfoW) and starting with the session: a
 // shortcut to the running executable in the user's Startup folder (IShellLinkW saved
 // through IPersistFile), whose existence is the state.
+#include <windows.h>
+// after windows.h, which they build on
 #include <objbase.h>
 #include <shlobj.h>
 #include <shobjidl.h>
-#include <windows.h>
 
 #include "toolkit/win32/win32_backend.h"
 

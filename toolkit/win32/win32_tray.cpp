@@ -2,8 +2,9 @@
 // icon's callback message, and the icon's menu through TrackPopupMenu. The icon comes back
 // when the task bar is made anew (Explorer restarted), as the shell announces by
 // "TaskbarCreated".
-#include <shellapi.h>
 #include <windows.h>
+// after windows.h, which it builds on
+#include <shellapi.h>
 
 #include <cwchar>
 #include <map>
