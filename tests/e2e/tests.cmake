@@ -30,6 +30,8 @@ if(TARGET PAKILO AND TARGET qt_probe)
   pakilo_e2e_test(e2e_settings_dialog test_settings_dialog.sh)
   pakilo_e2e_test(e2e_about_box test_about_box.sh)
   pakilo_e2e_test(e2e_progress_window test_progress_window.sh)
+  pakilo_e2e_test(e2e_tray_icon test_tray_icon.sh)
+  pakilo_e2e_test(e2e_workspaces_monitors test_workspaces_monitors.sh)
 endif()
 
 # A minute of the mascot at 50 ms a frame, its memory and X resources sampled: label e2e-long,
