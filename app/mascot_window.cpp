@@ -138,8 +138,10 @@ void Form1::Form_Load() {
     Picture3.setVisible(false);
     setWidth(Picture1(0).width());
     setHeight(Picture1(0).height());
-    tk::SetForegroundWindow(program.StartupForeground);
+    // Before the foreground goes back: a notification area that comes up with the first icon
+    // (Wine's own, without a tray host) must not keep it.
     ShowTrayIcon();
+    tk::SetForegroundWindow(program.StartupForeground);
     Timer1.setTimerEnabled(true);
 }
 

@@ -49,9 +49,13 @@ TEST(XdgEntry, WritingAndRemovingTheEntryIsWhatTheStateReads) {
     EXPECT_FALSE(tk::xdg::EntryExists(folder, "PAKILO"));
     ASSERT_TRUE(tk::xdg::WriteEntry(folder, "PAKILO", "[Desktop Entry]\n"));
     EXPECT_TRUE(tk::xdg::EntryExists(folder, "PAKILO"));
-    std::ifstream in(folder / "PAKILO.desktop");
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    EXPECT_EQ(text, "[Desktop Entry]\n");
+    {
+        // Closed before the removal below: Windows removes no open file.
+        std::ifstream in(folder / "PAKILO.desktop");
+        const std::string text((std::istreambuf_iterator<char>(in)),
+                               std::istreambuf_iterator<char>());
+        EXPECT_EQ(text, "[Desktop Entry]\n");
+    }
     EXPECT_FALSE(std::filesystem::exists(folder / "PAKILO.desktop.new"));
     EXPECT_TRUE(tk::xdg::RemoveEntry(folder, "PAKILO"));
     EXPECT_FALSE(tk::xdg::EntryExists(folder, "PAKILO"));
