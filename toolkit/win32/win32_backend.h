@@ -115,6 +115,9 @@ class Win32Backend final : public Backend {
     bool setStartWithSession(bool on) override;
     // For tests: the window that receives the icon's messages while it is shown, or null.
     static HWND trayWindow();
+    // The program handed the foreground to `w`: the window to give it back to should the
+    // notification area take it while it comes up (win32_tray.cpp).
+    static void noteForegroundHandoff(HWND w);
 
     void doEvents() override;
     void run() override;

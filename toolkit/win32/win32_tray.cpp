@@ -18,6 +18,11 @@ namespace {
 constexpr UINT kTrayMessage = WM_APP + 19;
 constexpr UINT kTrayId = 1;
 constexpr wchar_t kTrayClass[] = L"PAKILO_Tray";
+// The shell's own window of the notification area.
+constexpr wchar_t kShellTrayClass[] = L"Shell_TrayWnd";
+constexpr UINT_PTR kGuardTimer = 1;
+constexpr UINT kGuardPeriod = 100;  // ms
+constexpr int kGuardTicks = 60;
 
 // One icon per program, as the toolkit has it.
 struct Tray {
@@ -27,6 +32,9 @@ struct Tray {
     std::wstring tip;
     bool added = false;
     UINT taskbarCreated = 0;
+    // For a while after the first icon: the window in the foreground other than the shell's.
+    int guardTicks = 0;
+    HWND lastForeground = nullptr;
 };
 Tray g_tray;
 
@@ -96,7 +104,34 @@ void openMenu() {
     if (chosen != nullptr && g_tray.root == root) input::trayItemChosen(*chosen);
 }
 
+// A notification area that is a window of its own, shown when the first icon arrives (Wine's
+// without a tray host), is mapped and activated by the window manager some time later and
+// would keep the foreground the program handed back at start-up. For a few seconds after
+// the icon first shows, the foreground goes back to the window that had it before.
+// Whether a window belongs to the process that shows the notification area.
+bool ofTheShell(HWND w) {
+    HWND shell = FindWindowW(kShellTrayClass, nullptr);
+    if (w == nullptr || shell == nullptr) return false;
+    DWORD shellProcess = 0;
+    DWORD process = 0;
+    GetWindowThreadProcessId(shell, &shellProcess);
+    GetWindowThreadProcessId(w, &process);
+    return process != 0 && process == shellProcess;
+}
+
+void guardForeground() {
+    HWND now = ::GetForegroundWindow();
+    if (ofTheShell(now) && g_tray.lastForeground != nullptr && IsWindow(g_tray.lastForeground)) {
+        ::SetForegroundWindow(g_tray.lastForeground);
+    }
+    if (--g_tray.guardTicks <= 0) KillTimer(g_tray.hwnd, kGuardTimer);
+}
+
 LRESULT CALLBACK TrayProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+    if (msg == WM_TIMER && wp == kGuardTimer) {
+        guardForeground();
+        return 0;
+    }
     if (msg == kTrayMessage) {
         const UINT event = LOWORD(lp);
         if (event == WM_RBUTTONUP || event == WM_LBUTTONUP || event == WM_CONTEXTMENU) openMenu();
@@ -138,7 +173,12 @@ bool Win32Backend::showTrayIcon(Form& owner, Menu& menu, const Picture& icon,
     if (g_tray.added) {
         g_tray.added = notify(NIM_MODIFY);
     } else {
+        g_tray.lastForeground = ::GetForegroundWindow();
         g_tray.added = notify(NIM_ADD);
+        if (g_tray.added) {
+            g_tray.guardTicks = kGuardTicks;
+            SetTimer(g_tray.hwnd, kGuardTimer, kGuardPeriod, nullptr);
+        }
     }
     if (old != nullptr) DestroyIcon(old);
     caps_.trayIcon = g_tray.added;
@@ -152,6 +192,10 @@ void Win32Backend::removeTrayIcon() {
     g_tray.root = nullptr;
     if (g_tray.icon != nullptr) DestroyIcon(g_tray.icon);
     g_tray.icon = nullptr;
+}
+
+void Win32Backend::noteForegroundHandoff(HWND w) {
+    if (g_tray.guardTicks > 0) g_tray.lastForeground = w;
 }
 
 HWND Win32Backend::trayWindow() {
