@@ -53,10 +53,15 @@ add_test(NAME wine_e2e_patched_copy_starts
 set_tests_properties(wine_e2e_patched_copy_starts PROPERTIES SKIP_RETURN_CODE 77 LABELS e2e
   TIMEOUT 240)
 
+add_test(NAME wine_e2e_tray
+  COMMAND ${PAKILO_XSESSION} run ${CMAKE_CURRENT_LIST_DIR}/check_tray.sh
+          $<TARGET_FILE:pakilo_exe> $<TARGET_FILE:wine_probe> ${PAKILO_WINEPREFIX})
+set_tests_properties(wine_e2e_tray PROPERTIES SKIP_RETURN_CODE 77 LABELS e2e TIMEOUT 240)
+
 # Everything that runs in the one Wine prefix runs alone: two Wine sessions of one prefix
 # on different X displays share one wineserver and trip over each other's windows.
 foreach(t unit_tests scenario_tests win32.contract wine_icon_patch wine_e2e_mascot
-          wine_e2e_folder_pick wine_e2e_patched_copy_starts)
+          wine_e2e_folder_pick wine_e2e_patched_copy_starts wine_e2e_tray)
   if(TEST ${t})
     set_tests_properties(${t} PROPERTIES RESOURCE_LOCK wineprefix)
   endif()

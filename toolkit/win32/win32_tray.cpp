@@ -22,7 +22,7 @@ constexpr wchar_t kTrayClass[] = L"PAKILO_Tray";
 constexpr wchar_t kShellTrayClass[] = L"Shell_TrayWnd";
 constexpr UINT_PTR kGuardTimer = 1;
 constexpr UINT kGuardPeriod = 100;  // ms
-constexpr int kGuardTicks = 60;
+constexpr int kGuardTicks = 30;
 
 // One icon per program, as the toolkit has it.
 struct Tray {
@@ -66,6 +66,11 @@ HICON makeSmallIcon(const Picture& pic) {
 void openMenu() {
     Menu* root = g_tray.root;
     if (root == nullptr) return;
+    // The user has reached the notification area: whatever is in front now is their choice.
+    if (g_tray.guardTicks > 0) {
+        g_tray.guardTicks = 0;
+        KillTimer(g_tray.hwnd, kGuardTimer);
+    }
     input::trayMenuOpening(*root);
     // Opening may have ended the program or taken the icon away.
     if (g_tray.root != root || g_tray.hwnd == nullptr) return;
