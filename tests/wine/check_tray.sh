@@ -97,6 +97,11 @@ choose 2
 link=$(find "$WINEPREFIX/drive_c/users" -iname PAKILO.lnk -ipath '*Startup*' | head -n1)
 [[ -n $link ]] && say "ok   ログイン時に起動 made ${link#"$WINEPREFIX"/}" ||
     bad "no PAKILO.lnk in the Startup folder (${startup:-none found})"
+# The shortcut names this program folder's executable (its path is kept in UTF-16 too).
+if [[ -n $link ]]; then
+    { strings -el "$link"; strings "$link"; } | grep -q 'prog\\PAKILO\.exe' &&
+        say "ok   the shortcut starts prog\\PAKILO.exe" || bad "the shortcut names no prog\\PAKILO.exe"
+fi
 choose 2 wine_tray_menu_ticked
 [[ -z $(find "$WINEPREFIX/drive_c/users" -iname PAKILO.lnk -ipath '*Startup*') ]] &&
     say "ok   the second ログイン時に起動 removed it" || bad "PAKILO.lnk is still there"
