@@ -8,6 +8,7 @@
 #include "app/program.h"
 #include "resources/resources.h"
 #include "toolkit/qt/qt_backend.h"
+#include "toolkit/qt/qt_platform_choice.h"
 
 namespace {
 // Japanese texts need a font that has their glyphs. The dialogs are laid out for the home
@@ -40,6 +41,7 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_ENABLE_HIGHDPI_SCALING")) {
         qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
     }
+    tk::qt::ChooseQtPlatform();
     QApplication qapp(argc, argv);
     QApplication::setApplicationName(QStringLiteral("PAKILO"));
     // Dialogs come and go; the program itself decides when it ends.
