@@ -15,16 +15,16 @@ if ! [[ "$seconds" =~ ^[0-9]+$ ]] || [ "$seconds" -lt 1 ]; then
 fi
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="$root/build-fuzz"
-targets=(fuzz_picture fuzz_region_record fuzz_ini fuzz_icon_patch fuzz_sway_ipc)
+targets=(fuzz_picture fuzz_region_record fuzz_ini fuzz_icon_patch fuzz_file_guard fuzz_sway_ipc)
 
 cmake --preset fuzz -S "$root" >/dev/null
 cmake --build "$build" --target "${targets[@]}"
 
 # The largest input each target is given: room for a few hundred rectangles, a picture of
-# some size, an INI of a few dozen lines, an icon with an executable of the program's
-# layout, and a tree of a few dozen windows with its events.
+# some size, an INI of a few dozen lines, and an icon with an executable of the program's
+# layout; a file name of some length; a tree of a few dozen windows with its events.
 declare -A max_len=([fuzz_picture]=8192 [fuzz_region_record]=8192 [fuzz_ini]=4096
-                    [fuzz_icon_patch]=16384 [fuzz_sway_ipc]=8192)
+                    [fuzz_icon_patch]=16384 [fuzz_file_guard]=256 [fuzz_sway_ipc]=8192)
 
 work="$(mktemp -d "${TMPDIR:-/tmp}/pakilo-fuzz.XXXXXX")"
 trap 'rm -rf "$work"' EXIT

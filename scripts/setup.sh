@@ -6,9 +6,9 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config clang clang-format libclang-rt-14-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev libstb-dev libjpeg62-turbo-dev hyperfine
-  qt6-base-dev libxcb1-dev libxcb-shape0-dev libxcb-xtest0-dev libxcb-ewmh-dev libxcb-icccm4-dev libxcb-randr0-dev
+  qt6-base-dev libxcb1-dev libxcb-shape0-dev libxcb-xtest0-dev libxcb-randr0-dev libxcb-ewmh-dev libxcb-icccm4-dev
   qt6-qpa-plugins fonts-noto-cjk fonts-ipafont-gothic
-  xvfb openbox xdotool x11-utils x11-apps x11-xserver-utils xterm imagemagick wmctrl
+  xvfb openbox xdotool x11-utils x11-apps x11-xserver-utils xterm imagemagick wmctrl trayer
   g++-mingw-w64-i686 mingw-w64-i686-dev icoutils
   oneko xpenguins xrestop
   sway grim foot mutter weston xwayland dbus qt6-wayland

@@ -9,6 +9,7 @@
 #include "resources/resources.h"
 #include "toolkit/qt/qt_backend.h"
 #include "toolkit/qt/qt_platform_choice.h"
+#include "toolkit/qt/qt_session_end.h"
 
 namespace {
 // Japanese texts need a font that has their glyphs. The dialogs are laid out for the home
@@ -51,6 +52,7 @@ int main(int argc, char** argv) {
 
     tk::qt::QtBackend backend;
     tk::Application app(backend);
+    tk::qt::InstallSessionEndSignals();
     pakilo::StartProgram(app);
     backend.run();
     return 0;
