@@ -259,33 +259,33 @@ TEST(SwayDesktop, FocusesByContainerIdAndHandsTheRestToX11) {
     EXPECT_EQ(d->title(kNativeWindowBit | 99u), "");
 }
 
-TEST(SwayDesktop, AHandBackHoldsWhenSwayFocusesOurNewWindowJustAfter) {
-    FakeSway sway;
-    auto d = SwayDesktop::open(sway.path(), 1000, nullptr);
-    ASSERT_TRUE(d);
-    sway.setSilent(true);                // the tree is what the events say
-    ASSERT_TRUE(d->activate(4194318u));  // the xterm, another program's
+TEST(SwayDesktop, AHandBackHoldsWhenSwayFocusesOurFirstWindowJustAfter) {
     const auto focusOf = [](int64_t pid, int id) {
         return R"({"change": "focus", "container": {"id": )" + std::to_string(id) +
                R"(, "type": "floating_con", "name": "w", "window": )" +
                std::to_string(5000000 + id) + R"(, "pid": )" + std::to_string(pid) +
                R"(, "focused": true, "rect": {"x": 0, "y": 0, "width": 9, "height": 9}}})";
     };
+    FakeSway sway;
+    auto d = SwayDesktop::open(sway.path(), 1000, nullptr);
+    ASSERT_TRUE(d);
+    sway.setSilent(true);                // the tree is what the events say
+    ASSERT_TRUE(d->activate(4194318u));  // the xterm, another program's, before any of ours
     // Another program's window taking the focus is the user's doing: left alone.
     sway.event(ipc::kWindowEvent, focusOf(12345678, 20));
-    // sway maps our window and focuses it: the xterm is asked for again.
+    // sway maps our first window and focuses it: the xterm is asked for again, once.
     sway.event(ipc::kWindowEvent, focusOf(::getpid(), 21));
     EXPECT_TRUE(within(*d, [&] { return sway.commands().size() == 2; }));
     EXPECT_EQ(sway.commands(), (std::vector<std::string>{"[con_id=6] focus", "[con_id=6] focus"}));
-    // Handing the focus to a window of ours sets no such watch.
-    ASSERT_TRUE(d->activate(5000021u));
-    sway.event(ipc::kWindowEvent, focusOf(::getpid(), 21));
-    EXPECT_TRUE(within(*d, [&] { return sway.commands().size() == 3; }));
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    d->beginBatch();
-    d->pump();
-    d->endBatch();
+    // Later windows of ours (a dialog) keep the focus sway gives them, even after another
+    // hand-back: sway has shown ours already.
+    ASSERT_TRUE(d->activate(4194318u));
+    sway.event(ipc::kWindowEvent, focusOf(::getpid(), 22));
+    EXPECT_TRUE(within(*d, [&] { return d->foregroundWindow() == 5000022u; }));
     EXPECT_EQ(sway.commands().size(), 3u);
+    // Handing the focus to a window of ours asks for no more.
+    ASSERT_TRUE(d->activate(5000021u));
+    EXPECT_TRUE(within(*d, [&] { return sway.commands().size() == 4; }));
     EXPECT_EQ(sway.commands().back(), "[con_id=21] focus");
 }
 

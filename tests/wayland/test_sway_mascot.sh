@@ -145,7 +145,8 @@ outline)
     wl_finish "the backdrop shows and takes the click around the picture"
     ;;
 dialog)
-    x11_window "perch x11" 300 250 400 300 || wl_finish
+    # A black xterm: the picture's white square cannot be mistaken for it.
+    x11_window "perch x11" 300 250 400 300 black || wl_finish
     wl_start_pakilo || wl_finish
     sleep 0.5
     wl_open_menu || wl_finish

@@ -7,7 +7,8 @@
 namespace tk::wayland {
 
 namespace {
-constexpr auto kHandBackGrace = std::chrono::milliseconds(1500);
+// Long enough for sway to map a window just shown, too short for a user to open a dialog.
+constexpr auto kHandBackGrace = std::chrono::milliseconds(400);
 
 std::string nonEmpty(const std::string& why) {
     return why.empty() ? std::string("sway's IPC did not answer") : why;
@@ -161,14 +162,18 @@ bool SwayDesktop::focusCommand(int64_t conId) {
 }
 
 void SwayDesktop::keepHandBack(const JsonValue& event) {
-    if (!handBack_ || event["change"].asString() != "focus") return;
-    if (std::chrono::steady_clock::now() > handBack_->until) {
-        handBack_.reset();
+    const JsonValue& con = event["container"];
+    const bool ours = con["pid"].asInteger() == static_cast<int64_t>(::getpid());
+    if (!handBack_ || !ours) {
+        seenOurs_ = seenOurs_ || ours;
         return;
     }
-    const JsonValue& con = event["container"];
-    if (con["pid"].asInteger() != static_cast<int64_t>(::getpid())) return;
-    (void)focusCommand(handBack_->conId);
+    // The first window of ours that sway shows is the one shown just before the hand-back.
+    seenOurs_ = true;
+    if (event["change"].asString() != "focus") return;
+    const HandBack back = *handBack_;
+    handBack_.reset();
+    if (std::chrono::steady_clock::now() <= back.until) (void)focusCommand(back.conId);
 }
 
 bool SwayDesktop::activate(uint64_t w) {
@@ -179,7 +184,11 @@ bool SwayDesktop::activate(uint64_t w) {
     }
     handBack_.reset();
     if (!focusCommand(it->second.conId)) return false;
-    if (it->second.pid != static_cast<int64_t>(::getpid())) {
+    // Only a hand-back made before sway has shown any window of ours can be undone by sway
+    // focusing the window it maps next.
+    const auto self = static_cast<int64_t>(::getpid());
+    for (const auto& [handle, known] : tree_.windows) seenOurs_ = seenOurs_ || known.pid == self;
+    if (!seenOurs_ && it->second.pid != self) {
         handBack_ = HandBack{it->second.conId, std::chrono::steady_clock::now() + kHandBackGrace};
     }
     return true;

@@ -67,13 +67,14 @@ class SwayDesktop final : public DesktopLink {
     int batchDepth_ = 0;
     bool readInBatch_ = false;
     // sway focuses every window it maps, a moment after the program's request: a hand-back
-    // to another program's window made just before (at start) is made again when sway gives
-    // one of our windows the focus within this time.
+    // to another program's window made before sway has shown any of ours (at start) is made
+    // again, once, when sway gives the first of our windows the focus soon after.
     struct HandBack {
         int64_t conId = 0;
         std::chrono::steady_clock::time_point until;
     };
     std::optional<HandBack> handBack_;
+    bool seenOurs_ = false;  // sway has shown a window of this process
 };
 
 }  // namespace tk::wayland
