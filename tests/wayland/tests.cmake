@@ -18,11 +18,13 @@ if(TARGET tk_qt)
   gtest_discover_tests(wayland_platform_tests DISCOVERY_TIMEOUT 60 PROPERTIES LABELS unit)
 endif()
 
-# The sway desktop link, its JSON reader and its IPC framing (a stand-in socket, no sway).
+# The sway desktop link, its JSON reader and its IPC framing (a stand-in socket, no sway), and
+# the mascot's words for a 32-bit window.
 if(TARGET tk_wayland)
   add_executable(wayland_link_tests ${PAKILO_WL_DIR}/json_reader_test.cpp
-    ${PAKILO_WL_DIR}/sway_tree_test.cpp ${PAKILO_WL_DIR}/sway_desktop_test.cpp)
-  target_link_libraries(wayland_link_tests PRIVATE tk_wayland GTest::gtest GTest::gtest_main)
+    ${PAKILO_WL_DIR}/sway_tree_test.cpp ${PAKILO_WL_DIR}/sway_desktop_test.cpp
+    ${PAKILO_WL_DIR}/x11_alpha_test.cpp)
+  target_link_libraries(wayland_link_tests PRIVATE tk_wayland tk_x11 GTest::gtest GTest::gtest_main)
   target_include_directories(wayland_link_tests PRIVATE ${PROJECT_SOURCE_DIR})
   pakilo_warnings(wayland_link_tests)
   gtest_discover_tests(wayland_link_tests DISCOVERY_TIMEOUT 60 PROPERTIES LABELS unit)
