@@ -51,6 +51,9 @@ struct FormPeer : Form::Peer {
     // Qt paints nothing of the window.
     x11::X11ImagePut direct;
     bool mappedOnce = false;
+    // Placed before the window manager framed it: its inner area went where the frame is
+    // expected to leave it, and the frame's corner is checked once the frame is known.
+    bool placing = false;
 };
 
 // What the backend keeps for a control.
@@ -59,6 +62,10 @@ struct ControlPeer : Control::Peer {
     QPointer<QWidget> widget;
     std::unique_ptr<QTimer> timer;
 };
+
+// Before the QApplication is made: on X, Qt's logical dpi becomes the screen's own (Xft.dpi,
+// else the server's), unless QT_FONT_DPI already says otherwise.
+void TakeScreenDpi();
 
 class QtBackend final : public Backend {
   public:
@@ -127,6 +134,7 @@ class QtBackend final : public Backend {
     friend class FormWindow;
     void applyFormGeometry(Form& f);
     void applyFormFlags(Form& f);
+    void applyDecorations(Form& f);
     void applyWindowKind(Form& f);
     void nativeWindowRemade(Form& f);
     void applyVisible(Form& f);
@@ -160,6 +168,8 @@ class QtBackend final : public Backend {
     std::set<QTimer*> timers_;
     // The frame a window manager put around our dialogs, once seen on a mapped window.
     std::optional<NonClient> dialogFrame_;
+    // Where the inner area sits in the last dialog frame seen: left and top border.
+    std::optional<QPoint> dialogInset_;
     std::map<const Form*, uint64_t> presents_;
     std::map<const Form*, uint64_t> shapeSends_;
     std::unique_ptr<QAbstractNativeEventFilter> exposeFilter_;

@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPixmap>
+#include <QProxyStyle>
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QTimer>
@@ -41,9 +42,47 @@ int utf16At(const QString& s, int32_t chars) {
     return i;
 }
 
+// The faces a form names are the home platform's; here they become installed faces of the
+// same kind and metrics (a Mincho for a Mincho, a Times-metric serif for Times), else the
+// generic family of that kind, never the sans-serif dialog font.
+QStringList familiesFor(const std::string& name) {
+    struct Known {
+        const char* name;
+        QStringList faces;
+        QFont::StyleHint kind;
+    };
+    static const Known known[] = {
+        {"ＭＳ Ｐ明朝", {"IPAPMincho", "IPAMincho", "Noto Serif CJK JP"}, QFont::Serif},
+        {"ＭＳ 明朝", {"IPAMincho", "IPAPMincho", "Noto Serif CJK JP"}, QFont::Serif},
+        {"MS PMincho", {"IPAPMincho", "IPAMincho", "Noto Serif CJK JP"}, QFont::Serif},
+        {"MS Mincho", {"IPAMincho", "IPAPMincho", "Noto Serif CJK JP"}, QFont::Serif},
+        {"ＭＳ Ｐゴシック", {"IPAPGothic", "IPAGothic"}, QFont::SansSerif},
+        {"ＭＳ ゴシック", {"IPAGothic", "IPAPGothic"}, QFont::SansSerif},
+        {"MS UI Gothic", {"IPAPGothic", "IPAGothic"}, QFont::SansSerif},
+        {"Times New Roman",
+         {"Liberation Serif", "Tinos", "Nimbus Roman", "DejaVu Serif"},
+         QFont::Serif},
+    };
+    for (const Known& k : known) {
+        if (name == k.name) return k.faces;
+    }
+    return {toQString(name)};
+}
+
 QFont fontOf(const Font& f) {
     QFont q = QApplication::font();
-    if (!f.name.empty()) q.setFamilies({toQString(f.name), QApplication::font().family()});
+    if (!f.name.empty()) {
+        QStringList families = familiesFor(f.name);
+        const bool serif = families.first().contains(QLatin1String("Mincho")) ||
+                           families.first().contains(QLatin1String("Serif"));
+        if (serif) {
+            q.setStyleHint(QFont::Serif);
+            families << QStringLiteral("serif");
+        } else {
+            families << QApplication::font().family();
+        }
+        q.setFamilies(families);
+    }
     if (f.size > 0) q.setPointSizeF(static_cast<qreal>(f.size));
     q.setBold(f.bold);
     return q;
@@ -69,6 +108,32 @@ Qt::Alignment alignmentOf(Align a) {
         default:
             return Qt::AlignLeft | Qt::AlignTop;
     }
+}
+
+// A check box's or option button's square as the home platform draws it: never taller than
+// its control, so that a box designed 12 pixels high shows all four edges of its square.
+class FittedIndicatorStyle final : public QProxyStyle {
+  public:
+    int pixelMetric(PixelMetric m, const QStyleOption* option,
+                    const QWidget* widget) const override {
+        const int base = QProxyStyle::pixelMetric(m, option, widget);
+        switch (m) {
+            case PM_IndicatorWidth:
+            case PM_IndicatorHeight:
+            case PM_ExclusiveIndicatorWidth:
+            case PM_ExclusiveIndicatorHeight:
+                return widget != nullptr && widget->height() > 0 ? std::min(base, widget->height())
+                                                                 : base;
+            default:
+                return base;
+        }
+    }
+};
+
+QStyle* fittedIndicatorStyle() {
+    // Lives as long as the application; its base is the application's style.
+    static auto* style = new FittedIndicatorStyle;
+    return style;
 }
 
 void setBackground(QWidget* w, Pixel color, bool opaque) {
@@ -165,6 +230,7 @@ void QtBackend::createWidget(Control& c) {
         case ControlKind::OptionButton: {
             auto* o = static_cast<OptionButton*>(&c);
             auto* b = new ModelRadioButton(parent);
+            b->setStyle(fittedIndicatorStyle());
             b->setAutoExclusive(false);
             QObject::connect(b, &QAbstractButton::clicked, [o] { input::optionClicked(*o); });
             peer->widget = b;
@@ -173,6 +239,7 @@ void QtBackend::createWidget(Control& c) {
         case ControlKind::CheckBox: {
             auto* k = static_cast<CheckBox*>(&c);
             auto* b = new ModelCheckBox(parent);
+            b->setStyle(fittedIndicatorStyle());
             b->setTristate(true);
             QObject::connect(b, &QAbstractButton::clicked, [k] { input::checkClicked(*k); });
             peer->widget = b;

@@ -10,6 +10,7 @@
 #include "toolkit/paths.h"
 #include "toolkit/qt/qt_backend.h"
 #include "toolkit/qt/qt_forms.h"
+#include "toolkit/x11/x11_screen_dpi.h"
 #include "toolkit/x11/xcb_util.h"
 
 namespace tk::qt {
@@ -23,6 +24,28 @@ float twipsPerPixel(qreal dpi) {
     return dpi > 0 ? static_cast<float>(1440.0 / dpi) : 15.0f;
 }
 }  // namespace
+
+// Twips per pixel, the fonts and the controls' metrics all follow Qt's logical dpi. Qt on X
+// takes it from Xft.dpi alone and says 96 without it: a server set up for another dpi gets
+// its own resolution through QT_FONT_DPI, so that everything scales as on the home platform.
+void TakeScreenDpi() {
+    if (!qEnvironmentVariableIsEmpty("QT_FONT_DPI") || qEnvironmentVariableIsEmpty("DISPLAY"))
+        return;
+    const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
+    if (!platform.isEmpty() && !platform.startsWith("xcb")) return;
+    if (platform.isEmpty() && !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")) return;
+    int screenNumber = 0;
+    xcb_connection_t* c = xcb_connect(nullptr, &screenNumber);
+    if (c != nullptr && xcb_connection_has_error(c) == 0) {
+        xcb_screen_iterator_t it = xcb_setup_roots_iterator(xcb_get_setup(c));
+        for (int i = 0; i < screenNumber && it.rem > 0; ++i) xcb_screen_next(&it);
+        if (it.rem > 0) {
+            const tk::x11::Dpi dpi = tk::x11::ScreenDpi(c, it.data);
+            qputenv("QT_FONT_DPI", QByteArray::number(qRound(dpi.y)));
+        }
+    }
+    if (c != nullptr) xcb_disconnect(c);
+}
 
 std::string QtBackend::programFolder() {
     return FromNativePath(QCoreApplication::applicationDirPath().toStdString());

@@ -3,7 +3,10 @@
 #include <QFont>
 #include <QFontDatabase>
 #include <QIcon>
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QPixmap>
+#include <QTranslator>
 
 #include "app/program.h"
 #include "resources/resources.h"
@@ -18,12 +21,22 @@ void pickJapaneseFont() {
                                "Noto Sans CJK JP", "Noto Sans JP"}) {
         if (QFontDatabase::hasFamily(QString::fromLatin1(family))) {
             QFont f(QString::fromLatin1(family));
-            f.setPixelSize(12);
+            f.setPointSize(9);  // 12 pixels at 96 dpi, 15 at 120
             QApplication::setFont(f);
             return;
         }
     }
 }
+// The program speaks Japanese whatever the locale: so do Qt's own dialogs and buttons (the
+// folder picker, the message box), in Qt's own translations.
+void loadJapaneseTranslations(QApplication& qapp) {
+    auto* t = new QTranslator(&qapp);
+    if (t->load(QLocale(QLocale::Japanese, QLocale::Japan), QStringLiteral("qtbase"),
+                QStringLiteral("_"), QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        QApplication::installTranslator(t);
+    }
+}
+
 // The program's own icon for every window that has none of its own (menus, message boxes)
 // and for the window manager's task switcher.
 void setAppIcon() {
@@ -40,11 +53,13 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_ENABLE_HIGHDPI_SCALING")) {
         qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
     }
+    tk::qt::TakeScreenDpi();
     QApplication qapp(argc, argv);
     QApplication::setApplicationName(QStringLiteral("PAKILO"));
     // Dialogs come and go; the program itself decides when it ends.
     QApplication::setQuitOnLastWindowClosed(false);
     pickJapaneseFont();
+    loadJapaneseTranslations(qapp);
     setAppIcon();
 
     tk::qt::QtBackend backend;
