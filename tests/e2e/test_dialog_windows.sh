@@ -71,8 +71,11 @@ alt_f4() {
 # --- the progress window, during a load long enough for its checks
 e2e_ini "$app/PAKILO.ini" 'PICDIR=\sample\' PICLOAD=1 LOCK=0 "VERINF=試作版 0.9 テスト"
 e2e_ini "$app/sample/PAKILO.ini" PATN=0 TIME=200 ZUREX=0 ZUREY=0
+# Large discs as GIF files: slow to scan, small on the disk.
 for k in $(seq 10 59); do
-    e2e_picture "$app/sample/f$k.bmp" 2000 1600 $((k * 4)) || { fail "could not make the pictures"; exit 1; }
+    convert -size 2000x1600 xc:'#00ff00' +antialias -fill "rgb($((k * 4)),40,200)" \
+        -draw "ellipse 1000,800 999,799 0,360" "GIF:$app/sample/f$k.gif" ||
+        { fail "could not make the pictures"; exit 1; }
 done
 cp "$PAKILO" "$app/PAKILO"
 "$app/PAKILO" >"$work/pakilo.log" 2>&1 &
@@ -91,7 +94,7 @@ fi
 kill "$pakilo_pid" 2>/dev/null && wait "$pakilo_pid" 2>/dev/null
 
 # --- the menu, the settings dialog and the about box, over a small mascot
-rm -f "$app"/sample/*.bmp
+rm -f "$app"/sample/*.gif
 e2e_picture "$app/sample/f0.bmp" 96 80 || { fail "could not make the picture"; exit 1; }
 e2e_ini "$app/PAKILO.ini" 'PICDIR=\sample\' PICLOAD=0 LOCK=0 "VERINF=試作版 0.9 テスト"
 "$app/PAKILO" >"$work/pakilo.log" 2>&1 &

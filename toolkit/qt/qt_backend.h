@@ -66,6 +66,9 @@ struct ControlPeer : Control::Peer {
 // Before the QApplication is made: on X, Qt's logical dpi becomes the screen's own (Xft.dpi,
 // else the server's), unless QT_FONT_DPI already says otherwise.
 void TakeScreenDpi();
+// After it: the application's font becomes the installed face closest to the home
+// platform's Japanese dialog font, at its 9 points.
+void UseJapaneseDialogFont();
 
 class QtBackend final : public Backend {
   public:

@@ -99,6 +99,28 @@ QFont fitOneLine(QFont font, const QString& text, const QRect& box) {
     return font;
 }
 
+// The home platform's lines are as high as its font's em; this face's lines are higher. A
+// caption that wraps into more lines than its label holds at this face's spacing gets the
+// home platform's spacing, so that its last line is not cut off.
+void showLabelText(QLabel* q, const QString& text, const QRect& box, bool wraps) {
+    q->setTextFormat(Qt::PlainText);
+    q->setText(text);
+    if (!wraps || text.isEmpty()) return;
+    const int need = q->heightForWidth(box.width());
+    if (need <= box.height()) return;
+    const QFontMetrics m(q->font());
+    const int line = m.ascent() + m.descent();
+    const int em = QFontInfo(q->font()).pixelSize();
+    if (line <= 0 || em >= line) return;
+    q->setTextFormat(Qt::RichText);
+    for (int percent = em * 100 / line; percent >= 70; percent -= 2) {
+        q->setText(QStringLiteral("<div style=\"line-height:%1%\">%2</div>")
+                       .arg(percent)
+                       .arg(text.toHtmlEscaped()));
+        if (q->heightForWidth(box.width()) <= box.height()) return;
+    }
+}
+
 Qt::Alignment alignmentOf(Align a) {
     switch (a) {
         case Align::Center:
@@ -355,8 +377,7 @@ void QtBackend::applyText(const Control& c, QWidget* w) {
     if (text == nullptr) return;
     switch (c.kind()) {
         case ControlKind::Label:
-            static_cast<QLabel*>(w)->setText(toQString(*text));
-            applyStyle(c, w);  // the font is fitted to the text
+            applyStyle(c, w);  // the font and the line height are fitted to the text
             break;
         case ControlKind::TextBox:
             static_cast<QLineEdit*>(w)->setText(toQString(*text));
@@ -420,10 +441,12 @@ void QtBackend::applyStyle(const Control& c, QWidget* w) {
         case ControlKind::Label: {
             const auto& l = static_cast<const Label&>(c);
             auto* q = static_cast<QLabel*>(w);
-            q->setTextFormat(Qt::PlainText);
+            const QString text = toQString(l.caption());
+            const QRect box = pixelRect(c);
             q->setAlignment(alignmentOf(l.alignment()));
             q->setWordWrap(l.wordWrap());
-            q->setFont(fitOneLine(fontOf(l.font()), q->text(), pixelRect(c)));
+            q->setFont(fitOneLine(fontOf(l.font()), text, box));
+            showLabelText(q, text, box, l.wordWrap());
             setBackground(q, l.backColor(), !l.transparent());
             break;
         }

@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QFont>
+#include <QFontDatabase>
 #include <QGuiApplication>
 #include <QPalette>
 #include <QScreen>
@@ -47,6 +49,20 @@ void TakeScreenDpi() {
     if (c != nullptr) xcb_disconnect(c);
 }
 
+// Japanese texts need a font that has their glyphs. The dialogs are laid out for the home
+// platform's dialog font, about 12 pixels high with lines of about 15: the IPA Gothic faces
+// come closest to its metrics, Noto Sans CJK's taller lines would not fit the labels.
+void UseJapaneseDialogFont() {
+    for (const char* family : {"IPAPGothic", "IPAGothic", "VL PGothic", "VL Gothic",
+                               "Noto Sans CJK JP", "Noto Sans JP"}) {
+        if (QFontDatabase::hasFamily(QString::fromLatin1(family))) {
+            QFont f(QString::fromLatin1(family));
+            f.setPointSize(9);  // 12 pixels at 96 dpi, 15 at 120
+            QApplication::setFont(f);
+            return;
+        }
+    }
+}
 std::string QtBackend::programFolder() {
     return FromNativePath(QCoreApplication::applicationDirPath().toStdString());
 }

@@ -1,7 +1,6 @@
 // The Linux executable: the program on the Qt backend.
 #include <QApplication>
 #include <QFont>
-#include <QFontDatabase>
 #include <QIcon>
 #include <QLibraryInfo>
 #include <QLocale>
@@ -13,20 +12,6 @@
 #include "toolkit/qt/qt_backend.h"
 
 namespace {
-// Japanese texts need a font that has their glyphs. The dialogs are laid out for the home
-// platform's dialog font, about 12 pixels high with lines of about 15: the IPA Gothic faces
-// come closest to its metrics, Noto Sans CJK's taller lines would not fit the labels.
-void pickJapaneseFont() {
-    for (const char* family : {"IPAPGothic", "IPAGothic", "VL PGothic", "VL Gothic",
-                               "Noto Sans CJK JP", "Noto Sans JP"}) {
-        if (QFontDatabase::hasFamily(QString::fromLatin1(family))) {
-            QFont f(QString::fromLatin1(family));
-            f.setPointSize(9);  // 12 pixels at 96 dpi, 15 at 120
-            QApplication::setFont(f);
-            return;
-        }
-    }
-}
 // The program speaks Japanese whatever the locale: so do Qt's own dialogs and buttons (the
 // folder picker, the message box), in Qt's own translations.
 void loadJapaneseTranslations(QApplication& qapp) {
@@ -58,7 +43,7 @@ int main(int argc, char** argv) {
     QApplication::setApplicationName(QStringLiteral("PAKILO"));
     // Dialogs come and go; the program itself decides when it ends.
     QApplication::setQuitOnLastWindowClosed(false);
-    pickJapaneseFont();
+    tk::qt::UseJapaneseDialogFont();
     loadJapaneseTranslations(qapp);
     setAppIcon();
 

@@ -132,6 +132,8 @@ class Win32Backend final : public Backend {
     void applyIcon(FormPeer& p);
     void applyCloseButton(FormPeer& p);
     void applyStyle(FormPeer& p);
+    HWND ownerFor(const Form& f) const;
+    void applyTabOrder(Form& f);
 
     void createControlWindow(Control& c, ControlPeer& p, HWND parent);
     void placeControl(Control& c);
@@ -140,6 +142,7 @@ class Win32Backend final : public Backend {
     void applyValue(Control& c, ControlPeer& p);
     void applyItems(ComboBox& c, ControlPeer& p);
     void applyFont(Control& c, ControlPeer& p);
+    void fitComboHeight(Control& c, ControlPeer& p);
     void applyGraphic(PictureBox& c, ControlPeer& p);
     void updateTimer(Timer& t, ControlPeer& p);
     bool dialogMessage(MSG& msg);
@@ -152,6 +155,7 @@ class Win32Backend final : public Backend {
     float tppX_ = 15.0f;
     float tppY_ = 15.0f;
     HWND timerWindow_ = nullptr;
+    HWND ownerWindow_ = nullptr;
     std::map<UINT_PTR, Timer*> timers_;
     UINT_PTR nextTimerId_ = 1;
     UINT nextControlId_ = 100;

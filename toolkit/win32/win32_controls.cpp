@@ -145,6 +145,25 @@ void Win32Backend::placeControl(Control& c) {
     int h = std::max(0, TwipsToPixelsY(c.height()));
     if (c.kind() == ControlKind::ComboBox) h += kComboListPx;
     SetWindowPos(p->hwnd, nullptr, at.x, at.y, w, h, SWP_NOZORDER | SWP_NOACTIVATE);
+    if (c.kind() == ControlKind::ComboBox) fitComboHeight(c, *p);
+}
+
+// A combo box is as tall as its font makes its edit field, not as designed: set the field's
+// height so that the closed box is exactly the design height (it would touch what lies
+// below otherwise).
+void Win32Backend::fitComboHeight(Control& c, ControlPeer& p) {
+    const int want = std::max(0, TwipsToPixelsY(c.height()));
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        RECT r{};
+        if (!GetWindowRect(p.hwnd, &r)) return;
+        const int now = r.bottom - r.top;
+        if (now == want) return;
+        const LRESULT field = SendMessageW(p.hwnd, CB_GETITEMHEIGHT, static_cast<WPARAM>(-1), 0);
+        if (field == CB_ERR) return;
+        const int next = static_cast<int>(field) + want - now;
+        if (next < 1) return;
+        SendMessageW(p.hwnd, CB_SETITEMHEIGHT, static_cast<WPARAM>(-1), next);
+    }
 }
 
 void Win32Backend::updateVisibility(Control& c) {
@@ -152,19 +171,29 @@ void Win32Backend::updateVisibility(Control& c) {
     if (p != nullptr && p->hwnd != nullptr) ShowWindow(p->hwnd, c.shown() ? SW_SHOWNA : SW_HIDE);
 }
 
+// The forms are laid out for the Japanese system's dialog font, MS UI Gothic at 9 points:
+// every control without a font of its own gets it, at the screen's dpi.
+constexpr wchar_t kDialogFace[] = L"MS UI Gothic";
+constexpr float kDialogPoints = 9.0f;
+
 void Win32Backend::applyFont(Control& c, ControlPeer& p) {
-    const Font* font = nullptr;
-    if (c.kind() == ControlKind::Label) font = &static_cast<Label&>(c).font();
-    HFONT made = nullptr;
-    if (font != nullptr && !font->name.empty()) {
-        HDC screen = GetDC(nullptr);
-        const int dpi = screen != nullptr ? GetDeviceCaps(screen, LOGPIXELSY) : 96;
-        if (screen != nullptr) ReleaseDC(nullptr, screen);
-        const int height = -MulDiv(static_cast<int>(font->size * 10.0f + 0.5f), dpi, 720);
-        made = CreateFontW(height, 0, 0, 0, font->bold ? FW_BOLD : FW_NORMAL, FALSE, FALSE, FALSE,
-                           DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
-                           DEFAULT_QUALITY, DEFAULT_PITCH, Widen(font->name).c_str());
-    }
+    const Font* own = nullptr;
+    if (c.kind() == ControlKind::Label) own = &static_cast<Label&>(c).font();
+    const bool named = own != nullptr && !own->name.empty();
+    const std::wstring face = named ? Widen(own->name) : std::wstring(kDialogFace);
+    const float points = own != nullptr && own->size > 0 ? own->size : kDialogPoints;
+    const bool bold = own != nullptr && own->bold;
+    // A Japanese face name asks for the Japanese character set, as the forms give it.
+    const bool japanese =
+        std::any_of(face.begin(), face.end(), [](wchar_t ch) { return ch > 0x7f; });
+    const BYTE charset = !named || japanese ? BYTE{SHIFTJIS_CHARSET} : BYTE{DEFAULT_CHARSET};
+    HDC screen = GetDC(nullptr);
+    const int dpi = screen != nullptr ? GetDeviceCaps(screen, LOGPIXELSY) : 96;
+    if (screen != nullptr) ReleaseDC(nullptr, screen);
+    const int height = -MulDiv(static_cast<int>(points * 10.0f + 0.5f), dpi, 720);
+    HFONT made = CreateFontW(height, 0, 0, 0, bold ? FW_BOLD : FW_NORMAL, FALSE, FALSE, FALSE,
+                             charset, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
+                             DEFAULT_PITCH, face.c_str());
     HGDIOBJ use = made != nullptr ? static_cast<HGDIOBJ>(made) : GetStockObject(DEFAULT_GUI_FONT);
     SendMessageW(p.hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(use), TRUE);
     if (p.font != nullptr) DeleteObject(p.font);
