@@ -38,6 +38,10 @@ add_executable(fit_captions_qt ${CMAKE_CURRENT_LIST_DIR}/fit_captions_qt.cpp)
 target_link_libraries(fit_captions_qt PRIVATE pakilo_app tk_qt tk_x11 tk_core GTest::gtest)
 target_include_directories(fit_captions_qt PRIVATE ${PROJECT_SOURCE_DIR})
 pakilo_warnings(fit_captions_qt)
+# Named as the program, in a folder of its own: the settings dialog shows its advanced frame
+# only to an executable named PAKILO, and the folder holds the INI and picture it starts with.
+set_target_properties(fit_captions_qt PROPERTIES OUTPUT_NAME PAKILO
+  RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests/fit_qt)
 foreach(dpi 96 120)
   add_test(NAME qt_x11.fit_captions_${dpi}dpi
     COMMAND ${PROJECT_SOURCE_DIR}/tests/e2e/xsession.sh run $<TARGET_FILE:fit_captions_qt>)
