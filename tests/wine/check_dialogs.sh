@@ -71,12 +71,24 @@ alt_f4() {
     echo "ok   Alt+F4 closed $name only"
 }
 
+# Ends every Wine process of the check and starts the window to perch on anew: a program
+# started within a moment of the last one's end shows no window.
+new_session() {
+    local p
+    for p in "${pids[@]}"; do kill "$p" 2>/dev/null; done
+    wait 2>/dev/null
+    pids=()
+    wineserver -w 2>/dev/null
+    sleep 2
+    wine "$probe" target 300 200 400 300 PerchTarget &
+    pids+=($!)
+    wait_for 300 eval '[[ $(probe foreground) == PerchTarget ]]' || { bad "no target window"; exit 1; }
+}
+
 mkdir -p "$dir/prog/pic"
 cp "$exe" "$dir/prog/PAKILO.exe"
 cd "$dir/prog" || exit 1
-wine "$probe" target 300 200 400 300 PerchTarget &
-pids+=($!)
-wait_for 300 eval '[[ $(probe foreground) == PerchTarget ]]' || { bad "no target window"; exit 1; }
+new_session
 
 # --- the progress window during a long load, then the dialogs over a small mascot.
 # Large discs as GIF files: slow to scan, small on the disk.
@@ -103,12 +115,7 @@ if wait_for 300 eval '[[ -n $(find_window PAKILO) ]]'; then
 else
     bad "no progress window"
 fi
-kill "$pakilo" 2>/dev/null
-wait "$pakilo" 2>/dev/null
-wineserver -w 2>/dev/null; sleep 2
-wine "$probe" target 300 200 400 300 PerchTarget &
-pids+=($!)
-wait_for 300 eval '[[ $(probe foreground) == PerchTarget ]]' || { bad "no target window"; exit 1; }
+new_session
 rm -f pic/*.gif
 convert -size 60x50 xc:white -fill "rgb(90,40,200)" -draw "ellipse 30,25 28,23 0,360" BMP3:pic/f0.bmp
 printf '[DATA]\r\nPICDIR=\\pic\\\r\nPICLOAD=0\r\nLOCK=0\r\nVERINF=test 0.9\r\n' >PAKILO.ini
@@ -144,12 +151,10 @@ if wait_for 100 eval '[[ -n $(find_window バージョン情報) ]]'; then
 else
     bad "no about box"
 fi
-kill "$pakilo" 2>/dev/null
-wait "$pakilo" 2>/dev/null
-wineserver -w 2>/dev/null; sleep 2
+new_session
 
 # --- the folder picker, for an empty picture folder.
-rm -f pic/*.bmp
+rm -f pic/*.bmp pic/*.gif
 wine PAKILO.exe &
 pakilo=$!
 pids+=($pakilo)

@@ -12,7 +12,7 @@ add_custom_command(OUTPUT ${PAKILO_WINEPREFIX}/.pakilo-ready
   DEPENDS ${CMAKE_CURRENT_LIST_DIR}/make_prefix.sh ${CMAKE_CURRENT_LIST_DIR}/fonts.reg
   COMMENT "Creating the Wine prefix for the tests")
 add_custom_target(wine_prefix ALL DEPENDS ${PAKILO_WINEPREFIX}/.pakilo-ready)
-foreach(t unit_tests scenario_tests win32_contract_tests)
+foreach(t unit_tests scenario_tests win32_contract_tests fit_captions_win32)
   if(TARGET ${t})
     add_dependencies(${t} wine_prefix)
   endif()

@@ -138,6 +138,7 @@ class QtBackend final : public Backend {
     void applyFormGeometry(Form& f);
     void applyFormFlags(Form& f);
     void applyDecorations(Form& f);
+    void applyTabOrder(Form& f);
     void applyWindowKind(Form& f);
     void nativeWindowRemade(Form& f);
     void applyVisible(Form& f);

@@ -12,6 +12,7 @@
 #include <QTimer>
 #include <cstring>
 
+#include "toolkit/layout_order.h"
 #include "toolkit/qt/qt_backend.h"
 #include "toolkit/x11/x11_screen_dpi.h"
 #include "toolkit/x11/x11_shape.h"
@@ -290,11 +291,23 @@ void QtBackend::setTopMost(Form& f) {
     w->activateWindow();
 }
 
+// Tab walks the controls as the form reads, not in the order they were made.
+void QtBackend::applyTabOrder(Form& f) {
+    QWidget* previous = nullptr;
+    for (Control* c : LayoutOrder(f)) {
+        QWidget* next = widgetOf(*c);
+        if (next == nullptr || next->focusPolicy() == Qt::NoFocus) continue;
+        if (previous != nullptr) QWidget::setTabOrder(previous, next);
+        previous = next;
+    }
+}
+
 // The window manager activates a window it maps. Asking Qt as well would be worse than
 // useless: Qt holds the request until the window is mapped and sends it then, which takes
 // the foreground back from a window the program handed it to in the meantime.
 void QtBackend::showWindow(Form& f) {
     FormWindow* w = windowOf(f);
+    applyTabOrder(f);
     w->show();
     peerOf(f)->mappedOnce = true;
     if (!f.showInTaskbar()) markSkipTaskbar(f);

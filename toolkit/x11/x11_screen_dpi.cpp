@@ -51,9 +51,8 @@ std::optional<double> XftDpi(std::string_view resources) {
 Dpi ScreenDpi(xcb_connection_t* c, const xcb_screen_t* screen) {
     Dpi dpi;
     if (c == nullptr || screen == nullptr) return dpi;
-    const xcb_get_property_cookie_t cookie =
-        xcb_get_property(c, 0, screen->root, XCB_ATOM_RESOURCE_MANAGER, XCB_ATOM_STRING, 0,
-                         1 << 20);
+    const xcb_get_property_cookie_t cookie = xcb_get_property(
+        c, 0, screen->root, XCB_ATOM_RESOURCE_MANAGER, XCB_ATOM_STRING, 0, 1 << 20);
     Owned<xcb_get_property_reply_t> r(xcb_get_property_reply(c, cookie, nullptr));
     if (r && r->format == 8) {
         const std::string_view text(static_cast<const char*>(xcb_get_property_value(r.get())),
