@@ -10,31 +10,22 @@
 #include "region/window_helpers.h"
 #include "settings/settings.h"
 #include "settings/settings_dialog.h"
+#include "toolkit/cp932.h"
+#include "toolkit/paths.h"
 
 namespace pakilo {
 
 namespace {
-char upperAscii(char c) {
-    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
-}
-
-bool startsWithIgnoringCase(const std::string& text, const std::string& prefix) {
-    if (prefix.size() > text.size()) return false;
-    for (size_t i = 0; i < prefix.size(); ++i) {
-        if (upperAscii(text[i]) != upperAscii(prefix[i])) return false;
-    }
-    return true;
-}
-
 void reportSaveFailure(const tk::Status& saved) {
     if (!saved.ok) tk::MsgBox("設定を保存できませんでした。\n" + saved.reason);
 }
 }  // namespace
 
 bool IsBelowProgramFolder(const std::string& chosen, const std::string& programFolder) {
-    if (!startsWithIgnoringCase(chosen, programFolder)) return false;
+    const size_t matched = tk::PrefixLengthIgnoringCase(chosen, programFolder);
+    if (matched == std::string::npos) return false;
     if (!programFolder.empty() && programFolder.back() == '\\') return true;
-    return chosen.size() == programFolder.size() || chosen[programFolder.size()] == '\\';
+    return chosen.size() == matched || chosen[matched] == '\\';
 }
 
 std::vector<std::string> Form1::ListedPictures() const {
@@ -152,7 +143,14 @@ void Form1::EmptyFolderProcedure() {
         tk::MsgBox("PAKILO.exeから下位のフォルダしか指定できません。");
         tk::End();
     }
-    Settings.PICDIR = chosen.substr(programFolder.size()) + "\\";
+    // The program folder's part of chosen may differ in letter case, and so in length.
+    Settings.PICDIR = chosen.substr(tk::PrefixLengthIgnoringCase(chosen, programFolder)) + "\\";
+    // PICDIR is saved in code page 932: a name it cannot hold would be saved with "?", and
+    // the next start would not find the folder.
+    if (!tk::FitsCp932(Settings.PICDIR)) {
+        tk::MsgBox(UnsavableFolderMessage(tk::DisplayPath(chosen)));
+        tk::End();
+    }
     File1.setPath(PictureFolder(Settings));
     if (File1.listCount() == 0) {
         tk::MsgBox("表示する画像がありません。終了します");

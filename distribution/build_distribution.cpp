@@ -2,6 +2,7 @@
 
 #include "distribution/exe_icon_patch.h"
 #include "toolkit/files.h"
+#include "toolkit/paths.h"
 #include "toolkit/toolkit.h"
 
 namespace pakilo {
@@ -22,8 +23,9 @@ tk::Status ensureFolder(const std::string& path) {
         if (!made.ok) return made;
     }
     if (!tk::IsDirectory(path)) {
-        return tk::Status::failure("Cannot use \"" + path +
-                                   "\" as a folder: a file of that name is in the way.");
+        return tk::Status::failure(
+            "「" + tk::DisplayPath(path) +
+            "」をフォルダーとして使えません。同じ名前のファイルがあります。");
     }
     return tk::Status::success();
 }
@@ -41,14 +43,19 @@ bool endsWithIgnoringCase(const std::string& s, const std::string& tail) {
 }
 }  // namespace
 
+// The names are cut by characters: a Japanese folder name at a drive root ("画像\\") gives
+// 配布(像), never half a character. A PICDIR without its trailing "\\" names the same folder
+// as with it.
 std::string DistributionFolder(const std::string& programFolder, const std::string& picdir) {
-    if (picdir == "\\") return programFolder + "\\配布";
-    return programFolder + "\\配布(" + picdir.substr(1, picdir.size() - 2) + ")";
+    const std::string folder = tk::AsFolderPath(picdir);
+    if (folder == "\\") return programFolder + "\\配布";
+    return programFolder + "\\配布(" + tk::DropChars(folder, 1, 1) + ")";
 }
 
 std::string DistributionPictureFolder(const std::string& programFolder, const std::string& picdir) {
-    if (picdir == "\\") return DistributionFolder(programFolder, picdir);
-    return DistributionFolder(programFolder, picdir) + picdir.substr(0, picdir.size() - 1);
+    const std::string folder = tk::AsFolderPath(picdir);
+    if (folder == "\\") return DistributionFolder(programFolder, folder);
+    return DistributionFolder(programFolder, folder) + tk::DropChars(folder, 0, 1);
 }
 
 namespace {
@@ -56,9 +63,9 @@ namespace {
 tk::Status MakeGroup(const std::string& programFolder, const std::string& base,
                      const std::string& picdir, const std::vector<std::string>& names) {
     if (picdir.size() < 2 && picdir != "\\") {
-        return tk::Status::failure("PICDIR \"" + picdir + "\" names no picture folder");
+        return tk::Status::failure("PICDIR「" + picdir + "」は画像格納フォルダを指していません。");
     }
-    const std::string pictureFolder = programFolder + picdir;
+    const std::string pictureFolder = tk::AsFolderPath(programFolder + picdir);
     const std::string dist = DistributionFolder(programFolder, picdir);
     const std::string pictures = DistributionPictureFolder(programFolder, picdir);
     for (const std::string& folder : {dist, pictures}) {

@@ -3,6 +3,7 @@
 #include "region/picture_holder.h"
 #include "region/picture_scan.h"
 #include "region/region_store.h"
+#include "toolkit/picture.h"
 #include "toolkit/toolkit.h"
 
 namespace pakilo {
@@ -47,11 +48,12 @@ int32_t MakeRGNData(const std::string& path, int32_t slot) {
     };
 
     tk::Picture picture;
-    const tk::Status loaded = tk::LoadPicture(path, holder.pWPicture.backColor(), picture);
+    const tk::Status loaded = tk::LoadPicture(path, tk::kTransparentKey, picture);
     if (!loaded.ok || !picture || picture->isIcon()) {
         dropSlot();
-        tk::MsgBox("画像を読み込めません: " + fileNameOf(path) + "\n" +
-                   (loaded.ok ? std::string("not a BMP, GIF or JPEG picture") : loaded.reason));
+        tk::MsgBox(
+            "画像を読み込めません: " + fileNameOf(path) + "\n" +
+            (loaded.ok ? tk::PictureFaultText(tk::PictureFault::NotAPicture) : loaded.reason));
         return slot;
     }
     holder.pWPicture.setPicture(picture);

@@ -34,7 +34,7 @@ std::string FolderIniPath(const std::string& folder) {
 }
 
 std::string PictureFolder(const SettingsRecord& settings) {
-    return tk::AppPath() + settings.PICDIR;
+    return tk::AsFolderPath(tk::AppPath() + settings.PICDIR);
 }
 
 std::string ReadAppIni(const std::string& section, const std::string& key) {

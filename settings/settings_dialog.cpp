@@ -8,13 +8,15 @@
 #include "app/program.h"
 #include "app/send_alt_tab.h"
 #include "distribution/build_distribution.h"
+#include "toolkit/cp932.h"
 #include "toolkit/numbers.h"
+#include "toolkit/paths.h"
 
 namespace pakilo {
 
 namespace {
 std::string folderOf(const std::string& picdir) {
-    return tk::AppPath() + picdir;
+    return tk::AsFolderPath(tk::AppPath() + picdir);
 }
 
 // A check box shows 0, 1 and 2 (grey) as they are; other values leave it unticked.
@@ -23,9 +25,16 @@ int32_t CheckValue(int32_t v) {
 }
 }  // namespace
 
+std::string UnsavableFolderMessage(const std::string& name) {
+    return "フォルダー「" + name + "」は画像格納フォルダにできません。名前の" +
+           tk::CharsOutsideCp932(name) +
+           "はシフトJIS(コードページ932)で書けない文字のため、設定ファイルに保存できず、"
+           "次の起動でフォルダーが見つからなくなります。";
+}
+
 std::string ComboText(const std::string& picdir) {
     if (picdir == "\\" || picdir.empty()) return picdir;
-    return picdir.substr(0, picdir.size() - 1);
+    return tk::DropChars(picdir, 0, 1);
 }
 
 void NumericInputFilter(tk::TextBox& box, const std::string& fallback) {
@@ -214,6 +223,15 @@ void Form2::Combo1_Click() {
     mascot.PauseForReload();
 
     const std::string folder = Combo1.text() == "\\" ? std::string("\\") : Combo1.text() + "\\";
+    // PICDIR is saved in code page 932: a folder whose name it cannot hold would be saved
+    // with "?" in place of its characters, and the next start would not find it.
+    if (!tk::FitsCp932(folder)) {
+        tk::MsgBox(UnsavableFolderMessage(Combo1.text()));
+        Combo1.setText(ComboText(Settings.PICDIR));
+        mascot.ResumeAfterReload();
+        program.ActiveDialog = 1;
+        return;
+    }
     const std::vector<std::string> names =
         mascot.ListPictures(PicDirStaysInside(folder) ? folderOf(folder) : std::string());
     if (names.empty()) {

@@ -58,6 +58,8 @@ class Form2 : public tk::Form {
 
 // The folder combo's text for a PICDIR: a lone backslash stays, any other loses its last one.
 std::string ComboText(const std::string& picdir);
+// Why a folder whose name code page 932 cannot hold is refused, naming those characters.
+std::string UnsavableFolderMessage(const std::string& name);
 
 // The numeric input filter of the dialog's number boxes.
 void NumericInputFilter(tk::TextBox& box, const std::string& fallback);

@@ -93,8 +93,8 @@ std::vector<std::string> listFolder(std::string_view folder, Status* status, Kee
     }
     if (ec) {
         if (status != nullptr) {
-            *status = Status::failure("Cannot list the folder " + detail::quotedName(folder) +
-                                      ": " + ec.message() + ".");
+            *status = Status::failure("フォルダー" + detail::quotedName(folder) +
+                                      "の中を一覧できません。" + detail::errorText(ec) + "。");
         }
         names.clear();
         return names;

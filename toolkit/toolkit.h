@@ -73,7 +73,8 @@ struct PictureData {
 };
 using Picture = std::shared_ptr<const PictureData>;
 
-// Loads BMP, GIF, JPEG or ICO. A GIF's transparent pixels take `background`.
+// Loads BMP, GIF, JPEG or ICO. A GIF's transparent pixels take `background` when no opaque
+// pixel has it, else the free colour nearest to it (see DecodePicture).
 Status LoadPicture(const std::string& path, Pixel background, Picture& out);
 Picture MakePicture(Image image);
 Picture MakeIconPicture(std::vector<uint8_t> icoBytes);  // null when not an icon

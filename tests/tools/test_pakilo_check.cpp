@@ -130,12 +130,12 @@ TEST(PakiloCheck, ListsTheFolderInFrameOrderUnderAHeader) {
         "2\tb_rgb24_topdown.bmp\t7x5\t#FF00FF\t5\tok",
         "3\tc_pal8.bmp\t7x5\t#FF00FF\t5\tok",
         "4\td_pal8_topdown.bmp\t7x5\t#FF00FF\t5\tok",
-        // The transparent top-left pixel takes the menu colour of the scan surface; being
-        // transparent it is no corner of art, whatever the other pictures' key.
+        // The transparent top-left pixel takes the tool's default colour; being transparent
+        // it is no corner of art, whatever the other pictures' key.
         "5\te_transparent.gif\t7x5\t#F0F0F0\t5\tok",
         // A JPEG's corner a step off the others' key is still a key.
         "6\tf_block.JPG\t32x24\t#FF00FE\t1\tok",
-        "7\tg_garbage.bmp\t-\t-\t-\tunreadable: not a BMP, GIF or JPEG picture",
+        "7\tg_garbage.bmp\t-\t-\t-\tunreadable: BMP、GIF、JPEG のどの画像でもありません",
         "7 pictures, 6 usable",
     };
     EXPECT_EQ(lines(r.out), expected);
@@ -457,7 +457,8 @@ TEST_F(PakiloCheckAgainstTheMascot, TransparentGifTakesTheBackgroundItIsGiven) {
     const ToolRun row = runTool({"--background", "#102030", (kData / "set").string()});
     EXPECT_NE(row.out.find("e_transparent.gif\t7x5\t#102030\t5\tok"), std::string::npos);
 
-    // On a desktop whose menu colour is that colour, the mascot stores the same record.
+    // Whatever the desktop's menu colour, the mascot gives them the tool's default colour
+    // and stores the same record.
     fs::create_directories(path("pic"));
     fs::copy_file(gif, path("pic") / "a.gif");
     writeIni("PAKILO.ini", {"[DATA]", "PICDIR=\\pic\\"});
@@ -467,8 +468,8 @@ TEST_F(PakiloCheckAgainstTheMascot, TransparentGifTakesTheBackgroundItIsGiven) {
                   .pPicture(pakilo::kFirstPictureSlot)
                   .picture()
                   ->image.at(0, 0),
-              tk::rgb(0x10, 0x20, 0x30));
-    EXPECT_EQ(dark.out, recordBytes(*pakilo::RecordOfSlot(pakilo::kFirstPictureSlot)));
+              tk::rgb(0xF0, 0xF0, 0xF0));
+    EXPECT_EQ(plain.out, recordBytes(*pakilo::RecordOfSlot(pakilo::kFirstPictureSlot)));
 }
 
 // A folder of RGBA PNGs becomes a set the mascot loads in the natural order of the names,

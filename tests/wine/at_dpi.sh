@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
-# at_dpi.sh WINEPREFIX DPI COMMAND...   (inside an X session)
-# Runs COMMAND with the prefix's screen resolution set to DPI (LogPixels), and puts it back
-# to 96 afterwards, also when COMMAND fails.
+# at_dpi.sh WINEPREFIX DPI PROGRAM.exe [ARG...]   (inside an X session)
+# Runs PROGRAM.exe under Wine in the prefix's own locale with the prefix's screen resolution
+# set to DPI (LogPixels), and puts it back to 96 afterwards, also when the program fails.
 set -u
-export WINEPREFIX=$1 WINEDEBUG=-all
+source "$(dirname "$0")/lib_wine.sh"
+wine_env "$1"
 dpi=$2
 shift 2
 set_dpi() {
@@ -13,4 +14,4 @@ set_dpi() {
 }
 trap 'set_dpi 96' EXIT
 set_dpi "$dpi"
-"$@"
+wine "$@"

@@ -74,11 +74,9 @@ alt_f4() {
 # Ends every Wine process of the check and starts the window to perch on anew: a program
 # started within a moment of the last one's end shows no window.
 new_session() {
-    local p
-    for p in "${pids[@]}"; do kill "$p" 2>/dev/null; done
+    wineserver -k 2>/dev/null
     wait 2>/dev/null
     pids=()
-    wineserver -w 2>/dev/null
     sleep 2
     wine "$probe" target 300 200 400 300 PerchTarget &
     pids+=($!)

@@ -10,6 +10,7 @@
 #include "app/program.h"
 #include "resources/resources.h"
 #include "toolkit/qt/qt_backend.h"
+#include "toolkit/qt/qt_platform_choice.h"
 
 namespace {
 // The program speaks Japanese whatever the locale: so do Qt's own dialogs and buttons (the
@@ -38,6 +39,7 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_ENABLE_HIGHDPI_SCALING")) {
         qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
     }
+    tk::qt::ChooseQtPlatform();
     tk::qt::TakeScreenDpi();
     QApplication qapp(argc, argv);
     QApplication::setApplicationName(QStringLiteral("PAKILO"));
