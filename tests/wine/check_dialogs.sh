@@ -16,7 +16,7 @@ set_dpi() {
     wine reg add 'HKCC\Software\Fonts' /v LogPixels /t REG_DWORD /d "$1" /f >/dev/null 2>&1
     wineserver -w
 }
-trap 'set_dpi 96; _wine_cleanup' EXIT
+trap 'wineserver -k 2>/dev/null; set_dpi 96; _wine_cleanup' EXIT
 set_dpi "$dpi"
 
 probe() { wine "$probe" "$@" 2>/dev/null | tr -d '\r'; }

@@ -112,7 +112,10 @@ void showLabelText(QLabel* q, const QString& text, const QRect& box, bool wraps)
     const QFontMetrics m(q->font());
     const int line = m.ascent() + m.descent();
     const int em = QFontInfo(q->font()).pixelSize();
-    if (line <= 0 || em >= line) return;
+    // One line that does not fit is too large a font, not too wide a spacing.
+    if (line <= 0 || em >= line || need < 2 * line) return;
+    // Only a label made for several lines of the home platform's font has them closer.
+    if (box.width() <= 0 || box.height() < 2 * em) return;
     q->setTextFormat(Qt::RichText);
     for (int percent = em * 100 / line; percent >= 70; percent -= 2) {
         q->setText(QStringLiteral("<div style=\"line-height:%1%\">%2</div>")
