@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
 #include <string_view>
@@ -143,6 +144,8 @@ class Win32Backend final : public Backend {
     void applyItems(ComboBox& c, ControlPeer& p);
     void applyFont(Control& c, ControlPeer& p);
     void fitComboHeight(Control& c, ControlPeer& p);
+    static HFONT fitLabelFont(const Label& l, HFONT font, int height,
+                              const std::function<HFONT(int, int)>& create);
     void applyGraphic(PictureBox& c, ControlPeer& p);
     void updateTimer(Timer& t, ControlPeer& p);
     bool dialogMessage(MSG& msg);
