@@ -19,6 +19,10 @@ namespace {
 void reportSaveFailure(const tk::Status& saved) {
     if (!saved.ok) tk::MsgBox("設定を保存できませんでした。\n" + saved.reason);
 }
+
+void reportIniProblem(const std::string& problem) {
+    if (!problem.empty()) tk::MsgBox("設定ファイルを使えません。\n" + problem);
+}
 }  // namespace
 
 bool IsBelowProgramFolder(const std::string& chosen, const std::string& programFolder) {
@@ -82,6 +86,8 @@ void Form1::Form_Load() {
     program.ActiveDialog = 0;
     FrameIndex = 0;
 
+    const std::string appProblem = AppIniProblem();
+    reportIniProblem(appProblem);
     const std::string picdir = ReadAppIni("DATA", "PICDIR");
     if (picdir.empty()) {
         Settings = SettingsRecord{};
@@ -98,7 +104,11 @@ void Form1::Form_Load() {
 
     // A PICDIR that leaves the program folder names no picture folder of ours: nothing is
     // read from there, and the empty-folder procedure asks for another.
-    const bool inside = PicDirStaysInside(Settings.PICDIR);
+    const bool inside = PictureFolderInside(Settings);
+    if (inside) {
+        const std::string folderProblem = FolderIniProblem(PictureFolder(Settings));
+        if (folderProblem != appProblem) reportIniProblem(folderProblem);
+    }
     if (inside && !ReadFolderIni("DATA", "PATN", PictureFolder(Settings)).empty()) {
         ReadFolderSettings(Settings);
     }
@@ -115,8 +125,7 @@ void Form1::Form_Load() {
     }
     if (!inside || File1.listCount() == 0) EmptyFolderProcedure();
 
-    LoadPictures(ListedPictures(), Settings.PICLOAD == 1,
-                 [&Settings](const std::string& name) { return PictureFolder(Settings) + name; });
+    LoadPictures(ListedPictures(), Settings.PICLOAD == 1, PictureFolder(Settings));
 
     const tk::ScreenInfo screen = tk::Screen();
     move(screen.width, screen.height);
@@ -145,6 +154,11 @@ void Form1::EmptyFolderProcedure() {
     }
     // The program folder's part of chosen may differ in letter case, and so in length.
     Settings.PICDIR = chosen.substr(tk::PrefixLengthIgnoringCase(chosen, programFolder)) + "\\";
+    // A folder below the program folder by name may still be a link to somewhere else.
+    if (!PictureFolderInside(Settings)) {
+        tk::MsgBox("PAKILO.exeから下位のフォルダしか指定できません。");
+        tk::End();
+    }
     // PICDIR is saved in code page 932: a name it cannot hold would be saved with "?", and
     // the next start would not find the folder.
     if (!tk::FitsCp932(Settings.PICDIR)) {
@@ -156,7 +170,19 @@ void Form1::EmptyFolderProcedure() {
         tk::MsgBox("表示する画像がありません。終了します");
         tk::End();
     }
-    reportSaveFailure(WriteAllSettings(Settings));
+    // A picture set that brings its own INI keeps its values: they are read, as at every
+    // start, and only the application INI learns the new folder.
+    const std::string folder = PictureFolder(Settings);
+    const std::string folderProblem = FolderIniProblem(folder);
+    reportIniProblem(folderProblem);
+    if (folderProblem.empty() && !ReadFolderIni("DATA", "PATN", folder).empty()) {
+        ReadFolderSettings(Settings);
+        if (Settings.TIME < 50) Settings.TIME = 50;
+        Timer1.setInterval(static_cast<uint32_t>(Settings.TIME));
+        reportSaveFailure(WriteAppSettings(Settings));
+    } else {
+        reportSaveFailure(WriteAllSettings(Settings));
+    }
 }
 
 void Form1::Timer1_Timer() {

@@ -23,6 +23,8 @@ struct ProgramState {
     // Bumped by every picture set load; a load that finds it changed after a yield was
     // overtaken by a newer one (started from an event during its yields) and stops.
     unsigned loadGeneration = 0;
+    // The memory the decoded pictures of one set may take.
+    uint64_t pictureMemoryBudget = kPictureMemoryBudget;
     // The records, ready flags and caches of the picture slots.
     RegionState regions;
 };

@@ -6,6 +6,8 @@
 #include <cstring>
 #include "toolkit/paths.h"
 
+#include "toolkit/file_guard.h"
+
 namespace {
 
 uint16_t u16(std::span<const uint8_t> b, size_t at) {
@@ -37,6 +39,11 @@ tk::Status decodePng(std::span<const uint8_t> data, IconPixels& out) {
     int w = 0;
     int h = 0;
     int channels = 0;
+    // The size is checked before decoding: a small PNG can expand to gigabytes.
+    if (stbi_info_from_memory(data.data(), static_cast<int>(data.size()), &w, &h, &channels) &&
+        (w > tk::kIconImageLimit || h > tk::kIconImageLimit)) {
+        return bad("the PNG image is larger than 256 x 256.");
+    }
     unsigned char* rgba =
         stbi_load_from_memory(data.data(), static_cast<int>(data.size()), &w, &h, &channels, 4);
     if (rgba == nullptr) {
@@ -193,4 +200,21 @@ tk::Status ReadIcoDirectory(std::span<const uint8_t> ico, std::string_view icoPa
 
 tk::Status DecodeIconImage(std::span<const uint8_t> data, bool png, IconPixels& out) {
     return png ? decodePng(data, out) : decodeBitmap(data, out);
+}
+
+tk::Status ReadIconFile(std::string_view path, std::vector<uint8_t>& out) {
+    std::vector<uint8_t> bytes;
+    if (tk::Status s = tk::ReadPlainFile(path, tk::kIconFileLimit, bytes); !s) return s;
+    std::vector<IcoEntry> entries;
+    if (tk::Status s = ReadIcoDirectory(bytes, path, entries); !s) return s;
+    for (const IcoEntry& e : entries) {
+        if (e.width <= 0 || e.height <= 0 || e.width > tk::kIconImageLimit ||
+            e.height > tk::kIconImageLimit) {
+            return tk::Status::failure("「" + std::string(path) + "」の画像は " +
+                                       std::to_string(e.width) + " x " + std::to_string(e.height) +
+                                       " で、アイコンの上限 256 x 256 を超えています。");
+        }
+    }
+    out = std::move(bytes);
+    return tk::Status::success();
 }

@@ -39,6 +39,9 @@ class Form2 : public tk::Form {
 
     void TakeSettingsSnapshot();
     void FillSettingsControls();
+    // Saves the settings when the dialog changed them (on closing, before a build, when the
+    // session ends); a saved LOCK hides the menu's settings item.
+    void SaveSettings();
 
   private:
     void Form_Load();
@@ -50,9 +53,6 @@ class Form2 : public tk::Form {
     void Command1_Click();
     void Command2_Click();
     void Command3_Click();
-    // Saves the settings when the dialog changed them; a saved LOCK hides the menu's
-    // settings item.
-    void SaveSettings();
     void Form_QueryUnload();
 };
 

@@ -194,11 +194,6 @@ TEST_F(Distribution, AFailingStepIsReportedAndStopsTheBuildKeepingWhatWasMade) {
         std::vector<std::string> madeBefore;  // still there after the failure
     };
     const std::vector<Case> cases = {
-        {"no INI saved yet",
-         "\\",
-         [this] { std::filesystem::remove(path("PAKILO.ini")); },
-         "PAKILO.ini",
-         {"配布\\f0.bmp", "配布\\f1.bmp"}},
         {"PAKILO.exe missing",
          "\\pic\\",
          [this] { std::filesystem::remove(path("PAKILO.exe")); },

@@ -316,7 +316,9 @@ TEST(PakiloCheck, MoreThanFiftyOnePicturesAreNotLoaded) {
 }
 
 // Names may hold anything a file system allows; a row stays one row of six fields, and a
-// Linux path with "\" in a folder's name is the folder the user means.
+// Linux path with "\" in a folder's name is the folder the user means. A picture whose own
+// name holds "\" is not listed: the mascot never loads such a name, which joined to its
+// folder would name a file elsewhere.
 TEST(PakiloCheck, NamesAndPathsAreTakenAsTheyAre) {
     TempDir root;
     const fs::path dir = root / "sets\\mine -x";
@@ -327,22 +329,22 @@ TEST(PakiloCheck, NamesAndPathsAreTakenAsTheyAre) {
     const ToolRun r = runTool({"--", dir.string()});
     EXPECT_EQ(r.exitCode, 0) << r.err;
     const auto out = lines(r.out);
-    ASSERT_EQ(out.size(), 6u) << r.out;
+    ASSERT_EQ(out.size(), 5u) << r.out;
     std::vector<std::string> shown;
-    for (size_t i = 1; i <= 4; ++i) {
+    for (size_t i = 1; i <= 3; ++i) {
         const auto f = fields(out[i]);
         ASSERT_EQ(f.size(), 6u) << out[i];
         EXPECT_EQ(f[5], "ok");
         shown.push_back(f[1]);
     }
-    EXPECT_EQ(shown, (std::vector<std::string>{"back\\\\slash.bmp", "new\\nline.bmp",
-                                               "tab\\there.bmp", "\xE3\x81\x82.bmp"}));
+    EXPECT_EQ(shown,
+              (std::vector<std::string>{"new\\nline.bmp", "tab\\there.bmp", "\xE3\x81\x82.bmp"}));
     const Json j = readJson(runTool({"--json", "--", dir.string()}).out);
     EXPECT_EQ(j["folder"].text, dir.string());
     std::vector<std::string> files;
     for (const Json& p : j["pictures"].items) files.push_back(p["file"].text);
-    EXPECT_EQ(files, (std::vector<std::string>{"back\\slash.bmp", "new\nline.bmp", "tab\there.bmp",
-                                               "\xE3\x81\x82.bmp"}));
+    EXPECT_EQ(files,
+              (std::vector<std::string>{"new\nline.bmp", "tab\there.bmp", "\xE3\x81\x82.bmp"}));
     // After "--" an argument that looks like an option is a path.
     const fs::path dashed = root / "--json";
     fs::create_directories(dashed);

@@ -80,6 +80,19 @@ add_test(NAME wine_e2e_japanese_folders
 set_tests_properties(wine_e2e_japanese_folders PROPERTIES SKIP_RETURN_CODE 77 LABELS e2e
   TIMEOUT 240)
 
+# The 32-bit build and a set too large for its address space: the memory budget of a set.
+add_test(NAME wine_e2e_picture_budget
+  COMMAND ${PAKILO_XSESSION} run ${CMAKE_CURRENT_LIST_DIR}/check_picture_budget.sh
+          $<TARGET_FILE:pakilo_exe> ${PAKILO_WINEPREFIX})
+set_tests_properties(wine_e2e_picture_budget PROPERTIES SKIP_RETURN_CODE 77 LABELS e2e
+  TIMEOUT 240 ENVIRONMENT "E2E_SHOTS=${CMAKE_BINARY_DIR}/screens")
+
+# Windows ends the session with the settings dialog open.
+add_test(NAME wine_e2e_session_end
+  COMMAND ${PAKILO_XSESSION} run ${CMAKE_CURRENT_LIST_DIR}/check_session_end.sh
+          $<TARGET_FILE:pakilo_exe> $<TARGET_FILE:wine_probe> ${PAKILO_WINEPREFIX})
+set_tests_properties(wine_e2e_session_end PROPERTIES SKIP_RETURN_CODE 77 LABELS e2e TIMEOUT 240)
+
 # Every window of the Windows build at 96 and 120 dpi, screenshots in build-win32/screens.
 foreach(dpi 96 120)
   add_test(NAME wine_e2e_dialogs_${dpi}dpi
@@ -93,7 +106,8 @@ endforeach()
 # on different X displays share one wineserver and trip over each other's windows.
 foreach(t unit_tests scenario_tests win32.contract wine_icon_patch wine_e2e_mascot
           wine_e2e_folder_pick wine_e2e_folder_pick_refused wine_e2e_patched_copy_starts
-          wine_e2e_japanese_folders)
+          wine_e2e_japanese_folders wine_e2e_picture_budget
+          wine_e2e_session_end)
   if(TEST ${t})
     set_tests_properties(${t} PROPERTIES RESOURCE_LOCK wineprefix)
   endif()

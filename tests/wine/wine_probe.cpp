@@ -173,6 +173,22 @@ int printTexts(const wchar_t* title) {
     return 0;
 }
 
+// The system's end of a session as a window receives it: WM_QUERYENDSESSION, then
+// WM_ENDSESSION with the session really ending. Prints the answer to the query.
+int endSession(const wchar_t* title) {
+    HWND h = findTop(title);
+    if (h == nullptr) return 1;
+    DWORD_PTR answer = 0;
+    if (!SendMessageTimeoutW(h, WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF, SMTO_BLOCK, 10000,
+                             &answer)) {
+        return 1;
+    }
+    std::printf("%lu\n", static_cast<unsigned long>(answer));
+    DWORD_PTR ignored = 0;
+    SendMessageTimeoutW(h, WM_ENDSESSION, TRUE, ENDSESSION_LOGOFF, SMTO_BLOCK, 10000, &ignored);
+    return 0;
+}
+
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
@@ -185,9 +201,10 @@ int wmain(int argc, wchar_t** argv) {
     if (argc == 3 && std::wcscmp(argv[1], L"combo") == 0) return printCombo(argv[2]);
     if (argc == 3 && std::wcscmp(argv[1], L"texts") == 0) return printTexts(argv[2]);
     if (argc == 4 && std::wcscmp(argv[1], L"child") == 0) return printChildRect(argv[2], argv[3]);
+    if (argc == 3 && std::wcscmp(argv[1], L"endsession") == 0) return endSession(argv[2]);
     std::fprintf(
         stderr,
         "usage: wine_probe target X Y W H TITLE | rect TITLE | region TITLE | foreground | "
-        "combo TITLE | child TITLE TEXT | texts TITLE\n");
+        "combo TITLE | child TITLE TEXT | texts TITLE | endsession TITLE\n");
     return 2;
 }

@@ -11,6 +11,7 @@
 #include "resources/resources.h"
 #include "toolkit/qt/qt_backend.h"
 #include "toolkit/qt/qt_platform_choice.h"
+#include "toolkit/qt/qt_session_end.h"
 
 namespace {
 // The program speaks Japanese whatever the locale: so do Qt's own dialogs and buttons (the
@@ -51,6 +52,7 @@ int main(int argc, char** argv) {
 
     tk::qt::QtBackend backend;
     tk::Application app(backend);
+    tk::qt::InstallSessionEndSignals();
     pakilo::StartProgram(app);
     backend.run();
     return 0;

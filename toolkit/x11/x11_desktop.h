@@ -139,6 +139,7 @@ class Desktop final : public DesktopLink {
     bool owned_ = false;
     xcb_window_t root_ = 0;
     tk::Rect screenRect_;
+    uint8_t screenChangeEvent_ = 0;  // RRScreenChangeNotify's response type; 0 without RandR
     Atoms atoms_;
     Caps caps_;
     bool capsDirty_ = false;
