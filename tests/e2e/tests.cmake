@@ -30,7 +30,9 @@ if(TARGET PAKILO AND TARGET qt_probe)
   pakilo_e2e_test(e2e_settings_dialog test_settings_dialog.sh)
   pakilo_e2e_test(e2e_about_box test_about_box.sh)
   pakilo_e2e_test(e2e_progress_window test_progress_window.sh)
-<<<<<<< HEAD
+  pakilo_e2e_test(e2e_hostile_build test_hostile_build.sh)
+  pakilo_e2e_test(e2e_screen_change test_screen_change.sh)
+  pakilo_e2e_test(e2e_session_end test_session_end.sh)
   # Every window at the two dpis the dialogs are checked at; 120 dpi with the server's own
   # resolution only, no Xft.dpi.
   foreach(dpi 96 120)
@@ -38,11 +40,6 @@ if(TARGET PAKILO AND TARGET qt_probe)
     set_tests_properties(e2e_dialog_windows_${dpi}dpi PROPERTIES TIMEOUT 180)
     set_property(TEST e2e_dialog_windows_${dpi}dpi APPEND PROPERTY ENVIRONMENT "XSESSION_DPI=${dpi}")
   endforeach()
-=======
-  pakilo_e2e_test(e2e_hostile_build test_hostile_build.sh)
-  pakilo_e2e_test(e2e_screen_change test_screen_change.sh)
-  pakilo_e2e_test(e2e_session_end test_session_end.sh)
->>>>>>> main
 endif()
 
 # A minute of the mascot at 50 ms a frame, its memory and X resources sampled: label e2e-long,
