@@ -24,7 +24,7 @@ using detail::quotedName;
 
 namespace {
 
-constexpr uint64_t kMiB = 1024 * 1024;
+constexpr uint64_t kMiB = uint64_t{1024} * 1024;
 constexpr uint64_t kSide = 4096;
 
 char upperAscii(char c) {

@@ -26,8 +26,8 @@ bool ResolvesInside(std::string_view folder, std::string_view path, bool sameCou
 bool IsLink(std::string_view path);
 
 // The size limits of the files the program reads, before it reads them.
-inline constexpr uint64_t kIniFileLimit = 1024 * 1024;
-inline constexpr uint64_t kIconFileLimit = 1024 * 1024;
+inline constexpr uint64_t kIniFileLimit = uint64_t{1024} * 1024;
+inline constexpr uint64_t kIconFileLimit = uint64_t{1024} * 1024;
 inline constexpr int32_t kIconImageLimit = 256;  // the widest and highest image of an icon
 // The largest a picture of at most 4096 x 4096 pixels can be in the format its name gives:
 // a BMP at 32 bits per pixel with the largest headers and palette, a GIF whose every pixel

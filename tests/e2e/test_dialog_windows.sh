@@ -21,9 +21,10 @@ read -r sw sh <<<"$(xdpyinfo | awk '/dimensions:/{split($2, d, "x"); print d[1],
 # extents ID: "left right top bottom" of the window manager's frame.
 extents() { xprop -id "$1" _NET_FRAME_EXTENTS | sed -n 's/.*= *//p' | tr -d ','; }
 
-# check_dialog ID NAME: centred, the right hints, minimising undone; a screenshot.
+# check_dialog ID NAME [quick]: centred, the right hints, minimising undone (not when quick:
+# the progress window lasts only as long as its load); a screenshot.
 check_dialog() {
-    local id=$1 name=$2 x y w h l r t b
+    local id=$1 name=$2 quick=${3:-} x y w h l r t b
     e2e_wait 30 eval '[[ -n $(extents "$id") ]]' || { fail "$name: never framed"; return 1; }
     sleep 0.5  # the frame's size is known: let the window settle and paint
     read -r x y w h <<<"$(e2e_geometry "$id")"
@@ -44,6 +45,7 @@ check_dialog() {
     [[ $actions == *_NET_WM_ACTION_CLOSE* ]] || fail "$name cannot be closed: $actions"
     [[ $actions != *MAXIMIZE* && $actions != *RESIZE* ]] ||
         fail "$name can be maximised or resized: $actions"
+    [[ -n $quick ]] && return 0
     # Openbox offers minimising to every framed window whatever it asks for.
     xdotool windowminimize "$id"
     local state
@@ -71,10 +73,11 @@ alt_f4() {
 # --- the progress window, during a load long enough for its checks
 e2e_ini "$app/PAKILO.ini" 'PICDIR=\sample\' PICLOAD=1 LOCK=0 "VERINF=試作版 0.9 テスト"
 e2e_ini "$app/sample/PAKILO.ini" PATN=0 TIME=200 ZUREX=0 ZUREY=0
-# Large discs as GIF files: slow to scan, small on the disk.
+# Large discs as GIF files: slow to scan, small on the disk, all of them within the
+# program's memory budget for a set (256 MB of pixels).
 for k in $(seq 10 59); do
-    convert -size 2000x1600 xc:'#00ff00' +antialias -fill "rgb($((k * 4)),40,200)" \
-        -draw "ellipse 1000,800 999,799 0,360" "GIF:$app/sample/f$k.gif" ||
+    convert -size 1100x1100 xc:'#00ff00' +antialias -fill "rgb($((k * 4)),40,200)" \
+        -draw "ellipse 550,550 549,549 0,360" "GIF:$app/sample/f$k.gif" ||
         { fail "could not make the pictures"; exit 1; }
 done
 cp "$PAKILO" "$app/PAKILO"
@@ -83,7 +86,7 @@ pakilo_pid=$!
 progress=""
 e2e_wait_window progress PAKILO 300 || fail "no progress window"
 if [[ -n $progress ]]; then
-    check_dialog "$progress" progress_window
+    check_dialog "$progress" progress_window quick
     xdotool windowactivate --sync "$progress" 2>/dev/null
     xdotool key alt+F4
     e2e_wait 30 eval '[[ -z $(e2e_find_window PAKILO) ]]' || fail "Alt+F4 left the progress window open"
