@@ -4,6 +4,7 @@
 #include "app/load_picture_set.h"
 #include "app/popup_menu.h"
 #include "app/program.h"
+#include "app/tray_menu.h"
 #include "region/picture_holder.h"
 #include "region/region_display.h"
 #include "region/region_store.h"
@@ -54,7 +55,7 @@ void Form1::PauseForReload() {
 }
 
 void Form1::ResumeAfterReload() {
-    show();
+    if (!Program().MascotHidden) show();
     Timer1.setTimerEnabled(true);
 }
 
@@ -63,6 +64,8 @@ Form1::Form1() : tk::Form("Form1") {
     setBorderStyle(tk::BorderStyle::None);
     setShowInTaskbar(false);
     setCloseButton(false);
+    // A companion of the whole session: it stays with the user on every workspace.
+    setAllWorkspaces(true);
     move(0, 0, 3975, 2385);
     tk::PictureBox& p = Picture1.add(0);
     p.setAutoSize(true);
@@ -135,6 +138,9 @@ void Form1::Form_Load() {
     Picture3.setVisible(false);
     setWidth(Picture1(0).width());
     setHeight(Picture1(0).height());
+    // Before the foreground goes back: a notification area that comes up with the first icon
+    // (Wine's own, without a tray host) must not keep it.
+    ShowTrayIcon();
     tk::SetForegroundWindow(program.StartupForeground);
     Timer1.setTimerEnabled(true);
 }
@@ -194,17 +200,22 @@ void Form1::Timer1_Timer() {
     if (GetActiveWindowTitle() != caption()) {
         double left = 0;
         double top = 0;
+        // "The screen" is the monitor of the active window: an edge at its left or top is an
+        // edge of the screen, and the fallback stands on that monitor. On one monitor that
+        // is the whole screen at (0, 0).
+        const PerchScreen screen = GetPerchScreen(*this);
         // Each helper asks the desktop afresh, as the user may switch windows meanwhile.
-        const bool topNonZero = GetActiveWindowTop() != 0;
-        const bool leftNonZero = GetActiveWindowLeft() != 0;
-        if (topNonZero && leftNonZero) {
+        const bool topOffEdge = GetActiveWindowTop() != screen.top;
+        const bool leftOffEdge = GetActiveWindowLeft() != screen.left;
+        if (topOffEdge && leftOffEdge) {
             left = static_cast<double>(static_cast<int64_t>(GetActiveWindowLeft()) +
                                        PixelsToTwipsX(Settings.ZUREX));
             top = static_cast<double>(GetActiveWindowTop()) - height() +
                   PixelsToTwipsY(Settings.ZUREY);
         } else {
-            left = PixelsToTwipsX(Settings.ZUREX);
-            top = static_cast<double>(GetWorkAreaHeight()) - height() +
+            left = static_cast<double>(static_cast<int64_t>(screen.left) +
+                                       PixelsToTwipsX(Settings.ZUREX));
+            top = static_cast<double>(screen.workAreaBottom) - height() +
                   PixelsToTwipsY(Settings.ZUREY);
         }
         move(static_cast<float>(left), static_cast<float>(top));

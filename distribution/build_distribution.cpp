@@ -1,6 +1,7 @@
 #include "distribution/build_distribution.h"
 
 #include <filesystem>
+#include <span>
 #include <system_error>
 #include <tuple>
 
@@ -9,6 +10,7 @@
 #include "toolkit/files.h"
 #include "toolkit/paths.h"
 #include "toolkit/toolkit.h"
+#include "toolkit/xdg_autostart.h"
 
 namespace pakilo {
 
@@ -107,6 +109,35 @@ std::string DistributionPictureFolder(const std::string& programFolder, const st
 }
 
 namespace {
+// The desktop entry that lets file managers and menus show the group's Linux executable,
+// with the program folder's icon beside it when the folder has one.
+tk::Status writeDesktopEntry(const std::string& programFolder, const std::string& dist) {
+    std::string icon;
+    if (const std::string png = programFolder + "\\PAKILO.png";
+        !tk::DirTest(png).empty() && !tk::IsDirectory(png)) {
+        if (tk::Status s = copyChecked(png, dist + "\\PAKILO_R.png", tk::kIconFileLimit); !s.ok)
+            return s;
+        icon = tk::ToNativePath(dist + "\\PAKILO_R.png").string();
+    }
+    const std::string exe = tk::ToNativePath(dist + "\\PAKILO_R").string();
+    const std::string text = tk::xdg::DesktopEntry("PAKILO_R", exe, icon);
+    const std::string entry = dist + "\\PAKILO_R.desktop";
+    if (tk::IsLink(entry)) {
+        return tk::Status::failure(
+            bracketed(entry) + "はリンクです。リンク先に書き込まないよう、コピーをやめました。");
+    }
+    if (tk::Status s = tk::WriteFileAtomic(
+            entry, std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
+        !s.ok) {
+        return s;
+    }
+    // File managers start only an entry that may be executed.
+    std::error_code ec;
+    std::filesystem::permissions(tk::ToNativePath(entry), std::filesystem::perms::owner_exec,
+                                 std::filesystem::perm_options::add, ec);
+    return tk::Status::success();
+}
+
 // Steps 3 to 8 of a build: the folders and the copies. The first failing step stops it.
 tk::Status MakeGroup(const std::string& programFolder, const std::string& base,
                      const std::string& picdir, const std::vector<std::string>& names) {
@@ -157,6 +188,7 @@ tk::Status MakeGroup(const std::string& programFolder, const std::string& base,
             !s.ok) {
             return s;
         }
+        if (tk::Status s = writeDesktopEntry(programFolder, dist); !s.ok) return s;
     }
     return tk::Status::success();
 }

@@ -9,7 +9,7 @@ packages=(
   qt6-base-dev libxcb1-dev libxcb-shape0-dev libxcb-xtest0-dev libxcb-randr0-dev libxcb-ewmh-dev libxcb-icccm4-dev
   qt6-qpa-plugins fonts-noto-cjk fonts-ipafont-gothic fonts-ipafont-mincho fonts-liberation
   qt6-translations-l10n fonts-wine
-  xvfb openbox xdotool x11-utils x11-apps x11-xserver-utils xterm imagemagick wmctrl
+  xvfb openbox xdotool x11-utils x11-apps x11-xserver-utils xterm imagemagick wmctrl trayer
   g++-mingw-w64-i686 mingw-w64-i686-dev icoutils
   oneko xpenguins xrestop
   sway grim foot mutter weston xwayland dbus qt6-wayland

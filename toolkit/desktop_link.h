@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "toolkit/types.h"
 
@@ -38,6 +39,16 @@ class DesktopLink {
     virtual bool sendKey(uint8_t vk, bool up) = 0;
     // Keeps a window of ours out of the task bar; `mapped`: it is on the screen already.
     virtual bool setSkipTaskbar(uint64_t w, bool mapped) = 0;
+
+    // The monitors' rectangles in screen pixels, the primary first; empty when the session
+    // tells of none (the screen is then the one monitor).
+    virtual std::vector<Rect> monitors() { return {}; }
+    // Shows a window of ours on every virtual desktop; `mapped` as for setSkipTaskbar.
+    virtual bool setOnAllDesktops(uint64_t w, bool mapped) {
+        (void)w;
+        (void)mapped;
+        return false;
+    }
 
     // Within a batch (one tick of the program) answers may come from one read of the news.
     virtual void beginBatch() {}

@@ -33,6 +33,11 @@ if(TARGET PAKILO AND TARGET qt_probe)
   pakilo_e2e_test(e2e_hostile_build test_hostile_build.sh)
   pakilo_e2e_test(e2e_screen_change test_screen_change.sh)
   pakilo_e2e_test(e2e_session_end test_session_end.sh)
+  pakilo_e2e_test(e2e_tray_icon test_tray_icon.sh)
+  pakilo_e2e_test(e2e_workspaces_monitors test_workspaces_monitors.sh)
+  # Two monitors of 1280 x 800 side by side on one wide screen.
+  set_property(TEST e2e_workspaces_monitors APPEND PROPERTY ENVIRONMENT
+    "XSESSION_GEOMETRY=2560x800x24")
   # Every window at the two dpis the dialogs are checked at; 120 dpi with the server's own
   # resolution only, no Xft.dpi.
   foreach(dpi 96 120)

@@ -74,6 +74,11 @@ add_test(NAME wine_e2e_patched_copy_starts
 set_tests_properties(wine_e2e_patched_copy_starts PROPERTIES SKIP_RETURN_CODE 77 LABELS e2e
   TIMEOUT 240)
 
+add_test(NAME wine_e2e_tray
+  COMMAND ${PAKILO_XSESSION} run ${CMAKE_CURRENT_LIST_DIR}/check_tray.sh
+          $<TARGET_FILE:pakilo_exe> $<TARGET_FILE:wine_probe> ${PAKILO_WINEPREFIX})
+set_tests_properties(wine_e2e_tray PROPERTIES SKIP_RETURN_CODE 77 LABELS e2e TIMEOUT 240)
+
 add_test(NAME wine_e2e_japanese_folders
   COMMAND ${PAKILO_XSESSION} run ${CMAKE_CURRENT_LIST_DIR}/check_japanese_folders.sh
           $<TARGET_FILE:pakilo_exe> $<TARGET_FILE:wine_probe> ${PAKILO_WINEPREFIX})
@@ -107,7 +112,7 @@ endforeach()
 foreach(t unit_tests scenario_tests win32.contract wine_icon_patch wine_e2e_mascot
           wine_e2e_folder_pick wine_e2e_folder_pick_refused wine_e2e_patched_copy_starts
           wine_e2e_japanese_folders wine_e2e_picture_budget
-          wine_e2e_session_end)
+          wine_e2e_session_end wine_e2e_tray)
   if(TEST ${t})
     set_tests_properties(${t} PROPERTIES RESOURCE_LOCK wineprefix)
   endif()

@@ -25,6 +25,8 @@
 
 class QTimer;
 class QAbstractNativeEventFilter;
+class QMenu;
+class QSystemTrayIcon;
 
 namespace tk::qt {
 
@@ -114,6 +116,15 @@ class QtBackend final : public Backend {
     std::string browseForFolder(WindowHandle owner, const std::string& initial,
                                 const std::string& title) override;
 
+    // The monitors (qt_monitors.cpp), the notification-area icon (qt_tray.cpp) and the
+    // session's start entry (qt_session.cpp).
+    std::vector<MonitorInfo> monitors() override;
+    bool showTrayIcon(Form& owner, Menu& menu, const Picture& icon,
+                      const std::string& tip) override;
+    void removeTrayIcon() override;
+    bool startsWithSession() override;
+    bool setStartWithSession(bool on) override;
+
     void doEvents() override;
     void run() override;
     void quit() override;
@@ -129,6 +140,9 @@ class QtBackend final : public Backend {
     [[nodiscard]] uint64_t presents(const Form& f) const;
     [[nodiscard]] uint64_t shapeSends(const Form& f) const;
     [[nodiscard]] bool quitRequested() const { return quit_; }
+    // The notification-area icon now shown, or null; its menu as it is filled when opened.
+    [[nodiscard]] QSystemTrayIcon* trayIcon() const;
+    [[nodiscard]] QMenu* trayMenu() const;
 
     // The form a mapped window of ours shows, or null.
     [[nodiscard]] Form* formOf(WindowHandle w) const;
@@ -152,6 +166,8 @@ class QtBackend final : public Backend {
     void putPresented(Form& f, Rect area);
     void exposed(Form& f, Rect area);
     void markSkipTaskbar(Form& f);
+    void markAllWorkspaces(Form& f);
+    void fillTrayMenu();
     void learnFrame(Form& f);
     bool exposureCovered(uint32_t window, uint32_t sequence);
     void applyControl(Control& c, Prop p);
@@ -180,6 +196,9 @@ class QtBackend final : public Backend {
     std::vector<QPointer<QWidget>> modals_;  // message boxes and menus now open
     bool quit_ = false;
     bool running_ = false;
+    QPointer<QSystemTrayIcon> tray_;
+    QPointer<QMenu> trayMenu_;
+    Menu* trayRoot_ = nullptr;
 };
 
 // Qt's colour of a toolkit pixel.

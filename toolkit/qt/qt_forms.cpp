@@ -52,6 +52,7 @@ void QtBackend::attach(Form& f) {
     if (desktop_) x11::Sync(x11::SharedConnection());
     if (!f.showInTaskbar()) markSkipTaskbar(f);
     applyDecorations(f);
+    if (f.allWorkspaces()) markAllWorkspaces(f);
     applyIcon(f);
     applyFormGeometry(f);
 }
@@ -95,6 +96,7 @@ void QtBackend::nativeWindowRemade(Form& f) {
     }
     if (!f.showInTaskbar()) markSkipTaskbar(f);
     applyDecorations(f);
+    if (f.allWorkspaces()) markAllWorkspaces(f);
 }
 
 // The border, task bar button or close button changed after the window was made.
@@ -158,6 +160,12 @@ void QtBackend::markSkipTaskbar(Form& f) {
     FormWindow* w = windowOf(f);
     if (desktop_ == nullptr || w == nullptr) return;
     (void)desktop_->setSkipTaskbar(static_cast<WindowHandle>(w->winId()), w->isVisible());
+}
+
+void QtBackend::markAllWorkspaces(Form& f) {
+    FormWindow* w = windowOf(f);
+    if (desktop_ == nullptr || w == nullptr) return;
+    (void)desktop_->setOnAllDesktops(static_cast<WindowHandle>(w->winId()), w->isVisible());
 }
 
 void QtBackend::update(Form& f, Prop p) {
@@ -312,6 +320,7 @@ void QtBackend::showWindow(Form& f) {
     peerOf(f)->mappedOnce = true;
     if (!f.showInTaskbar()) markSkipTaskbar(f);
     applyDecorations(f);
+    if (f.allWorkspaces()) markAllWorkspaces(f);
     queuePresent(f);
     if (f.borderStyle() != BorderStyle::None) {
         // The window manager frames the window some time after it is mapped, and Qt tells no

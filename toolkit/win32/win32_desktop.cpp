@@ -130,7 +130,10 @@ bool Win32Backend::windowRect(WindowHandle w, Rect& px) {
 
 void Win32Backend::setForegroundWindow(WindowHandle w) {
     HWND h = toHwnd(w);
-    if (h != nullptr && IsWindow(h)) ::SetForegroundWindow(h);
+    if (h != nullptr && IsWindow(h)) {
+        ::SetForegroundWindow(h);
+        noteForegroundHandoff(h);
+    }
 }
 
 void Win32Backend::keyEvent(uint8_t vk, bool keyUp) {

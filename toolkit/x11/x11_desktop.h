@@ -70,6 +70,12 @@ class Desktop final : public DesktopLink {
     // unmapped window gets the atoms in its _NET_WM_STATE, which the window manager reads
     // when it maps the window; a mapped one asks the window manager. false when refused.
     bool setSkipTaskbar(uint64_t w, bool mapped) override;
+    // The RandR 1.5 monitors (x11_monitors.cpp); empty without RandR 1.5.
+    std::vector<tk::Rect> monitors() override;
+    // _NET_WM_DESKTOP 0xFFFFFFFF and _NET_WM_STATE_STICKY (x11_workspaces.cpp): on an unmapped
+    // window as properties the window manager reads when it maps it, on a mapped one as
+    // requests to the window manager.
+    bool setOnAllDesktops(uint64_t w, bool mapped) override;
 
     // Handles the events that arrived so far; every query above does this first.
     void pump();
