@@ -24,24 +24,25 @@ extents() { xprop -id "$1" _NET_FRAME_EXTENTS | sed -n 's/.*= *//p' | tr -d ',';
 # check_dialog ID NAME [quick]: centred, the right hints, minimising undone (not when quick:
 # the progress window lasts only as long as its load); a screenshot.
 check_dialog() {
-    local id=$1 name=$2 quick=${3:-} x y w h l r t b
+    local id=$1 name=$2 quick=${3:-} x y w h l r t b hints actions
     e2e_wait 30 eval '[[ -n $(extents "$id") ]]' || { fail "$name: never framed"; return 1; }
-    sleep 0.5  # the frame's size is known: let the window settle and paint
+    # What the window asks for and what the manager allows, first: the progress window
+    # lasts only as long as its load.
+    hints=$(xprop -id "$id" _MOTIF_WM_HINTS | sed -n 's/.*= *//p')
+    actions=$(xprop -id "$id" _NET_WM_ALLOWED_ACTIONS)
+    [[ -n $quick ]] || sleep 0.5  # let the window settle and paint
     read -r x y w h <<<"$(e2e_geometry "$id")"
     read -r l r t b <<<"$(extents "$id")"
+    [[ -n ${h:-} && -n ${b:-} ]] || { fail "$name went away while it was checked"; return 1; }
+    e2e_shot "${name}_${dpi}dpi"
     local ox=$((x - l)) oy=$((y - t)) ow=$((w + l + r)) oh=$((h + t + b))
     echo "$name: outer ${ow}x$oh at $ox,$oy (inner ${w}x$h, frame $l $r $t $b)"
     local dx=$((2 * ox + ow - sw)) dy=$((2 * oy + oh - sh))
     ((dx >= -2 && dx <= 2 && dy >= -2 && dy <= 2)) ||
         fail "$name is not centred: outer ${ow}x$oh at $ox,$oy on ${sw}x$sh"
-    e2e_shot "${name}_${dpi}dpi"
     # _MOTIF_WM_HINTS: functions and decorations given (3); move and close (0x24); border,
     # title and window menu (0x1a).
-    local hints
-    hints=$(xprop -id "$id" _MOTIF_WM_HINTS | sed -n 's/.*= *//p')
     [[ $hints == "0x3, 0x24, 0x1a, 0x0, 0x0" ]] || fail "$name: _MOTIF_WM_HINTS are '$hints'"
-    local actions
-    actions=$(xprop -id "$id" _NET_WM_ALLOWED_ACTIONS)
     [[ $actions == *_NET_WM_ACTION_CLOSE* ]] || fail "$name cannot be closed: $actions"
     [[ $actions != *MAXIMIZE* && $actions != *RESIZE* ]] ||
         fail "$name can be maximised or resized: $actions"
