@@ -55,6 +55,9 @@ struct FormPeer : Form::Peer {
     x11::X11ImagePut direct;
     std::vector<Pixel> alphaPixels;  // the window's words with alpha, for a 32-bit visual
     bool mappedOnce = false;
+    // Placed before the window manager framed it: its inner area went where the frame is
+    // expected to leave it, and the frame's corner is checked once the frame is known.
+    bool placing = false;
 };
 
 // What the backend keeps for a control.
@@ -63,6 +66,13 @@ struct ControlPeer : Control::Peer {
     QPointer<QWidget> widget;
     std::unique_ptr<QTimer> timer;
 };
+
+// Before the QApplication is made: on X, Qt's logical dpi becomes the screen's own (Xft.dpi,
+// else the server's), unless QT_FONT_DPI already says otherwise.
+void TakeScreenDpi();
+// After it: the application's font becomes the installed face closest to the home
+// platform's Japanese dialog font, at its 9 points.
+void UseJapaneseDialogFont();
 
 class QtBackend final : public Backend {
   public:
@@ -143,6 +153,8 @@ class QtBackend final : public Backend {
     friend class FormWindow;
     void applyFormGeometry(Form& f);
     void applyFormFlags(Form& f);
+    void applyDecorations(Form& f);
+    void applyTabOrder(Form& f);
     void applyWindowKind(Form& f);
     void nativeWindowRemade(Form& f);
     void applyVisible(Form& f);
@@ -161,7 +173,13 @@ class QtBackend final : public Backend {
     void learnFrame(Form& f);
     void handBackByRequest(uint8_t vk, bool keyUp);
     void useCompositorLink();
-    [[nodiscard]] std::optional<NonClient> seenFrame(const Form& f) const;
+    // A dialog's frame as the window manager says it is: its size and where the inner area
+    // sits in it (the left and top border).
+    struct SeenFrame {
+        NonClient size;
+        QPoint inset;
+    };
+    [[nodiscard]] std::optional<SeenFrame> seenFrame(const Form& f) const;
     bool exposureCovered(uint32_t window, uint32_t sequence);
     void applyControl(Control& c, Prop p);
     void applyText(const Control& c, QWidget* w);
@@ -184,6 +202,8 @@ class QtBackend final : public Backend {
     x11::Session session_;         // what kind of X server and window manager this is
     WindowHandle userWindow_ = 0;  // the last foreground window that was not ours
     bool altDown_ = false;         // a synthetic Alt is held (for the hand-back by request)
+    // Where the inner area sits in the last dialog frame seen: left and top border.
+    std::optional<QPoint> dialogInset_;
     std::map<const Form*, uint64_t> presents_;
     std::map<const Form*, uint64_t> shapeSends_;
     std::unique_ptr<QAbstractNativeEventFilter> exposeFilter_;

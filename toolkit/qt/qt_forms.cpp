@@ -12,8 +12,10 @@
 #include <QTimer>
 #include <cstring>
 
+#include "toolkit/layout_order.h"
 #include "toolkit/qt/qt_backend.h"
 #include "toolkit/x11/x11_alpha.h"
+#include "toolkit/x11/x11_screen_dpi.h"
 #include "toolkit/x11/x11_session.h"
 #include "toolkit/x11/x11_shape.h"
 #include "toolkit/x11/xcb_util.h"
@@ -53,9 +55,19 @@ void QtBackend::attach(Form& f) {
     (void)w->winId();
     if (desktop_) x11::Sync(x11::SharedConnection());
     if (!f.showInTaskbar()) markSkipTaskbar(f);
+    applyDecorations(f);
     if (f.allWorkspaces()) markAllWorkspaces(f);
     applyIcon(f);
     applyFormGeometry(f);
+}
+
+// A fixed dialog asks for a title bar, a border and at most a close button, and for no
+// function beyond moving and closing: nothing to resize, minimise or maximise.
+void QtBackend::applyDecorations(Form& f) {
+    if (!desktop_ || f.borderStyle() == BorderStyle::None) return;
+    const FormWindow* w = windowOf(f);
+    x11::SetMotifHints(x11::SharedConnection(), static_cast<xcb_window_t>(w->winId()),
+                       x11::FixedDialogHints(f.closeButton()));
 }
 
 void QtBackend::applyFormFlags(Form& f) {
@@ -91,6 +103,7 @@ void QtBackend::nativeWindowRemade(Form& f) {
         (void)setWindowShape(f, shape);
     }
     if (!f.showInTaskbar()) markSkipTaskbar(f);
+    applyDecorations(f);
     if (f.allWorkspaces()) markAllWorkspaces(f);
 }
 
@@ -129,7 +142,16 @@ void QtBackend::applyFormGeometry(Form& f) {
             w->setFixedSize(want.size());
         }
     }
-    w->move(want.topLeft());
+    if (f.borderStyle() == BorderStyle::None || seenFrame(f)) {
+        peer->placing = false;
+        w->move(want.topLeft());
+        return;
+    }
+    // Qt puts a window that has no frame yet with its inner area where the frame's corner
+    // was asked for, a title bar too high: the inner area goes where the frame will leave it.
+    const QPoint inset = dialogInset_.value_or(QPoint(nc.width / 2, nc.height - nc.width / 2));
+    peer->placing = true;
+    w->move(want.topLeft() + inset);
 }
 
 void QtBackend::applyVisible(Form& f) {
@@ -209,30 +231,43 @@ WindowHandle QtBackend::windowHandle(const Form& f) {
 // On X only the window manager's _NET_FRAME_EXTENTS say what frame a user sees: Qt would
 // measure the window's parent where the property is missing, and a compositor's parent holds
 // invisible shadow margins too (weston's), which would cut the dialog's inside short.
-std::optional<NonClient> QtBackend::seenFrame(const Form& f) const {
+std::optional<QtBackend::SeenFrame> QtBackend::seenFrame(const Form& f) const {
     const FormWindow* w = windowOf(f);
     if (w == nullptr || !w->isVisible()) return std::nullopt;
     if (desktop_) {
-        return x11::FrameExtents(x11::SharedConnection(), static_cast<uint32_t>(w->winId()));
+        const std::optional<x11::FrameSides> e =
+            x11::FrameExtents(x11::SharedConnection(), static_cast<uint32_t>(w->winId()));
+        if (!e) return std::nullopt;
+        return SeenFrame{{e->left + e->right, e->top + e->bottom}, QPoint(e->left, e->top)};
     }
     const QRect outer = w->frameGeometry();
     const QRect inner = w->geometry();
     if (outer == inner) return std::nullopt;
-    return NonClient{outer.width() - inner.width(), outer.height() - inner.height()};
+    return SeenFrame{{outer.width() - inner.width(), outer.height() - inner.height()},
+                     inner.topLeft() - outer.topLeft()};
 }
 
 NonClient QtBackend::nonClient(const Form& f) {
     if (f.borderStyle() == BorderStyle::None) return {};
-    if (const std::optional<NonClient> seen = seenFrame(f)) return *seen;
+    if (const std::optional<SeenFrame> seen = seenFrame(f)) return seen->size;
     return dialogFrame_.value_or(kDefaultDialogFrame);
 }
 
 void QtBackend::learnFrame(Form& f) {
     if (f.borderStyle() == BorderStyle::None) return;
-    const std::optional<NonClient> found = seenFrame(f);
+    FormWindow* w = windowOf(f);
+    const std::optional<SeenFrame> found = seenFrame(f);
     if (!found) return;
-    const NonClient seen = *found;
+    const NonClient seen = found->size;
     dialogFrame_ = seen;
+    dialogInset_ = found->inset;
+    FormPeer* placed = peerOf(f);
+    if (placed->placing) {
+        placed->placing = false;
+        const QPoint corner = w->geometry().topLeft() - found->inset;
+        if (placed->applied && corner != placed->applied->topLeft())
+            w->move(placed->applied->topLeft());
+    }
     // The inner size was worked out with a guessed frame: the outer size is the form's.
     FormPeer* peer = peerOf(f);
     if (peer->applied &&
@@ -285,14 +320,27 @@ void QtBackend::setTopMost(Form& f) {
     w->activateWindow();
 }
 
+// Tab walks the controls as the form reads, not in the order they were made.
+void QtBackend::applyTabOrder(Form& f) {
+    QWidget* previous = nullptr;
+    for (Control* c : LayoutOrder(f)) {
+        QWidget* next = widgetOf(*c);
+        if (next == nullptr || next->focusPolicy() == Qt::NoFocus) continue;
+        if (previous != nullptr) QWidget::setTabOrder(previous, next);
+        previous = next;
+    }
+}
+
 // The window manager activates a window it maps. Asking Qt as well would be worse than
 // useless: Qt holds the request until the window is mapped and sends it then, which takes
 // the foreground back from a window the program handed it to in the meantime.
 void QtBackend::showWindow(Form& f) {
     FormWindow* w = windowOf(f);
+    applyTabOrder(f);
     w->show();
     peerOf(f)->mappedOnce = true;
     if (!f.showInTaskbar()) markSkipTaskbar(f);
+    applyDecorations(f);
     if (f.allWorkspaces()) markAllWorkspaces(f);
     queuePresent(f);
     if (f.borderStyle() != BorderStyle::None) {
@@ -537,9 +585,11 @@ void FormWindow::closeEvent(QCloseEvent* e) {
 void FormWindow::moveEvent(QMoveEvent* e) {
     QWidget::moveEvent(e);
     if (form_ == nullptr) return;
-    backend_.learnFrame(*form_);
     auto* peer = static_cast<FormPeer*>(form_->peer.get());
-    if (peer == nullptr || !isVisible()) return;
+    const bool placing = peer != nullptr && peer->placing;
+    backend_.learnFrame(*form_);
+    // Still on its way to where the program put it: not a move of the user's.
+    if (peer == nullptr || !isVisible() || placing) return;
     const QPoint at = frameGeometry().topLeft();
     // Only moves made by someone else (the user, the window manager) are news to the model.
     if (peer->applied && peer->applied->topLeft() == at) return;
@@ -556,6 +606,19 @@ void FormWindow::resizeEvent(QResizeEvent* e) {
 void FormWindow::showEvent(QShowEvent* e) {
     QWidget::showEvent(e);
     if (form_ != nullptr) backend_.learnFrame(*form_);
+}
+
+// A fixed dialog has no minimise button; a window manager that offers minimising all the
+// same would hide it where the program cannot reach it: it comes back at once.
+void FormWindow::changeEvent(QEvent* e) {
+    QWidget::changeEvent(e);
+    if (e->type() != QEvent::WindowStateChange || form_ == nullptr) return;
+    if (form_->borderStyle() == BorderStyle::None || !windowState().testFlag(Qt::WindowMinimized))
+        return;
+    QPointer<FormWindow> self = this;
+    QTimer::singleShot(0, this, [self] {
+        if (self) self->setWindowState(self->windowState() & ~Qt::WindowMinimized);
+    });
 }
 
 void FormWindow::keyPressEvent(QKeyEvent* e) {

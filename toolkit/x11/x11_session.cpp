@@ -64,7 +64,7 @@ Session ReadSession(xcb_connection_t* c, int screen) {
     return s;
 }
 
-std::optional<NonClient> FrameExtents(xcb_connection_t* c, uint32_t window) {
+std::optional<FrameSides> FrameExtents(xcb_connection_t* c, uint32_t window) {
     if (c == nullptr || window == 0) return std::nullopt;
     const xcb_atom_t extents = intern(c, "_NET_FRAME_EXTENTS");
     if (extents == XCB_ATOM_NONE) return std::nullopt;
@@ -77,7 +77,8 @@ std::optional<NonClient> FrameExtents(xcb_connection_t* c, uint32_t window) {
     for (const uint32_t side : v) {
         if (side > 200) return std::nullopt;
     }
-    return NonClient{static_cast<int32_t>(v[0] + v[1]), static_cast<int32_t>(v[2] + v[3])};
+    return FrameSides{static_cast<int32_t>(v[0]), static_cast<int32_t>(v[1]),
+                      static_cast<int32_t>(v[2]), static_cast<int32_t>(v[3])};
 }
 
 }  // namespace tk::x11

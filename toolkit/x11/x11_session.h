@@ -28,6 +28,12 @@ Session ReadSession(xcb_connection_t* c, int screen);
 // The frame the window manager put around `window`, from its _NET_FRAME_EXTENTS alone:
 // nullopt when the property is absent or unlikely. A compositor's own margins around a window
 // (weston's invisible shadows) are no frame a user sees, so they are never measured.
-std::optional<NonClient> FrameExtents(xcb_connection_t* c, uint32_t window);
+struct FrameSides {
+    int32_t left = 0;
+    int32_t right = 0;
+    int32_t top = 0;
+    int32_t bottom = 0;
+};
+std::optional<FrameSides> FrameExtents(xcb_connection_t* c, uint32_t window);
 
 }  // namespace tk::x11
