@@ -282,7 +282,10 @@ TEST(SwayDesktop, AHandBackHoldsWhenSwayFocusesOurFirstWindowJustAfter) {
     ASSERT_TRUE(d->activate(4194318u));
     sway.event(ipc::kWindowEvent, focusOf(::getpid(), 22));
     EXPECT_TRUE(within(*d, [&] { return d->foregroundWindow() == 5000022u; }));
-    EXPECT_EQ(sway.commands().size(), 3u);
+    // The hand-back's own request reaches sway over the socket a moment later; a repeat
+    // would follow it within the same window of time.
+    EXPECT_TRUE(within(*d, [&] { return sway.commands().size() >= 3; }));
+    EXPECT_FALSE(within(*d, [&] { return sway.commands().size() > 3; }));
     // Handing the focus to a window of ours asks for no more.
     ASSERT_TRUE(d->activate(5000021u));
     EXPECT_TRUE(within(*d, [&] { return sway.commands().size() == 4; }));
