@@ -3,27 +3,18 @@
 #include <algorithm>
 #include <vector>
 
-#include "app/mascot_window.h"
+#include "app/program.h"
 #include "app/progress_window.h"
 #include "region/picture_to_region.h"
 #include "region/region_store.h"
 
 namespace pakilo {
 
-namespace {
-// Bumped by every load; a load that finds it changed after a yield was overtaken by a
-// newer one (started from an event during its yields) and stops.
-unsigned g_loadGeneration = 0;
-}  // namespace
-
-void LoadPictures(bool showProgress, const std::function<std::string(const std::string&)>& pathOf) {
-    const unsigned generation = ++g_loadGeneration;
+void LoadPictures(std::vector<std::string> names, bool showProgress,
+                  const std::function<std::string(const std::string&)>& pathOf) {
+    const unsigned generation = ++Program().loadGeneration;
     if (showProgress) tk::Ref<Form3>().show();
 
-    // The names are taken once: an event during the load may point File1 elsewhere.
-    const tk::FileListBox& list = tk::Ref<Form1>().File1;
-    std::vector<std::string> names;
-    for (int32_t i = 0; i < list.listCount(); ++i) names.push_back(list.list(i));
     const size_t leftOut = names.size() > kMaxPictures ? names.size() - kMaxPictures : 0;
     names.resize(std::min<size_t>(names.size(), kMaxPictures));
 
@@ -34,7 +25,7 @@ void LoadPictures(bool showProgress, const std::function<std::string(const std::
         tk::Ref<Form3>().Label1.setCaption("画像読み込み中（" + std::to_string(i + 1) + "/" +
                                            std::to_string(n) + "）");
         MakeRGNData(pathOf(names[static_cast<size_t>(i)]), 0);
-        if (generation != g_loadGeneration) return;
+        if (generation != Program().loadGeneration) return;
         tk::Ref<Form3>().Label2.setWidth(static_cast<float>(i + 1) * step);
     }
     if (tk::Application::current().isLoaded<Form3>()) {
@@ -46,15 +37,13 @@ void LoadPictures(bool showProgress, const std::function<std::string(const std::
     }
 }
 
-void LoadPictureSet(const std::string& folder, bool show) {
-    tk::FileListBox& list = tk::Ref<Form1>().File1;
-    list.setPath(folder);
-    if (list.listCount() == 0) {
+void LoadPictureSet(const std::string& folder, const std::vector<std::string>& names, bool show) {
+    if (names.empty()) {
         tk::MsgBox("表示する画像がありません");
         return;
     }
     ClearRGNPictures();
-    LoadPictures(show, [&folder](const std::string& name) { return folder + "\\" + name; });
+    LoadPictures(names, show, [&folder](const std::string& name) { return folder + "\\" + name; });
 }
 
 }  // namespace pakilo

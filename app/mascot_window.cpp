@@ -6,6 +6,7 @@
 #include "app/program.h"
 #include "region/picture_holder.h"
 #include "region/region_display.h"
+#include "region/region_store.h"
 #include "region/window_helpers.h"
 #include "settings/settings.h"
 #include "settings/settings_dialog.h"
@@ -36,14 +37,40 @@ bool IsBelowProgramFolder(const std::string& chosen, const std::string& programF
     return chosen.size() == programFolder.size() || chosen[programFolder.size()] == '\\';
 }
 
+std::vector<std::string> Form1::ListedPictures() const {
+    std::vector<std::string> names;
+    names.reserve(File1.listCount());
+    for (int32_t i = 0; i < File1.listCount(); ++i) names.push_back(File1.list(i));
+    return names;
+}
+
+std::vector<std::string> Form1::ListPictures(const std::string& folder) {
+    File1.setPath(folder);
+    return ListedPictures();
+}
+
+void Form1::SetFrameInterval(int32_t time) {
+    Timer1.setInterval(time < 0 ? 0u : static_cast<uint32_t>(time));
+}
+
+void Form1::PauseForReload() {
+    Timer1.setTimerEnabled(false);
+    hide();
+}
+
+void Form1::ResumeAfterReload() {
+    show();
+    Timer1.setTimerEnabled(true);
+}
+
 Form1::Form1() : tk::Form("Form1") {
     setCaption("Form1");
-    borderStyle = tk::BorderStyle::None;
-    showInTaskbar = false;
-    closeButton = false;
+    setBorderStyle(tk::BorderStyle::None);
+    setShowInTaskbar(false);
+    setCloseButton(false);
     move(0, 0, 3975, 2385);
     tk::PictureBox& p = Picture1.add(0);
-    p.autoSize = true;
+    p.setAutoSize(true);
     p.move(960, 1200, 135, 255);
     // Start-up takes the mascot's first size from this empty box, but the box is not drawn:
     // shown, it would stamp a grey patch on every frame whose outline covers its place.
@@ -58,8 +85,10 @@ Form1::Form1() : tk::Form("Form1") {
 }
 
 void Form1::Form_Load() {
-    StartupForeground = tk::GetForegroundWindow();
-    ActiveDialog = 0;
+    ProgramState& program = Program();
+    SettingsRecord& Settings = program.Settings;
+    program.StartupForeground = tk::GetForegroundWindow();
+    program.ActiveDialog = 0;
     FrameIndex = 0;
 
     const std::string picdir = ReadAppIni("DATA", "PICDIR");
@@ -79,8 +108,8 @@ void Form1::Form_Load() {
     // A PICDIR that leaves the program folder names no picture folder of ours: nothing is
     // read from there, and the empty-folder procedure asks for another.
     const bool inside = PicDirStaysInside(Settings.PICDIR);
-    if (inside && !ReadFolderIni("DATA", "PATN", PictureFolder()).empty()) {
-        ReadFolderSettings();
+    if (inside && !ReadFolderIni("DATA", "PATN", PictureFolder(Settings)).empty()) {
+        ReadFolderSettings(Settings);
     }
 
     if (Settings.LOCK != 0) HideSettingsMenuItems();
@@ -89,14 +118,14 @@ void Form1::Form_Load() {
     Timer1.setInterval(static_cast<uint32_t>(Settings.TIME));
 
     if (inside) {
-        File1.setPath(PictureFolder());
+        File1.setPath(PictureFolder(Settings));
     } else {
         File1.setPath(std::string());
     }
     if (!inside || File1.listCount() == 0) EmptyFolderProcedure();
 
-    LoadPictures(Settings.PICLOAD == 1,
-                 [](const std::string& name) { return PictureFolder() + name; });
+    LoadPictures(ListedPictures(), Settings.PICLOAD == 1,
+                 [&Settings](const std::string& name) { return PictureFolder(Settings) + name; });
 
     const tk::ScreenInfo screen = tk::Screen();
     move(screen.width, screen.height);
@@ -106,11 +135,12 @@ void Form1::Form_Load() {
     Picture3.setVisible(false);
     setWidth(Picture1(0).width());
     setHeight(Picture1(0).height());
-    tk::SetForegroundWindow(StartupForeground);
+    tk::SetForegroundWindow(program.StartupForeground);
     Timer1.setTimerEnabled(true);
 }
 
 void Form1::EmptyFolderProcedure() {
+    SettingsRecord& Settings = Program().Settings;
     tk::MsgBox("表示する画像がありません。画像のある下位のフォルダーを指定してください");
     const std::string programFolder = tk::AppPath();
     const std::string chosen = tk::BrowseForFolder(hWnd(), programFolder, "");
@@ -123,18 +153,19 @@ void Form1::EmptyFolderProcedure() {
         tk::End();
     }
     Settings.PICDIR = chosen.substr(programFolder.size()) + "\\";
-    File1.setPath(PictureFolder());
+    File1.setPath(PictureFolder(Settings));
     if (File1.listCount() == 0) {
         tk::MsgBox("表示する画像がありません。終了します");
         tk::End();
     }
-    reportSaveFailure(WriteAllSettings());
+    reportSaveFailure(WriteAllSettings(Settings));
 }
 
 void Form1::Timer1_Timer() {
+    const SettingsRecord& Settings = Program().Settings;
     Timer1.setTimerEnabled(false);
     const auto LastFrame =
-        static_cast<int16_t>(tk::Ref<frm_RGN_Picture>().pPicture.ubound() - 1000);
+        static_cast<int16_t>(tk::Ref<frm_RGN_Picture>().pPicture.ubound() - kFirstPictureSlot);
 
     if (GetActiveWindowTitle() != caption()) {
         double left = 0;
@@ -169,19 +200,20 @@ void Form1::Timer1_Timer() {
         }
     }
 
-    ShowRGNPicture(1000 + FrameIndex, *this, true);
+    ShowRGNPicture(kFirstPictureSlot + FrameIndex, *this, true);
     Timer1.setTimerEnabled(true);
 }
 
 void Form1::Form_MouseDown(tk::MouseButton button) {
-    if (button == tk::MouseButton::Right && ActiveDialog == 0) {
+    if (button == tk::MouseButton::Right && Program().ActiveDialog == 0) {
         frmMenu& menu = tk::Ref<frmMenu>();
         tk::PopupMenu(menu, menu.mpop);
     }
     tk::Application& app = tk::Application::current();
-    if (ActiveDialog == 1 && app.isLoaded<Form2>()) {
+    // The chosen item may have opened a dialog.
+    if (Program().ActiveDialog == 1 && app.isLoaded<Form2>()) {
         tk::Ref<Form2>().setFocus();
-    } else if (ActiveDialog == 2 && app.isLoaded<frm_Version>()) {
+    } else if (Program().ActiveDialog == 2 && app.isLoaded<frm_Version>()) {
         tk::Ref<frm_Version>().setFocus();
     }
 }

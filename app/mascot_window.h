@@ -1,6 +1,9 @@
 // The mascot window: start-up, the animation and perching tick, and the mouse.
 #pragma once
 
+#include <string>
+#include <vector>
+
 #include "toolkit/toolkit.h"
 
 namespace pakilo {
@@ -14,8 +17,20 @@ class Form1 : public tk::Form {
     tk::FileListBox File1{*this, "File1", "*.BMP;*.GIF;*.JPG;*.JPEG"};
     tk::Timer Timer1{*this, "Timer1"};
 
-    // The current frame; frame k is slot 1000 + k.
+    // The current frame; frame k is slot kFirstPictureSlot + k.
     int32_t FrameIndex = 0;
+
+    // The picture names File1 lists now, in its order.
+    [[nodiscard]] std::vector<std::string> ListedPictures() const;
+    // Points File1 at a picture folder ("" lists nothing) and gives the names it lists.
+    std::vector<std::string> ListPictures(const std::string& folder);
+    // The tick's interval in ms. A negative interval is no interval the timer can take: it
+    // stops, as at 0.
+    void SetFrameInterval(int32_t time);
+    // The mascot leaves the screen and stops ticking while another picture set loads, and
+    // comes back.
+    void PauseForReload();
+    void ResumeAfterReload();
 
   private:
     void Form_Load();

@@ -7,8 +7,8 @@ namespace pakilo {
 
 frmMenu::frmMenu() : tk::Form("frmMenu") {
     setCaption("Form1");
-    borderStyle = tk::BorderStyle::FixedSingle;
-    showInTaskbar = false;
+    setBorderStyle(tk::BorderStyle::FixedSingle);
+    setShowInTaskbar(false);
     move(5490, 9570, 1725, 75);
     mpop.setVisible(false);
     mType.Click = [] { tk::Ref<Form2>().show(); };

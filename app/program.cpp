@@ -1,20 +1,34 @@
 #include "app/program.h"
 
+#include <cstdlib>
+
 #include "app/mascot_window.h"
-#include "region/region_store.h"
-#include "settings/settings.h"
 
 namespace pakilo {
 
-float ActiveDialog = 0;
-tk::WindowHandle StartupForeground = 0;
+namespace {
+std::unique_ptr<ProgramState> g_program;
+}  // namespace
+
+ProgramState& Program() {
+    // Program code outside a started program is a fault of its caller.
+    if (!g_program) std::abort();
+    return *g_program;
+}
 
 void StartProgram(tk::Application& app) {
-    ActiveDialog = 0;
-    StartupForeground = 0;
-    Settings = SettingsRecord{};
-    ResetRegionStore();
+    NewProgramState();
     app.start<Form1>();
+}
+
+void NewProgramState() {
+    // The old state goes first: only one region state is current at a time.
+    g_program.reset();
+    g_program = std::make_unique<ProgramState>();
+}
+
+void ReleaseProgramState() {
+    g_program.reset();
 }
 
 }  // namespace pakilo

@@ -12,10 +12,11 @@
 #include "region/picture_holder.h"
 #include "region/picture_to_region.h"
 #include "region/region_display.h"
+#include "region/region_state.h"
 #include "region/region_store.h"
 #include "tests/support/bmp.h"
 #include "toolkit/gdi_region.h"
-#include "toolkit/headless/headless.h"
+#include "toolkit/headless/headless_backend.h"
 #include "toolkit/paths.h"
 
 namespace {
@@ -25,7 +26,7 @@ constexpr int32_t kSide = 256;
 
 class Mascot : public tk::Form {
   public:
-    Mascot() : tk::Form("Form1") { borderStyle = tk::BorderStyle::None; }
+    Mascot() : tk::Form("Form1") { setBorderStyle(tk::BorderStyle::None); }
 };
 
 // A body and a head: a couple of runs per row, rows merging into few bands at the top.
@@ -63,13 +64,14 @@ struct Desktop {
     std::filesystem::path dir;
     std::unique_ptr<tk::headless::HeadlessBackend> hl;
     std::unique_ptr<tk::Application> app;
+    std::unique_ptr<pakilo::RegionState> regions;
 
     explicit Desktop(tk::Image (*figure)(int32_t)) {
         dir = std::filesystem::temp_directory_path() / "pakilo-bench-display";
         std::filesystem::create_directories(dir);
         hl = std::make_unique<tk::headless::HeadlessBackend>(tk::FromNativePath(dir), "PAKILO");
         app = std::make_unique<tk::Application>(*hl);
-        pakilo::ResetRegionStore();
+        regions = std::make_unique<pakilo::RegionState>();
         for (int32_t k = 0; k < 2; ++k) {
             const auto bytes = testsupport::EncodeBmp24(figure(k * 7));
             const auto file = dir / ("frame" + std::to_string(k) + ".bmp");
@@ -91,12 +93,12 @@ struct Desktop {
 void run(benchmark::State& state, tk::Image (*figure)(int32_t), bool alternate) {
     Desktop d(figure);
     Mascot& f = d.form();
-    pakilo::ShowRGNPicture(1000, f, true);
-    const uint32_t rects = pakilo::g_RegionStore.PictureRGNData[0].nCount();
+    pakilo::ShowRGNPicture(pakilo::kFirstPictureSlot, f, true);
+    const uint32_t rects = pakilo::Regions().store.PictureRGNData[0].nCount();
     int32_t k = 0;
     for (auto _ : state) {
         if (alternate) k ^= 1;
-        pakilo::ShowRGNPicture(1000 + k, f, true);
+        pakilo::ShowRGNPicture(pakilo::kFirstPictureSlot + k, f, true);
         benchmark::DoNotOptimize(f.image().generation());
     }
     if (d.app->ended()) state.SkipWithError("the program ended");
@@ -109,9 +111,10 @@ enum class Part { Rebuild, Clear, Paint };
 void part(benchmark::State& state, tk::Image (*figure)(int32_t), Part which) {
     Desktop d(figure);
     Mascot& f = d.form();
-    pakilo::ShowRGNPicture(1000, f, true);
-    const pakilo::RegionRecord& record = pakilo::g_RegionStore.PictureRGNData[0];
-    const tk::Picture picture = tk::Ref<pakilo::frm_RGN_Picture>().pPicture(1000).picture();
+    pakilo::ShowRGNPicture(pakilo::kFirstPictureSlot, f, true);
+    const pakilo::RegionRecord& record = pakilo::Regions().store.PictureRGNData[0];
+    const tk::Picture picture =
+        tk::Ref<pakilo::frm_RGN_Picture>().pPicture(pakilo::kFirstPictureSlot).picture();
     const std::vector<tk::Rect> clip = *f.windowRgn();
     for (auto _ : state) {
         switch (which) {

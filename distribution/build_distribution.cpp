@@ -1,9 +1,6 @@
 #include "distribution/build_distribution.h"
 
-#include "app/mascot_window.h"
 #include "distribution/exe_icon_patch.h"
-#include "settings/settings.h"
-#include "settings/settings_dialog.h"
 #include "toolkit/files.h"
 #include "toolkit/toolkit.h"
 
@@ -57,7 +54,7 @@ std::string DistributionPictureFolder(const std::string& programFolder, const st
 namespace {
 // Steps 3 to 8 of a build: the folders and the copies. The first failing step stops it.
 tk::Status MakeGroup(const std::string& programFolder, const std::string& base,
-                     const std::string& picdir) {
+                     const std::string& picdir, const std::vector<std::string>& names) {
     if (picdir.size() < 2 && picdir != "\\") {
         return tk::Status::failure("PICDIR \"" + picdir + "\" names no picture folder");
     }
@@ -68,11 +65,9 @@ tk::Status MakeGroup(const std::string& programFolder, const std::string& base,
         if (tk::Status s = ensureFolder(folder); !s.ok) return s;
     }
 
-    const tk::FileListBox& list = tk::Ref<Form1>().File1;
-    const int32_t count = list.listCount();
-    for (int32_t i = 0; i < count; ++i) {
-        const std::string& name = list.list(i);
-        if (tk::Status s = tk::FileCopy(pictureFolder + name, pictures + "\\" + name); !s.ok) {
+    const std::string picturesPrefix = pictures + "\\";
+    for (const std::string& name : names) {
+        if (tk::Status s = tk::FileCopy(pictureFolder + name, picturesPrefix + name); !s.ok) {
             return s;
         }
     }
@@ -94,24 +89,15 @@ tk::Status MakeGroup(const std::string& programFolder, const std::string& base,
 }
 }  // namespace
 
-void BuildDistribution(Form2& dialog) {
-    const std::string programFolder = tk::AppPath();
-    const std::string pictureFolder = programFolder + Settings.PICDIR;
-
-    dialog.File1.setPath(pictureFolder);
-    const std::string icon =
-        dialog.File1.listCount() > 0 ? pictureFolder + dialog.File1.list(0) : "";
-
-    SaveSettingsIfChanged(dialog.snapshot);
-    // From here on the files hold the saved settings, which Cancel could no longer undo,
-    // whether or not the rest of the build succeeds.
-    dialog.Command2.setEnabled(false);
-
-    const std::string dist = DistributionFolder(programFolder, Settings.PICDIR);
-    if (tk::Status s = MakeGroup(programFolder, tk::AppExeName(), Settings.PICDIR); !s.ok) {
+void BuildDistribution(const DistributionSource& source) {
+    const std::string dist = DistributionFolder(source.programFolder, source.picdir);
+    if (tk::Status s =
+            MakeGroup(source.programFolder, source.exeBase, source.picdir, source.pictures);
+        !s.ok) {
         reportFailure(s);
         return;
     }
+    const std::string& icon = source.icon;
     if (!icon.empty()) {
         if (ReadFileSignature(icon) == "BM") {
             tk::MsgBox(kBitmapIcon);

@@ -3,12 +3,22 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace pakilo {
 
-class Form2;
+// What a build copies and patches.
+struct DistributionSource {
+    std::string programFolder;          // the program folder, as tk::AppPath() gives it
+    std::string exeBase;                // the executable's base name, which the INI files carry
+    std::string picdir;                 // PICDIR of the picture set
+    std::vector<std::string> pictures;  // the picture set's file names in its folder
+    std::string icon;                   // full path of the icon for the copy; "" for none
+};
 
-void BuildDistribution(Form2& dialog);
+// Makes the group and patches the icon into its copy of the program, reporting each
+// outcome with a message.
+void BuildDistribution(const DistributionSource& source);
 
 // The distribution folder and its picture subfolder for a PICDIR.
 std::string DistributionFolder(const std::string& programFolder, const std::string& picdir);

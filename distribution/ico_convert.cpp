@@ -73,7 +73,7 @@ std::vector<uint8_t> QuantizeTo8Bit(const IconPixels& pixels) {
         for (int r = 0; r < kRedLevels; ++r) {
             for (int g = 0; g < kGreenLevels; ++g) {
                 for (int b = 0; b < kBlueLevels; ++b) {
-                    const size_t i = static_cast<size_t>((r * kGreenLevels + g) * kBlueLevels + b);
+                    const size_t i = (static_cast<size_t>(r) * kGreenLevels + g) * kBlueLevels + b;
                     body[4 * i] = levelValue(b, kBlueLevels);
                     body[4 * i + 1] = levelValue(g, kGreenLevels);
                     body[4 * i + 2] = levelValue(r, kRedLevels);
@@ -91,8 +91,8 @@ std::vector<uint8_t> QuantizeTo8Bit(const IconPixels& pixels) {
         const int b = level(rgb & 0xFF, kBlueLevels);
         return static_cast<uint8_t>((r * kGreenLevels + g) * kBlueLevels + b);
     };
-    const size_t xorAt = 256 * 4;
-    const size_t andAt = xorAt + kSide * kSide;
+    const size_t xorAt = size_t{256} * 4;
+    const size_t andAt = xorAt + size_t{kSide} * kSide;
     const uint8_t black = indexOf(0);
     for (int y = 0; y < kSide; ++y) {
         const auto row = static_cast<size_t>(kSide - 1 - y);  // bottom row first

@@ -25,7 +25,7 @@ struct IconPixels {
     int32_t width = 0;
     int32_t height = 0;
     std::vector<uint32_t> argb;
-    uint32_t at(int32_t x, int32_t y) const {
+    [[nodiscard]] uint32_t at(int32_t x, int32_t y) const {
         return argb[static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)];
     }
 };

@@ -14,24 +14,24 @@ constexpr uint32_t kSubdirectoryFlag = 0x80000000u;
 class Reader {
   public:
     explicit Reader(std::span<const uint8_t> bytes) : bytes_(bytes) {}
-    size_t size() const { return bytes_.size(); }
-    bool has(size_t offset, size_t count) const {
+    [[nodiscard]] size_t size() const { return bytes_.size(); }
+    [[nodiscard]] bool has(size_t offset, size_t count) const {
         return offset <= bytes_.size() && count <= bytes_.size() - offset;
     }
-    std::optional<uint16_t> u16(size_t offset) const {
+    [[nodiscard]] std::optional<uint16_t> u16(size_t offset) const {
         if (!has(offset, 2)) {
             return std::nullopt;
         }
         return static_cast<uint16_t>(bytes_[offset] | (bytes_[offset + 1] << 8));
     }
-    std::optional<uint32_t> u32(size_t offset) const {
+    [[nodiscard]] std::optional<uint32_t> u32(size_t offset) const {
         if (!has(offset, 4)) {
             return std::nullopt;
         }
         return uint32_t{bytes_[offset]} | (uint32_t{bytes_[offset + 1]} << 8) |
                (uint32_t{bytes_[offset + 2]} << 16) | (uint32_t{bytes_[offset + 3]} << 24);
     }
-    uint8_t at(size_t offset) const { return bytes_[offset]; }
+    [[nodiscard]] uint8_t at(size_t offset) const { return bytes_[offset]; }
 
   private:
     std::span<const uint8_t> bytes_;
@@ -53,7 +53,7 @@ class ExeWalker {
   public:
     ExeWalker(std::span<const uint8_t> exe, std::string_view path) : r_(exe), path_(path) {}
 
-    tk::Status refuse(const std::string& reason) const {
+    [[nodiscard]] tk::Status refuse(const std::string& reason) const {
         return tk::Status::failure("The icon of \"" + std::string(path_) +
                                    "\" cannot be replaced: " + reason);
     }
@@ -87,7 +87,7 @@ class ExeWalker {
             return refuse("its optional header is not a PE32 header.");
         }
         // The resource directory is data directory 2 (after exports and imports).
-        const size_t resourceDirectory = directories + 2 * 8;
+        const size_t resourceDirectory = directories + size_t{2} * 8;
         const auto directoryCount = r_.u32(directoryCountAt);
         if (resourceDirectory + 8 > optional + optionalSize || !directoryCount ||
             *directoryCount < 3 || !r_.has(resourceDirectory, 8)) {
@@ -115,7 +115,7 @@ class ExeWalker {
     }
 
     // The file offset of count bytes at rva, when they lie in one section's file data.
-    std::optional<size_t> toFile(uint32_t rva, size_t count) const {
+    [[nodiscard]] std::optional<size_t> toFile(uint32_t rva, size_t count) const {
         for (const Section& s : sections_) {
             if (rva < s.virtualAddress) {
                 continue;
@@ -135,7 +135,8 @@ class ExeWalker {
 
     // The entry of the resource directory at dirOffset whose id is id, or its first entry
     // (named or numbered) when id is empty. Gives the entry's OffsetToData.
-    std::optional<uint32_t> child(uint32_t dirOffset, std::optional<uint32_t> id) const {
+    [[nodiscard]] std::optional<uint32_t> child(uint32_t dirOffset,
+                                                std::optional<uint32_t> id) const {
         const size_t dir = resourceFile_ + dirOffset;
         const auto named = r_.u16(dir + 12);
         const auto numbered = r_.u16(dir + 14);
@@ -157,7 +158,8 @@ class ExeWalker {
     }
 
     // type -> name (id, or the first) -> first language -> the data entry.
-    std::optional<DataEntry> resource(uint32_t type, std::optional<uint32_t> name) const {
+    [[nodiscard]] std::optional<DataEntry> resource(uint32_t type,
+                                                    std::optional<uint32_t> name) const {
         const auto typeDir = child(0, type);
         if (!typeDir || (*typeDir & kSubdirectoryFlag) == 0) {
             return std::nullopt;
@@ -179,7 +181,7 @@ class ExeWalker {
         return DataEntry{*rva, *size};
     }
 
-    const Reader& reader() const { return r_; }
+    [[nodiscard]] const Reader& reader() const { return r_; }
 
   private:
     Reader r_;
@@ -207,7 +209,7 @@ tk::Status FindExeIcon(std::span<const uint8_t> exe, std::string_view exePath, s
         return walker.refuse("its group icon data lies outside the file.");
     }
     const uint16_t count = *r.u16(*groupAt + 4);
-    if (*r.u16(*groupAt + 2) != 1 || count == 0 || size_t{6} + 14u * count > group->size) {
+    if (*r.u16(*groupAt + 2) != 1 || count == 0 || size_t{6} + size_t{14} * count > group->size) {
         return walker.refuse("its group icon data is damaged.");
     }
     for (size_t i = 0; i < count; ++i) {

@@ -5,11 +5,11 @@
 namespace pakilo {
 
 frm_RGN_Picture::frm_RGN_Picture() : tk::Form("frm_RGN_Picture") {
-    showInTaskbar = false;
-    pWPicture.border = false;
-    pWPicture.autoSize = true;
+    setShowInTaskbar(false);
+    pWPicture.setBorder(false);
+    pWPicture.setAutoSize(true);
     // Transparent parts of a picture show the surface's background, the menu colour.
-    pWPicture.backColor = tk::SystemColor(4);
+    pWPicture.setBackColor(tk::SystemColor(4));
     tk::ImageBox& builtIn = pPicture.add(0);
     builtIn.move(0, 0, 645, 480);
     builtIn.setPicture(tk::MakePicture(BuiltInPicture()));

@@ -11,7 +11,8 @@ class frm_RGN_Picture : public tk::Form {
     frm_RGN_Picture();
     // The scan surface: a picture of the set is loaded here to be turned into a region.
     tk::PictureBox pWPicture{*this, "pWPicture"};
-    // Element 0 is the built-in picture; 1000 + k the k-th picture of the loaded set.
+    // Element kBuiltInSlot is the built-in picture; kFirstPictureSlot + k the k-th picture
+    // of the loaded set (region/region_store.h).
     tk::ControlArray<tk::ImageBox> pPicture{*this, "pPicture"};
 };
 

@@ -17,7 +17,7 @@ std::string fileNameOf(const std::string& path) {
 }  // namespace
 
 std::optional<tk::Region> SaveRGNData(const tk::Region& region, int32_t record) {
-    RegionRecord* target = RecordOfSlot(1000 + record);
+    RegionRecord* target = RecordOfSlot(kFirstPictureSlot + record);
     if (target == nullptr) return std::nullopt;
     // Stored into a scratch record first, so a refused region leaves the record as it was.
     static RegionRecord scratch;
@@ -37,7 +37,7 @@ std::optional<tk::Region> SaveRGNData(const tk::Region& region, int32_t record) 
 
 int32_t MakeRGNData(const std::string& path, int32_t slot) {
     frm_RGN_Picture& holder = tk::Ref<frm_RGN_Picture>();
-    if (slot < 1000) slot = NextRGNIndex();
+    if (slot < kFirstPictureSlot) slot = NextRGNIndex();
     LoadRGNPicture(slot);
     SetSlotReady(slot, false);
 
@@ -47,7 +47,7 @@ int32_t MakeRGNData(const std::string& path, int32_t slot) {
     };
 
     tk::Picture picture;
-    const tk::Status loaded = tk::LoadPicture(path, holder.pWPicture.backColor, picture);
+    const tk::Status loaded = tk::LoadPicture(path, holder.pWPicture.backColor(), picture);
     if (!loaded.ok || !picture || picture->isIcon()) {
         dropSlot();
         tk::MsgBox("画像を読み込めません: " + fileNameOf(path) + "\n" +
@@ -65,7 +65,7 @@ int32_t MakeRGNData(const std::string& path, int32_t slot) {
     // another picture.
     auto& pictures = tk::Ref<frm_RGN_Picture>().pPicture;
     if (!pictures.exists(element) || pictures(element).picture() != picture) return slot;
-    if (!SaveRGNData(region, slot - 1000)) {
+    if (!SaveRGNData(region, slot - kFirstPictureSlot)) {
         dropSlot();
         return slot;
     }

@@ -2,8 +2,12 @@
 // display asks for it twice (outline and clipping) at the frame rate.
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <optional>
+#include <vector>
 
+#include "region/region_store.h"
 #include "toolkit/region.h"
 
 namespace pakilo {
@@ -13,7 +17,20 @@ struct CachedRegion {
     uint64_t version = 0;                // changes whenever the record's bytes changed
 };
 
-// Slots 0 and 1000..1050; any other slot gives no region.
+// The cache's part of the region state: one entry for the built-in shape, then one per
+// picture slot.
+struct RegionCache {
+    struct Entry {
+        bool filled = false;
+        std::vector<uint8_t> bytes;  // the record's region data the region was built from
+        std::optional<tk::Region> region;
+        uint64_t version = 0;
+    };
+    std::array<Entry, 1 + kPictureSlots> entries;
+    uint64_t versions = 0;
+};
+
+// kBuiltInSlot and kFirstPictureSlot..kLastPictureSlot; any other slot gives no region.
 CachedRegion RegionOfSlot(int32_t slot);
 
 }  // namespace pakilo

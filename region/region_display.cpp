@@ -2,25 +2,11 @@
 
 #include "region/picture_holder.h"
 #include "region/region_cache.h"
-#include "region/region_store.h"
+#include "region/region_state.h"
 
 namespace pakilo {
 
 namespace {
-// What the last paint left on a form's persistent image. Painting the same picture through
-// the same outline at the same place onto an image nobody touched since gives the same
-// pixels, so it is not done again.
-struct LastPaint {
-    uint64_t form = 0;     // the form's serial
-    uint64_t picture = 0;  // the picture's serial
-    uint64_t regionVersion = 0;
-    int32_t x = 0;
-    int32_t y = 0;
-    tk::Pixel background = 0;
-    uint64_t generation = 0;
-};
-LastPaint g_lastPaint;
-
 const tk::Region& regionOrEnd(int32_t slot) {
     const CachedRegion cached = RegionOfSlot(slot);
     if (cached.region == nullptr) {
@@ -32,14 +18,15 @@ const tk::Region& regionOrEnd(int32_t slot) {
 }  // namespace
 
 int32_t DisplayableSlot(int32_t slot) {
-    if (slot == 0) return 0;
+    if (slot == kBuiltInSlot) return kBuiltInSlot;
     auto& pictures = tk::Ref<frm_RGN_Picture>().pPicture;
     auto usable = [&pictures](int32_t s) {
-        return s >= 1000 && s <= 1050 && pictures.exists(static_cast<int16_t>(s)) && SlotReady(s);
+        return s >= kFirstPictureSlot && s <= kLastPictureSlot &&
+               pictures.exists(static_cast<int16_t>(s)) && SlotReady(s);
     };
     if (usable(slot)) return slot;
-    if (usable(1000)) return 1000;
-    return 0;
+    if (usable(kFirstPictureSlot)) return kFirstPictureSlot;
+    return kBuiltInSlot;
 }
 
 void ShowRGNPicture(int32_t slot, tk::Form& form, bool paint) {
@@ -47,44 +34,30 @@ void ShowRGNPicture(int32_t slot, tk::Form& form, bool paint) {
 }
 
 void SetRGNPicture(int32_t slot, tk::Form& form, int32_t flags, float x, float y, bool combine) {
-    if (RGNDataInitFlag != -1) {
+    RegionState& regions = Regions();
+    if (regions.RGNDataInitFlag != -1) {
         InitRGNData();
-        RGNDataInitFlag = -1;
+        regions.RGNDataInitFlag = -1;
     }
     slot = DisplayableSlot(slot);
     if (!form.autoRedraw()) form.setAutoRedraw(true);
     if ((flags & kSlotSize) != 0) SetRGNSize(slot, form);
     if ((flags & kSlotOutline) != 0) SetRGNWindow(slot, form, x, y, combine);
     if ((flags & kSlotPaint) != 0) {
-        const tk::ImageBox& element =
-            tk::Ref<frm_RGN_Picture>().pPicture(static_cast<int16_t>(slot));
-        const LastPaint now{form.serial(),
-                            element.picture() ? element.picture()->serial : 0,
-                            RegionOfSlot(slot).version,
-                            tk::TwipsToPixelsX(x),
-                            tk::TwipsToPixelsY(y),
-                            form.backColor,
-                            form.image().generation()};
-        const LastPaint& was = g_lastPaint;
-        if (was.form == now.form && was.picture == now.picture &&
-            was.regionVersion == now.regionVersion && was.x == now.x && was.y == now.y &&
-            was.background == now.background && was.generation == now.generation) {
-            return;
-        }
+        // A still frame is painted anew on every tick; the toolkit sends the screen only a
+        // frame that differs from the last one (Framebuffer::takeNewFrame).
         form.cls();
         PaintRGNPicture(slot, form, x, y);
-        g_lastPaint = now;
-        g_lastPaint.generation = form.image().generation();
         return;
     }
     form.cls();
 }
 
 void SetRGNSize(int32_t slot, tk::Form& form) {
-    if (slot == 0) {
+    if (slot == kBuiltInSlot) {
         form.setHeight(480);
         form.setWidth(480);
-    } else if (slot >= 1000) {
+    } else if (slot >= kFirstPictureSlot) {
         const tk::ImageBox& picture =
             tk::Ref<frm_RGN_Picture>().pPicture(static_cast<int16_t>(slot));
         form.setHeight(picture.height());

@@ -2,20 +2,16 @@
 #include "region/region_store.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 #include "region/picture_holder.h"
+#include "region/region_state.h"
 #include "toolkit/toolkit.h"
 
 namespace pakilo {
 
-RegionStore g_RegionStore;
-int16_t RGNDataInitFlag = 0;
-
 namespace {
-std::array<bool, 51> g_slotReady{};
-}
-
-namespace {
+RegionState* g_currentRegions = nullptr;
 
 struct Run {
     int32_t top, left, right;
@@ -56,13 +52,27 @@ void put32(RegionRecord& r, size_t offset, uint32_t v) {
 
 }  // namespace
 
+RegionState::RegionState() {
+    g_currentRegions = this;
+}
+
+RegionState::~RegionState() {
+    if (g_currentRegions == this) g_currentRegions = nullptr;
+}
+
+RegionState& Regions() {
+    // A region procedure outside any state's lifetime is a fault of its caller.
+    if (g_currentRegions == nullptr) std::abort();
+    return *g_currentRegions;
+}
+
 bool RegionRecord::neverWritten() const {
     return std::all_of(bytes.begin(), bytes.begin() + kHeaderSize,
                        [](uint8_t b) { return b == 0; });
 }
 
 void InitRGNData() {
-    RegionRecord& r = g_RegionStore.BuiltInRGNData;
+    RegionRecord& r = Regions().store.BuiltInRGNData;
     put32(r, 0, 32);
     put32(r, 4, 1);
     put32(r, 8, 116);
@@ -83,20 +93,20 @@ void InitRGNData() {
 
 int32_t NextRGNIndex() {
     auto& pictures = tk::Ref<frm_RGN_Picture>().pPicture;
-    int32_t expected = 1000;
+    int32_t expected = kFirstPictureSlot;
     bool any = false;
     int32_t last = 0;
     for (int16_t e : pictures.indices()) {
         any = true;
         last = e;
-        if (e < 1000) continue;
+        if (e < kFirstPictureSlot) continue;
         if (e != expected) {
             last = expected - 1;
             break;
         }
         ++expected;
     }
-    if (!any || last < 1000) return 1000;
+    if (!any || last < kFirstPictureSlot) return kFirstPictureSlot;
     return last + 1;
 }
 
@@ -111,36 +121,36 @@ void LoadRGNPicture(int32_t slot) {
 void ClearRGNPictures() {
     auto& pictures = tk::Ref<frm_RGN_Picture>().pPicture;
     for (int16_t e : pictures.indices()) {
-        if (e >= 1000) {
+        if (e >= kFirstPictureSlot) {
             pictures.unload(e);
             SetSlotReady(e, false);
         }
     }
 }
 
+namespace {
+bool isPictureSlot(int32_t slot) {
+    return slot >= kFirstPictureSlot && slot <= kLastPictureSlot;
+}
+size_t pictureIndex(int32_t slot) {
+    return static_cast<size_t>(slot - kFirstPictureSlot);
+}
+}  // namespace
+
 bool SlotReady(int32_t slot) {
-    if (slot == 0) return true;
-    if (slot < 1000 || slot > 1050) return false;
-    return g_slotReady[static_cast<size_t>(slot - 1000)];
+    if (slot == kBuiltInSlot) return true;
+    if (!isPictureSlot(slot)) return false;
+    return Regions().slotReady[pictureIndex(slot)];
 }
 
 void SetSlotReady(int32_t slot, bool ready) {
-    if (slot >= 1000 && slot <= 1050) g_slotReady[static_cast<size_t>(slot - 1000)] = ready;
+    if (isPictureSlot(slot)) Regions().slotReady[pictureIndex(slot)] = ready;
 }
 
 RegionRecord* RecordOfSlot(int32_t slot) {
-    if (slot == 0) return &g_RegionStore.BuiltInRGNData;
-    if (slot >= 1000 && slot <= 1050)
-        return &g_RegionStore.PictureRGNData[static_cast<size_t>(slot - 1000)];
+    if (slot == kBuiltInSlot) return &Regions().store.BuiltInRGNData;
+    if (isPictureSlot(slot)) return &Regions().store.PictureRGNData[pictureIndex(slot)];
     return nullptr;
-}
-
-void ResetRegionStore() {
-    // Record by record: the store is too large for a temporary on the stack.
-    g_RegionStore.BuiltInRGNData.bytes.fill(0);
-    for (RegionRecord& r : g_RegionStore.PictureRGNData) r.bytes.fill(0);
-    RGNDataInitFlag = 0;
-    g_slotReady.fill(false);
 }
 
 }  // namespace pakilo

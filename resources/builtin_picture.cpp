@@ -7,7 +7,8 @@ namespace {
 // Generated from the same drawing as builtin.bmp, so no decoding is needed at start-up.
 constexpr int32_t kWidth = 43;
 constexpr int32_t kHeight = 32;
-constexpr std::array<tk::Pixel, kWidth* kHeight> kPixels = {
+constexpr size_t kPixelCount = size_t{kWidth} * kHeight;
+constexpr std::array<tk::Pixel, kPixelCount> kPixels = {
 #include "resources/builtin_picture_pixels.inc"
 };
 

@@ -1,29 +1,18 @@
 #!/usr/bin/env bash
-# Assembles the portable program folder build/dist from the builds: the Linux executable,
-# pakilo-check, the application INI naming the sample set, the sample set, and PAKILO.exe
-# when the Windows build exists.
+# Assembles the portable program folder build/dist from the builds with `cmake --install`:
+# the Linux build gives PAKILO, pakilo-check, the application INI naming the sample set and
+# the sample set; the Windows build, when it exists, adds PAKILO.exe. INI files already in
+# the folder are the user's and stay (cmake/install.cmake). Prints the folder.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 dist=build/dist
-mkdir -p "$dist"
-# The first file of that name under a build tree, leaving the program folder itself out.
-built() { find "$1" -path "$dist" -prune -o -name "$2" -type f -print 2>/dev/null | head -n 1; }
-
-exe=$(built build PAKILO)
-if [ -n "$exe" ]; then install -m 755 "$exe" "$dist/PAKILO"; fi
-check=$(built build pakilo-check)
-if [ -n "$check" ]; then install -m 755 "$check" "$dist/pakilo-check"; fi
-if [ -d build-win32 ]; then
-  winexe=$(built build-win32 PAKILO.exe)
-  if [ -n "$winexe" ]; then install -m 644 "$winexe" "$dist/PAKILO.exe"; fi
+if [ ! -f build/cmake_install.cmake ]; then
+  echo "assemble-dist: the Linux build is not configured (cmake --preset linux)" >&2
+  exit 1
 fi
-# The INI files are the user's once they exist: a later build does not overwrite them.
-[ -f "$dist/PAKILO.ini" ] || install -m 644 resources/dist/PAKILO.ini "$dist/PAKILO.ini"
-mkdir -p "$dist/sample"
-for f in resources/sample/*; do
-  name=$(basename "$f")
-  if [ "$name" = PAKILO.ini ] && [ -f "$dist/sample/PAKILO.ini" ]; then continue; fi
-  install -m 644 "$f" "$dist/sample/$name"
-done
+cmake --install build --prefix "$dist" >/dev/null
+if [ -f build-win32/cmake_install.cmake ] && [ -f build-win32/PAKILO.exe ]; then
+  cmake --install build-win32 --prefix "$dist" >/dev/null
+fi
 echo "$dist"

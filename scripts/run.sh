@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, assembles the program folder build/dist and starts the
-# mascot on the current display. Without a display it shows the mascot on a virtual X
+# Installs what is missing, builds, assembles the program folder build/dist (cmake --install,
+# through scripts/assemble-dist.sh) and starts the mascot from there on the current display. Without a display it shows the mascot on a virtual X
 # desktop for a few seconds and saves screenshots under build/demo/.
 set -euo pipefail
 cd "$(dirname "$0")/.."

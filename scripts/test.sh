@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds everything and runs every test: the Linux build (unit,
+# Installs what is missing, builds everything and runs every test: the format check, the
+# Linux build with clang-tidy over its sources and its tests (unit,
 # scenario, contract and end-to-end tests), a build with AddressSanitizer and
 # UndefinedBehaviorSanitizer, short runs of the fuzz targets, and the Windows cross build's
 # tests under Wine. Exits non-zero on any failure.
@@ -19,6 +20,10 @@ bash scripts/check-format.sh
 echo "== Linux build"
 cmake --preset linux >/dev/null
 cmake --build --preset linux -j "$jobs"
+
+echo "== clang-tidy"
+bash scripts/tidy.sh
+
 ctest --preset linux -j "$jobs" --timeout 600 -LE "^e2e"
 # The end-to-end tests each run a real X desktop; fewer at once keep the machine's timing
 # out of them, and one that a loaded machine upset gets a second run.

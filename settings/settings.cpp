@@ -1,15 +1,12 @@
 // The settings record, the INI file names and the reading and writing of single keys.
 #include "settings/settings.h"
 
-#include "app/popup_menu.h"
 #include "toolkit/numbers.h"
 #include "toolkit/paths.h"
 #include "toolkit/profile.h"
 #include "toolkit/toolkit.h"
 
 namespace pakilo {
-
-SettingsRecord Settings;
 
 namespace {
 constexpr size_t kProfileBuffer = 511;
@@ -36,8 +33,8 @@ std::string FolderIniPath(const std::string& folder) {
     return folder + tk::AppExeName() + ".ini";
 }
 
-std::string PictureFolder() {
-    return tk::AppPath() + Settings.PICDIR;
+std::string PictureFolder(const SettingsRecord& settings) {
+    return tk::AppPath() + settings.PICDIR;
 }
 
 std::string ReadAppIni(const std::string& section, const std::string& key) {
@@ -72,38 +69,38 @@ std::string IniText(float v) {
     return tk::StrSingle(v);
 }
 
-void ReadFolderSettings() {
-    const std::string folder = PictureFolder();
-    Settings.PATN = IniSingle(ReadFolderIni("DATA", "PATN", folder));
-    Settings.TIME = IniInteger(ReadFolderIni("DATA", "TIME", folder));
-    Settings.ZUREX = IniInteger(ReadFolderIni("DATA", "ZUREX", folder));
-    Settings.ZUREY = IniInteger(ReadFolderIni("DATA", "ZUREY", folder));
+void ReadFolderSettings(SettingsRecord& settings) {
+    const std::string folder = PictureFolder(settings);
+    settings.PATN = IniSingle(ReadFolderIni("DATA", "PATN", folder));
+    settings.TIME = IniInteger(ReadFolderIni("DATA", "TIME", folder));
+    settings.ZUREX = IniInteger(ReadFolderIni("DATA", "ZUREX", folder));
+    settings.ZUREY = IniInteger(ReadFolderIni("DATA", "ZUREY", folder));
 }
 
-tk::Status WriteAllSettings() {
-    const std::string folder = PictureFolder();
+tk::Status WriteAllSettings(const SettingsRecord& settings) {
+    const std::string folder = PictureFolder(settings);
     tk::Status first;
     auto keep = [&first](tk::Status s) {
         if (first.ok && !s.ok) first = std::move(s);
     };
-    keep(WriteFolderIni("DATA", "PATN", IniText(Settings.PATN), folder));
-    keep(WriteFolderIni("DATA", "TIME", IniText(Settings.TIME), folder));
-    keep(WriteFolderIni("DATA", "ZUREX", IniText(Settings.ZUREX), folder));
-    keep(WriteFolderIni("DATA", "ZUREY", IniText(Settings.ZUREY), folder));
-    keep(WriteAppIni("DATA", "LOCK", IniText(Settings.LOCK)));
-    keep(WriteAppIni("DATA", "PICLOAD", IniText(Settings.PICLOAD)));
-    keep(WriteAppIni("DATA", "VERINF", Settings.VERINF));
-    keep(WriteAppIni("DATA", "PICDIR", Settings.PICDIR));
+    keep(WriteFolderIni("DATA", "PATN", IniText(settings.PATN), folder));
+    keep(WriteFolderIni("DATA", "TIME", IniText(settings.TIME), folder));
+    keep(WriteFolderIni("DATA", "ZUREX", IniText(settings.ZUREX), folder));
+    keep(WriteFolderIni("DATA", "ZUREY", IniText(settings.ZUREY), folder));
+    keep(WriteAppIni("DATA", "LOCK", IniText(settings.LOCK)));
+    keep(WriteAppIni("DATA", "PICLOAD", IniText(settings.PICLOAD)));
+    keep(WriteAppIni("DATA", "VERINF", settings.VERINF));
+    keep(WriteAppIni("DATA", "PICDIR", settings.PICDIR));
     return first;
 }
 
-void SaveSettingsIfChanged(const SettingsSnapshot& snapshot) {
-    if (Settings.TIME < 50) Settings.TIME = 50;
-    if (Settings == snapshot) return;
-    const tk::Status saved = WriteAllSettings();
+bool SaveSettingsIfChanged(SettingsRecord& settings, const SettingsSnapshot& snapshot) {
+    if (settings.TIME < 50) settings.TIME = 50;
+    if (settings == snapshot) return false;
+    const tk::Status saved = WriteAllSettings(settings);
     // The settings stay in memory either way; the user learns that they were not kept.
     if (!saved.ok) tk::MsgBox("設定を保存できませんでした。\n" + saved.reason);
-    if (Settings.LOCK != 0) HideSettingsMenuItems();
+    return true;
 }
 
 bool PicDirStaysInside(const std::string& picdir) {

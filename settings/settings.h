@@ -26,13 +26,13 @@ struct SettingsRecord {
 };
 using SettingsSnapshot = SettingsRecord;
 
-// The program-wide settings, filled at start-up.
-extern SettingsRecord Settings;
+// The program's own settings are a field of the program state (app/program.h); the
+// procedures here take the record they work on.
 
 // File names.
 std::string AppIniPath();
-std::string FolderIniPath(const std::string& folder);  // folder = program folder & PICDIR
-std::string PictureFolder();                           // program folder & PICDIR
+std::string FolderIniPath(const std::string& folder);       // folder = program folder & PICDIR
+std::string PictureFolder(const SettingsRecord& settings);  // program folder & PICDIR
 
 // One key of the application INI or of a folder INI: the value, surrounding spaces
 // removed; "" when the file, section or key is missing.
@@ -52,13 +52,14 @@ std::string IniText(float v);
 
 // PATN, TIME, ZUREX and ZUREY from the current picture folder's INI (missing keys give 0;
 // TIME is not raised here).
-void ReadFolderSettings();
+void ReadFolderSettings(SettingsRecord& settings);
 // Writes all eight keys: the picture set's four to the folder INI, then LOCK, PICLOAD,
 // VERINF and PICDIR to the application INI. Reports the first failing write.
-tk::Status WriteAllSettings();
-// Raises TIME to 50, writes everything when any field differs from the snapshot, and
-// hides the menu's settings item when LOCK is set.
-void SaveSettingsIfChanged(const SettingsSnapshot& snapshot);
+tk::Status WriteAllSettings(const SettingsRecord& settings);
+// Raises TIME to 50 and writes everything when any field differs from the snapshot.
+// Returns whether it did: the caller then hides the menu's settings item when LOCK is set.
+[[nodiscard]] bool SaveSettingsIfChanged(SettingsRecord& settings,
+                                         const SettingsSnapshot& snapshot);
 
 // A PICDIR that stays inside the program folder: no drive letter, no ".." component.
 bool PicDirStaysInside(const std::string& picdir);

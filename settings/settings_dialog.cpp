@@ -4,6 +4,7 @@
 
 #include "app/load_picture_set.h"
 #include "app/mascot_window.h"
+#include "app/popup_menu.h"
 #include "app/program.h"
 #include "app/send_alt_tab.h"
 #include "distribution/build_distribution.h"
@@ -41,17 +42,17 @@ void NumericInputFilter(tk::TextBox& box, const std::string& fallback) {
 
 Form2::Form2() : tk::Form("Form2") {
     setCaption("設定");
-    borderStyle = tk::BorderStyle::FixedSingle;
+    setBorderStyle(tk::BorderStyle::FixedSingle);
     setDesignClientSize(4065, 5490);
     setIcon(AppIcon());
 
-    Frame1.caption = "ｱﾆﾒｰｼｮﾝﾊﾟﾀｰﾝ";
+    Frame1.setCaption("ｱﾆﾒｰｼｮﾝﾊﾟﾀｰﾝ");
     Frame1.move(120, 120, 2175, 1335);
     const char* patterns[] = {"均等", "ﾗﾝﾀﾞﾑ", "ﾗﾝﾀﾞﾑ（まばたき）"};
     const float widths[] = {1575, 1815, 1935};
     for (int16_t i = 0; i < 3; ++i) {
         tk::OptionButton& o = Option1.add(i, &Frame1);
-        o.caption = patterns[i];
+        o.setCaption(patterns[i]);
         o.move(120, 240 + 240.0f * i, widths[i], 180);
         o.Click = [this, i] { Option1_Click(i); };
     }
@@ -60,10 +61,10 @@ Form2::Form2() : tk::Form("Form2") {
     Text1.move(600, 960, 735, 270);
     Text1.Change = [this] { Text1_Change(); };
     Label2.setCaption("ｍｓ");
-    Label2.transparent = true;
+    Label2.setTransparent(true);
     Label2.move(1440, 1080, 495, 255);
 
-    Frame2.caption = "座標補正";
+    Frame2.setCaption("座標補正");
     Frame2.move(2400, 120, 1575, 975);
     const char* axes[] = {"横", "縦"};
     for (int16_t i = 0; i < 2; ++i) {
@@ -80,15 +81,15 @@ Form2::Form2() : tk::Form("Form2") {
     }
 
     Frame3.move(120, 1560, 3855, 1215);
-    Check1.caption = "設定の固定";
+    Check1.setCaption("設定の固定");
     Check1.move(120, 240, 1695, 180);
     Label5.setCaption("解除はiniファイルを開いてLOCK=0にして起動してください。");
     Label5.move(600, 480, 2895, 375);
-    Check2.caption = "起動時に画像の読み込み中ｳｨﾝﾄﾞｳを表示";
+    Check2.setCaption("起動時に画像の読み込み中ｳｨﾝﾄﾞｳを表示");
     Check2.move(120, 960, 3615, 180);
-    Check2.Click = [this] { Settings.PICLOAD = Check2.value(); };
+    Check2.Click = [this] { Program().Settings.PICLOAD = Check2.value(); };
 
-    Frame4.caption = "高度な設定";
+    Frame4.setCaption("高度な設定");
     Frame4.move(120, 2880, 3855, 1935);
     Label6.setCaption("画像格納フォルダ");
     Label6.move(240, 240, 1575, 255);
@@ -97,20 +98,20 @@ Form2::Form2() : tk::Form("Form2") {
     Combo1.move(600, 480, 3135, 300);
     Combo1.setText("Combo1");
     Combo1.Click = [this] { Combo1_Click(); };
-    Command3.caption = "配布グループを作る";
+    Command3.setCaption("配布グループを作る");
     Command3.move(120, 840, 3015, 375);
-    Command3.Click = [this] { BuildDistribution(*this); };
+    Command3.Click = [this] { Command3_Click(); };
     Picture1.move(3240, 840, 495, 495);
     Label8.setCaption("ﾊﾞｰｼﾞｮﾝ情報追記");
     Label8.move(120, 1320, 1335, 255);
     Text3.move(1200, 1560, 2535, 270);
-    Text3.Change = [this] { Settings.VERINF = Text3.text(); };
+    Text3.Change = [this] { Program().Settings.VERINF = Text3.text(); };
     Dir1.setVisible(false);
 
-    Command1.caption = "確定";
+    Command1.setCaption("確定");
     Command1.move(120, 4920, 1095, 375);
     Command1.Click = [this] { Command1_Click(); };
-    Command2.caption = "ｷｬﾝｾﾙ";
+    Command2.setCaption("ｷｬﾝｾﾙ");
     Command2.move(2880, 4920, 1095, 375);
     Command2.Click = [this] { Command2_Click(); };
 
@@ -119,10 +120,11 @@ Form2::Form2() : tk::Form("Form2") {
 }
 
 void Form2::TakeSettingsSnapshot() {
-    snapshot = Settings;
+    snapshot = Program().Settings;
 }
 
 void Form2::FillSettingsControls() {
+    const SettingsRecord& Settings = Program().Settings;
     Text1.setText(IniText(Settings.TIME));
     Text2(0).setText(IniText(Settings.ZUREX));
     Text2(1).setText(IniText(Settings.ZUREY));
@@ -136,10 +138,11 @@ void Form2::FillSettingsControls() {
 }
 
 void Form2::ShowIconPreview() {
+    const SettingsRecord& Settings = Program().Settings;
     File1.setPath(folderOf(Settings.PICDIR));
     tk::Picture icon;
     if (File1.listCount() > 0 &&
-        tk::LoadPicture(folderOf(Settings.PICDIR) + File1.list(0), backColor, icon).ok && icon) {
+        tk::LoadPicture(folderOf(Settings.PICDIR) + File1.list(0), backColor(), icon).ok && icon) {
         Picture1.setPicture(icon);
     } else {
         Picture1.setPicture(this->icon());
@@ -147,13 +150,14 @@ void Form2::ShowIconPreview() {
 }
 
 void Form2::Form_Load() {
+    const SettingsRecord& Settings = Program().Settings;
     const tk::ScreenInfo s = tk::Screen();
     move(std::trunc(std::nearbyint(s.width - width()) / 2),
          std::trunc(std::nearbyint(s.height - height()) / 2));
     Text3.setText(Settings.VERINF);
     Check2.setValue(CheckValue(Settings.PICLOAD));
     Label7.setCaption(Settings.PICDIR);
-    ActiveDialog = 1;
+    Program().ActiveDialog = 1;
     TakeSettingsSnapshot();
     FillSettingsControls();
 
@@ -172,6 +176,7 @@ void Form2::Form_Load() {
 }
 
 void Form2::Option1_Click(int16_t index) {
+    SettingsRecord& Settings = Program().Settings;
     if (index == 2) {
         Text1.setText("100");
         Text1.setEnabled(false);
@@ -182,43 +187,40 @@ void Form2::Option1_Click(int16_t index) {
 }
 
 void Form2::Text1_Change() {
+    SettingsRecord& Settings = Program().Settings;
     NumericInputFilter(Text1, "50");
     Settings.TIME = IniInteger(Text1.text());
-    // A negative interval is no interval the timer can take: it stops, as at 0.
-    tk::Ref<Form1>().Timer1.setInterval(Settings.TIME < 0 ? 0u
-                                                          : static_cast<uint32_t>(Settings.TIME));
+    tk::Ref<Form1>().SetFrameInterval(Settings.TIME);
 }
 
 void Form2::Text2_Change(int16_t index) {
+    SettingsRecord& Settings = Program().Settings;
     tk::TextBox& box = Text2(index);
     NumericInputFilter(box, "0");
     (index == 0 ? Settings.ZUREX : Settings.ZUREY) = IniInteger(box.text());
 }
 
 void Form2::Combo1_Click() {
+    ProgramState& program = Program();
+    SettingsRecord& Settings = program.Settings;
     // One switch at a time: a pick while the pictures of another are loading is ignored,
     // and the combo goes back to the folder being loaded.
-    if (ActiveDialog == 4) {
+    if (program.ActiveDialog == 4) {
         Combo1.setText(ComboText(Settings.PICDIR));
         return;
     }
     Form1& mascot = tk::Ref<Form1>();
-    ActiveDialog = 4;
-    mascot.Timer1.setTimerEnabled(false);
-    mascot.hide();
+    program.ActiveDialog = 4;
+    mascot.PauseForReload();
 
     const std::string folder = Combo1.text() == "\\" ? std::string("\\") : Combo1.text() + "\\";
-    if (PicDirStaysInside(folder)) {
-        mascot.File1.setPath(folderOf(folder));
-    } else {
-        mascot.File1.setPath(std::string());
-    }
-    if (mascot.File1.listCount() == 0) {
+    const std::vector<std::string> names =
+        mascot.ListPictures(PicDirStaysInside(folder) ? folderOf(folder) : std::string());
+    if (names.empty()) {
         tk::MsgBox("表示する画像がありません");
-        mascot.File1.setPath(folderOf(Settings.PICDIR));
-        mascot.show();
-        mascot.Timer1.setTimerEnabled(true);
-        ActiveDialog = 1;
+        mascot.ListPictures(folderOf(Settings.PICDIR));
+        mascot.ResumeAfterReload();
+        program.ActiveDialog = 1;
         return;
     }
     Settings.PICDIR = folder;
@@ -227,21 +229,21 @@ void Form2::Combo1_Click() {
     Label7.setCaption(Settings.PICDIR);
     ShowIconPreview();
     if (!ReadFolderIni("DATA", "PATN", folderOf(Settings.PICDIR)).empty()) {
-        ReadFolderSettings();
+        ReadFolderSettings(Settings);
         FillSettingsControls();
     }
-    LoadPictureSet(folderOf(Settings.PICDIR), true);
+    LoadPictureSet(folderOf(Settings.PICDIR), names, true);
 
-    mascot.show();
-    mascot.Timer1.setTimerEnabled(true);
+    mascot.ResumeAfterReload();
     // The dialog may have been closed while the pictures loaded.
     if (tk::Application::current().isLoaded<Form2>() && &tk::Ref<Form2>() == this) {
-        ActiveDialog = 1;
+        program.ActiveDialog = 1;
         setFocus();
     }
 }
 
 void Form2::Command1_Click() {
+    SettingsRecord& Settings = Program().Settings;
     for (int16_t i = 0; i < 3; ++i) {
         if (Option1(i).value()) {
             Settings.PATN = static_cast<float>(i);
@@ -255,33 +257,53 @@ void Form2::Command1_Click() {
     Settings.PICLOAD = Check2.value();
     Settings.VERINF = Text3.text();
     Settings.PICDIR = Label7.caption();
-    tk::Ref<Form1>().Timer1.setInterval(Settings.TIME < 0 ? 0u
-                                                          : static_cast<uint32_t>(Settings.TIME));
+    tk::Ref<Form1>().SetFrameInterval(Settings.TIME);
     tk::Application::current().unload(*this);
 }
 
 void Form2::Command2_Click() {
+    SettingsRecord& Settings = Program().Settings;
     const std::string picdir = Settings.PICDIR;
     Settings = snapshot;
     Settings.PICDIR = picdir;
     // The timer goes back to the interval the dialog found.
-    tk::Ref<Form1>().Timer1.setInterval(static_cast<uint32_t>(std::max(0, Settings.TIME)));
+    tk::Ref<Form1>().SetFrameInterval(Settings.TIME);
     if (Settings.PICDIR != snapshot.PICDIR) {
         Settings.PICDIR = snapshot.PICDIR;
         // The controls still show the edits being undone: the dialog leaves the screen
         // while the old pictures load, so that nothing in it acts on them any more.
         hide();
-        LoadPictureSet(folderOf(Settings.PICDIR), true);
+        const std::string folder = folderOf(Settings.PICDIR);
+        LoadPictureSet(folder, tk::Ref<Form1>().ListPictures(folder), true);
     }
     if (tk::Application::current().isLoaded<Form2>() && &tk::Ref<Form2>() == this) {
         tk::Application::current().unload(*this);
     }
 }
 
+void Form2::Command3_Click() {
+    const SettingsRecord& Settings = Program().Settings;
+    const std::string pictureFolder = folderOf(Settings.PICDIR);
+    File1.setPath(pictureFolder);
+    const std::string icon = File1.listCount() > 0 ? pictureFolder + File1.list(0) : "";
+
+    SaveSettings();
+    // From here on the files hold the saved settings, which Cancel could no longer undo,
+    // whether or not the rest of the build succeeds.
+    Command2.setEnabled(false);
+    BuildDistribution({tk::AppPath(), tk::AppExeName(), Settings.PICDIR,
+                       tk::Ref<Form1>().ListedPictures(), icon});
+}
+
+void Form2::SaveSettings() {
+    SettingsRecord& Settings = Program().Settings;
+    if (SaveSettingsIfChanged(Settings, snapshot) && Settings.LOCK != 0) HideSettingsMenuItems();
+}
+
 void Form2::Form_QueryUnload() {
     SendAltTab();
-    SaveSettingsIfChanged(snapshot);
-    ActiveDialog = 0;
+    SaveSettings();
+    Program().ActiveDialog = 0;
 }
 
 }  // namespace pakilo

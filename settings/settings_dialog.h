@@ -49,6 +49,10 @@ class Form2 : public tk::Form {
     void Combo1_Click();
     void Command1_Click();
     void Command2_Click();
+    void Command3_Click();
+    // Saves the settings when the dialog changed them; a saved LOCK hides the menu's
+    // settings item.
+    void SaveSettings();
     void Form_QueryUnload();
 };
 

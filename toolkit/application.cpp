@@ -143,16 +143,6 @@ void Application::checkEnded() {
     if (ended_) throw EndProgram{};
 }
 
-float Application::random() {
-    if (randomSource_) return randomSource_();
-    rnd_ = (rnd_ * 0x43FD43FDu + 0xC39EC3u) & 0xFFFFFFu;
-    return static_cast<float>(rnd_) / 16777216.0f;
-}
-
-void Application::setRandomSource(std::function<float()> source) {
-    randomSource_ = std::move(source);
-}
-
 // ---- Run-time functions ----------------------------------------------------------------
 
 namespace {
@@ -192,7 +182,7 @@ std::string BrowseForFolder(WindowHandle owner, const std::string& initial,
 }
 
 float Rnd() {
-    return app().random();
+    return app().random().next();
 }
 
 std::string AppPath() {
@@ -243,7 +233,7 @@ namespace input {
 
 void timerFired(Timer& t) {
     app().dispatch([&t] {
-        if (t.timerEnabled() && t.interval() > 0 && t.Tick) t.Tick();
+        if (t.runs() && t.Tick) t.Tick();
     });
 }
 

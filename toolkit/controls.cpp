@@ -44,6 +44,15 @@ std::string EraseChar(const std::string& utf8, int32_t charIndex) {
     return out;
 }
 
+const std::string* ShownText(const Control& c) {
+    if (const auto* l = dynamic_cast<const Label*>(&c)) return &l->caption();
+    if (c.kind() == ControlKind::Menu) return nullptr;
+    if (const auto* k = dynamic_cast<const Captioned*>(&c)) return &k->caption();
+    if (const auto* t = dynamic_cast<const TextBox*>(&c)) return &t->text();
+    if (const auto* b = dynamic_cast<const ComboBox*>(&c)) return &b->text();
+    return nullptr;
+}
+
 // ---- Label ---------------------------------------------------------------------------
 
 void Label::setCaption(std::string c) {
@@ -52,16 +61,54 @@ void Label::setCaption(std::string c) {
     changed(Prop::Caption);
 }
 
+void Label::setAlignment(Align a) {
+    if (AssignChanged(alignment_, a)) changed(Prop::Style);
+}
+void Label::setTransparent(bool t) {
+    if (AssignChanged(transparent_, t)) changed(Prop::Style);
+}
+void Label::setBackColor(Pixel c) {
+    if (AssignChanged(backColor_, c)) changed(Prop::Style);
+}
+void Label::setFont(Font f) {
+    if (AssignChanged(font_, std::move(f))) changed(Prop::Style);
+}
+void Label::setWordWrap(bool w) {
+    if (AssignChanged(wordWrap_, w)) changed(Prop::Style);
+}
+
 void Label::copySettingsFrom(const Control& other) {
     Control::copySettingsFrom(other);
     if (const auto* o = dynamic_cast<const Label*>(&other)) {
         caption_ = o->caption_;
-        alignment = o->alignment;
-        transparent = o->transparent;
-        backColor = o->backColor;
-        font = o->font;
-        wordWrap = o->wordWrap;
+        alignment_ = o->alignment_;
+        transparent_ = o->transparent_;
+        backColor_ = o->backColor_;
+        font_ = o->font_;
+        wordWrap_ = o->wordWrap_;
     }
+}
+
+void Captioned::setCaption(std::string c) {
+    if (AssignChanged(caption_, std::move(c))) changed(Prop::Caption);
+}
+
+void CommandButton::setDefault(bool d) {
+    if (AssignChanged(isDefault_, d)) changed(Prop::Style);
+}
+
+void Line::setEnds(float x1, float y1, float x2, float y2) {
+    x1_ = x1;
+    y1_ = y1;
+    x2_ = x2;
+    y2_ = y2;
+    changed(Prop::Geometry);
+}
+
+void Line::setPen(Pixel color, int32_t width) {
+    color_ = color;
+    borderWidth_ = width;
+    changed(Prop::Style);
 }
 
 // ---- TextBox -------------------------------------------------------------------------
@@ -151,9 +198,19 @@ PictureBox::PictureBox(Form& form, std::string name, int16_t index, Control* con
                        ControlKind kind)
     : Control(form, std::move(name), index, container), kind_(kind) {}
 
+void PictureBox::setAutoSize(bool on) {
+    autoSize_ = on;
+}
+void PictureBox::setBorder(bool on) {
+    if (AssignChanged(border_, on)) changed(Prop::Style);
+}
+void PictureBox::setBackColor(Pixel c) {
+    if (AssignChanged(backColor_, c)) changed(Prop::Style);
+}
+
 void PictureBox::setPicture(Picture p) {
     picture_ = std::move(p);
-    if (autoSize && picture_) {
+    if (autoSize_ && picture_) {
         const ScreenInfo s = Screen();
         width_ = static_cast<float>(picture_->image.width) * s.twipsPerPixelX;
         height_ = static_cast<float>(picture_->image.height) * s.twipsPerPixelY;
@@ -163,19 +220,19 @@ void PictureBox::setPicture(Picture p) {
 }
 
 int32_t PictureBox::scaleWidthPx() const {
-    return std::max(0, TwipsToPixelsX(width_) - (border ? 4 : 0));
+    return std::max(0, TwipsToPixelsX(width_) - (border_ ? 4 : 0));
 }
 
 int32_t PictureBox::scaleHeightPx() const {
-    return std::max(0, TwipsToPixelsY(height_) - (border ? 4 : 0));
+    return std::max(0, TwipsToPixelsY(height_) - (border_ ? 4 : 0));
 }
 
 void PictureBox::copySettingsFrom(const Control& other) {
     Control::copySettingsFrom(other);
     if (const auto* o = dynamic_cast<const PictureBox*>(&other)) {
-        autoSize = o->autoSize;
-        border = o->border;
-        backColor = o->backColor;
+        autoSize_ = o->autoSize_;
+        border_ = o->border_;
+        backColor_ = o->backColor_;
     }
 }
 
@@ -197,7 +254,7 @@ void Timer::setTimerEnabled(bool on) {
 // ---- File and directory lists ----------------------------------------------------------
 
 FileListBox::FileListBox(Form& form, std::string name, std::string pat)
-    : Control(form, std::move(name)), pattern(std::move(pat)) {
+    : Control(form, std::move(name)), pattern_(std::move(pat)) {
     visible_ = false;
 }
 
@@ -206,8 +263,13 @@ void FileListBox::setPath(std::string folder) {
     refresh();
 }
 
+void FileListBox::setPattern(std::string p) {
+    pattern_ = std::move(p);
+    refresh();
+}
+
 void FileListBox::refresh() {
-    names_ = ListFiles(path_, pattern);
+    names_ = ListFiles(path_, pattern_);
 }
 
 const std::string& FileListBox::list(int32_t i) const {
@@ -228,7 +290,8 @@ const std::string& DirListBox::list(int32_t i) const {
 // ---- Menu ----------------------------------------------------------------------------
 
 Menu::Menu(Form& form, std::string name, std::string cap, Menu* parent)
-    : Control(form, std::move(name)), caption(std::move(cap)), parent_(parent) {
+    : Captioned(form, std::move(name)), parent_(parent) {
+    caption_ = std::move(cap);
     if (parent_ != nullptr) parent_->items_.push_back(this);
 }
 

@@ -25,7 +25,7 @@ class Iconv {
     }
     Iconv(const Iconv&) = delete;
     Iconv& operator=(const Iconv&) = delete;
-    bool ok() const { return cd_ != reinterpret_cast<iconv_t>(-1); }
+    [[nodiscard]] bool ok() const { return cd_ != reinterpret_cast<iconv_t>(-1); }
 
     // Converts one whole unit; false when iconv rejects it or leaves something over.
     bool convert(std::string_view in, std::string& out) {

@@ -34,8 +34,8 @@ class BinaryFile {
     BinaryFile& operator=(BinaryFile&& other) noexcept;
 
     Status open(std::string_view path, Mode mode);
-    bool isOpen() const { return file_ != nullptr; }
-    const std::string& path() const { return path_; }
+    [[nodiscard]] bool isOpen() const { return file_ != nullptr; }
+    [[nodiscard]] const std::string& path() const { return path_; }
 
     Status length(uint64_t& out);
 

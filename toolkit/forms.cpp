@@ -60,15 +60,11 @@ void Control::setHeight(float h) {
 }
 
 void Control::setVisible(bool v) {
-    if (visible_ == v) return;
-    visible_ = v;
-    changed(Prop::Visible);
+    if (AssignChanged(visible_, v)) changed(Prop::Visible);
 }
 
 void Control::setEnabled(bool e) {
-    if (enabled_ == e) return;
-    enabled_ = e;
-    changed(Prop::Enabled);
+    if (AssignChanged(enabled_, e)) changed(Prop::Enabled);
 }
 
 bool Control::shown() const {
@@ -112,6 +108,22 @@ void Form::setCaption(std::string c) {
     changed(Prop::Caption);
 }
 
+void Form::setBackColor(Pixel c) {
+    if (AssignChanged(backColor_, c)) changed(Prop::Canvas);
+}
+
+void Form::setBorderStyle(BorderStyle b) {
+    if (AssignChanged(borderStyle_, b)) changed(Prop::Style);
+}
+
+void Form::setShowInTaskbar(bool on) {
+    if (AssignChanged(showInTaskbar_, on)) changed(Prop::Style);
+}
+
+void Form::setCloseButton(bool on) {
+    if (AssignChanged(closeButton_, on)) changed(Prop::Style);
+}
+
 void Form::geometryChanged() {
     if (autoRedraw_) {
         const NonClient nc = attached_ ? backend().nonClient(*this) : NonClient{};
@@ -119,7 +131,7 @@ void Form::geometryChanged() {
         const int32_t h = std::max(0, TwipsToPixelsY(height_) - nc.height);
         if (w != image_.width() || h != image_.height()) {
             image_.resize(w, h);
-            image_.clear(backColor);
+            image_.clear(backColor_);
         }
     }
     changed(Prop::Geometry);
@@ -175,7 +187,7 @@ void Form::setDesignClientSize(float width, float height) {
 }
 
 void Form::show() {
-    if (!shownOnce_ && centerOnShow) {
+    if (!shownOnce_ && centerOnShow_) {
         const ScreenInfo s = Screen();
         left_ = (s.width - width_) / 2;
         top_ = (s.height - height_) / 2;
@@ -214,7 +226,7 @@ void Form::setAutoRedraw(bool on) {
 }
 
 void Form::cls() {
-    image_.clear(backColor);
+    image_.clear(backColor_);
     changed(Prop::Canvas);
 }
 

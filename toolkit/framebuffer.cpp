@@ -56,6 +56,21 @@ void Framebuffer::draw(const Image& img, int32_t x, int32_t y, std::span<const R
     if (changed) ++generation_;
 }
 
+bool Framebuffer::takeNewFrame() {
+    if (takenOnce_ && generation_ == takenGeneration_) return false;
+    takenGeneration_ = generation_;
+    const bool same = takenOnce_ && taken_.width == image_.width &&
+                      taken_.height == image_.height &&
+                      std::memcmp(taken_.pixels.data(), image_.pixels.data(),
+                                  image_.pixels.size() * sizeof(Pixel)) == 0;
+    if (same) return false;
+    taken_.width = image_.width;
+    taken_.height = image_.height;
+    taken_.pixels.assign(image_.pixels.begin(), image_.pixels.end());
+    takenOnce_ = true;
+    return true;
+}
+
 Pixel Framebuffer::pixel(int32_t x, int32_t y) const {
     if (x < 0 || y < 0 || x >= image_.width || y >= image_.height) return background_;
     return image_.at(x, y);

@@ -19,13 +19,19 @@ class Framebuffer {
     // under the picture otherwise. Whatever falls outside the image is cut off.
     void draw(const Image& img, int32_t x, int32_t y, std::span<const Rect> clip, bool clipped);
     // Out of range gives the background of the last clear.
-    Pixel pixel(int32_t x, int32_t y) const;
+    [[nodiscard]] Pixel pixel(int32_t x, int32_t y) const;
 
-    const Image& image() const { return image_; }
-    int32_t width() const { return image_.width; }
-    int32_t height() const { return image_.height; }
-    // Bumps on every change, so that a backend can skip presenting an unchanged image.
-    uint64_t generation() const { return generation_; }
+    [[nodiscard]] const Image& image() const { return image_; }
+    [[nodiscard]] int32_t width() const { return image_.width; }
+    [[nodiscard]] int32_t height() const { return image_.height; }
+    // Bumps on every change of the pixels.
+    [[nodiscard]] uint64_t generation() const { return generation_; }
+
+    // The one check of "the same frame again", made for the backends when they present:
+    // whether the image differs from the one this returned true for last (the first call:
+    // always), remembering it if so. A still frame of an animation, cleared and painted
+    // anew on every tick, is no new frame, and the screen is not sent it again.
+    bool takeNewFrame();
 
   private:
     // Copies the part of img that lies inside area (framebuffer coordinates).
@@ -35,6 +41,9 @@ class Framebuffer {
     Image image_;
     Pixel background_ = rgb(0, 0, 0);
     uint64_t generation_ = 0;
+    Image taken_;  // the image as takeNewFrame last took it
+    uint64_t takenGeneration_ = 0;
+    bool takenOnce_ = false;
 };
 
 }  // namespace tk

@@ -22,7 +22,7 @@ class Random {
     // "random" choices this way). The generator's state does not advance for them.
     void inject(const std::vector<float>& values);
 
-    uint32_t state() const { return state_; }
+    [[nodiscard]] uint32_t state() const { return state_; }
     void setState(uint32_t state) { state_ = state & 0xFFFFFF; }
 
   private:

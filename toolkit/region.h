@@ -29,10 +29,10 @@ class Region {
   public:
     Region() = default;
 
-    const std::vector<Rect>& rects() const { return rects_; }
+    [[nodiscard]] const std::vector<Rect>& rects() const { return rects_; }
     // The smallest rectangle around every rectangle; (0, 0, 0, 0) when empty.
-    Rect bound() const { return bound_; }
-    bool empty() const { return rects_.empty(); }
+    [[nodiscard]] Rect bound() const { return bound_; }
+    [[nodiscard]] bool empty() const { return rects_.empty(); }
 
     // Checks the banded form and the bound; says what is wrong in *why when it is not met.
     bool checkInvariant(std::string* why = nullptr) const;

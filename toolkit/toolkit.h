@@ -31,6 +31,7 @@
 #include <vector>
 
 #include "toolkit/framebuffer.h"
+#include "toolkit/random.h"
 #include "toolkit/types.h"
 
 namespace tk {
@@ -44,8 +45,12 @@ class Timer;
 // A window of the desktop: a form of ours or another program's window. 0 is none.
 using WindowHandle = uint64_t;
 
-// What a backend can do on the desktop it runs on. The program asks this record, never
-// the backend's name.
+// What a backend can do on the desktop it runs on. Diagnostic only: the program reads
+// none of it, because every call already degrades the way the platform's own does where a
+// capability is missing (no foreground window reads as 0 with an empty title and rectangle,
+// a refused outline makes setWindowRgn return false, an unsent key or activation does
+// nothing). Tests and the end-to-end checks read it to skip what a session cannot show,
+// and the backends fill it from what their desktop link offers; nobody asks a backend's name.
 struct Capabilities {
     bool foregroundWindow = true;  // the foreground window, its title and outer rectangle
     bool giveForeground = true;    // handing the foreground to another window
@@ -64,7 +69,7 @@ struct PictureData {
     uint64_t serial = 0;             // unique for every picture made in a run
     Image image;                     // bitmaps; for icons the first image, decoded
     std::vector<uint8_t> iconBytes;  // the .ico file, for icons only
-    bool isIcon() const { return !iconBytes.empty(); }
+    [[nodiscard]] bool isIcon() const { return !iconBytes.empty(); }
 };
 using Picture = std::shared_ptr<const PictureData>;
 
@@ -115,6 +120,7 @@ struct Font {
     std::string name;  // empty: the backend's dialog font
     float size = 9.0f;
     bool bold = false;
+    bool operator==(const Font&) const = default;
 };
 
 enum class Align : uint8_t { Left, Center, Right };
@@ -126,27 +132,31 @@ class Control {
     Control(const Control&) = delete;
     Control& operator=(const Control&) = delete;
 
-    virtual ControlKind kind() const = 0;
-    Form& form() const { return form_; }
-    const std::string& name() const { return name_; }
-    int16_t index() const { return index_; }           // -1 when not an element of a control array
-    Control* container() const { return container_; }  // a Frame, or null for the form
+    [[nodiscard]] virtual ControlKind kind() const = 0;
+    [[nodiscard]] Form& form() const { return form_; }
+    [[nodiscard]] const std::string& name() const { return name_; }
+    [[nodiscard]] int16_t index() const {
+        return index_;
+    }  // -1 when not an element of a control array
+    [[nodiscard]] Control* container() const {
+        return container_;
+    }  // a Frame, or null for the form
 
-    float left() const { return left_; }
-    float top() const { return top_; }
-    float width() const { return width_; }
-    float height() const { return height_; }
+    [[nodiscard]] float left() const { return left_; }
+    [[nodiscard]] float top() const { return top_; }
+    [[nodiscard]] float width() const { return width_; }
+    [[nodiscard]] float height() const { return height_; }
     void move(float left, float top);
     void move(float left, float top, float width, float height);
     void setWidth(float w);
     void setHeight(float h);
-    bool visible() const { return visible_; }
+    [[nodiscard]] bool visible() const { return visible_; }
     void setVisible(bool v);
-    bool enabled() const { return enabled_; }
+    [[nodiscard]] bool enabled() const { return enabled_; }
     void setEnabled(bool e);
 
     // Whether the control is seen on the screen: it and every container are visible.
-    bool shown() const;
+    [[nodiscard]] bool shown() const;
 
     // Backend bookkeeping: one slot for the backend's own data for this control.
     struct Peer {
@@ -177,32 +187,57 @@ class Control {
 class Label : public Control {
   public:
     using Control::Control;
-    ControlKind kind() const override { return ControlKind::Label; }
-    const std::string& caption() const { return caption_; }
+    [[nodiscard]] ControlKind kind() const override { return ControlKind::Label; }
+    [[nodiscard]] const std::string& caption() const { return caption_; }
     void setCaption(std::string c);
-    Align alignment = Align::Left;
-    bool transparent = false;  // BackStyle: transparent (true) or opaque
-    Pixel backColor = rgb(240, 240, 240);
-    Font font;
-    bool wordWrap = true;
+    // How the caption is drawn; a change reaches the window as Prop::Style.
+    [[nodiscard]] Align alignment() const { return alignment_; }
+    void setAlignment(Align a);
+    [[nodiscard]] bool transparent() const {
+        return transparent_;
+    }  // BackStyle: transparent or opaque
+    void setTransparent(bool t);
+    [[nodiscard]] Pixel backColor() const { return backColor_; }
+    void setBackColor(Pixel c);
+    [[nodiscard]] const Font& font() const { return font_; }
+    void setFont(Font f);
+    [[nodiscard]] bool wordWrap() const { return wordWrap_; }
+    void setWordWrap(bool w);
 
     void copySettingsFrom(const Control& other) override;
 
   private:
+    std::string caption_;
+    Align alignment_ = Align::Left;
+    bool transparent_ = false;
+    Pixel backColor_ = rgb(240, 240, 240);
+    Font font_;
+    bool wordWrap_ = true;
+};
+
+// The caption of a button, a frame or a menu item: a change after load reaches the
+// window as Prop::Caption, as a label's does.
+class Captioned : public Control {
+  public:
+    using Control::Control;
+    [[nodiscard]] const std::string& caption() const { return caption_; }
+    void setCaption(std::string c);
+
+  protected:
     std::string caption_;
 };
 
 class TextBox : public Control {
   public:
     using Control::Control;
-    ControlKind kind() const override { return ControlKind::TextBox; }
-    const std::string& text() const { return text_; }
+    [[nodiscard]] ControlKind kind() const override { return ControlKind::TextBox; }
+    [[nodiscard]] const std::string& text() const { return text_; }
     // Sets the text from the program: the caret goes to the start and, when the text
     // differs, Change runs before this returns (an unchanged text raises no Change, as
     // the platform's text box does).
     void setText(std::string t);
     // The caret position in characters (not bytes), 0 .. length.
-    int32_t selStart() const { return selStart_; }
+    [[nodiscard]] int32_t selStart() const { return selStart_; }
     // Limited to the text's length.
     void setSelStart(int32_t c);
     std::function<void()> Change;
@@ -213,12 +248,11 @@ class TextBox : public Control {
     int32_t selStart_ = 0;
 };
 
-class OptionButton : public Control {
+class OptionButton : public Captioned {
   public:
-    using Control::Control;
-    ControlKind kind() const override { return ControlKind::OptionButton; }
-    std::string caption;
-    bool value() const { return value_; }
+    using Captioned::Captioned;
+    [[nodiscard]] ControlKind kind() const override { return ControlKind::OptionButton; }
+    [[nodiscard]] bool value() const { return value_; }
     // Selecting an unselected option clears the others of the same container and runs
     // Click before this returns; selecting a selected one does nothing.
     void setValue(bool v);
@@ -228,12 +262,11 @@ class OptionButton : public Control {
     bool value_ = false;
 };
 
-class CheckBox : public Control {
+class CheckBox : public Captioned {
   public:
-    using Control::Control;
-    ControlKind kind() const override { return ControlKind::CheckBox; }
-    std::string caption;
-    int32_t value() const { return value_; }  // 0 unticked, 1 ticked, 2 grey
+    using Captioned::Captioned;
+    [[nodiscard]] ControlKind kind() const override { return ControlKind::CheckBox; }
+    [[nodiscard]] int32_t value() const { return value_; }  // 0 unticked, 1 ticked, 2 grey
     // A change of value runs Click before this returns.
     void setValue(int32_t v);
     std::function<void()> Click;
@@ -245,15 +278,15 @@ class CheckBox : public Control {
 class ComboBox : public Control {
   public:
     using Control::Control;
-    ControlKind kind() const override { return ControlKind::ComboBox; }
+    [[nodiscard]] ControlKind kind() const override { return ControlKind::ComboBox; }
     void clear();  // list and text
     void addItem(std::string item);
-    int32_t listCount() const { return static_cast<int32_t>(items_.size()); }
-    const std::string& list(int32_t i) const;
-    const std::string& text() const { return text_; }
+    [[nodiscard]] int32_t listCount() const { return static_cast<int32_t>(items_.size()); }
+    [[nodiscard]] const std::string& list(int32_t i) const;
+    [[nodiscard]] const std::string& text() const { return text_; }
     // Sets the edit text from the program; raises no Click (Click is the user's pick).
     void setText(std::string t);
-    int32_t listIndex() const { return listIndex_; }
+    [[nodiscard]] int32_t listIndex() const { return listIndex_; }
     // The user picked an entry of the list: the text becomes that entry, then Click.
     std::function<void()> Click;
 
@@ -264,29 +297,42 @@ class ComboBox : public Control {
     int32_t listIndex_ = -1;
 };
 
-class CommandButton : public Control {
+class CommandButton : public Captioned {
   public:
-    using Control::Control;
-    ControlKind kind() const override { return ControlKind::CommandButton; }
-    std::string caption;
-    bool isDefault = false;  // Enter presses it
+    using Captioned::Captioned;
+    [[nodiscard]] ControlKind kind() const override { return ControlKind::CommandButton; }
+    [[nodiscard]] bool isDefault() const { return isDefault_; }  // Enter presses it
+    void setDefault(bool d);                                     // Prop::Style
     std::function<void()> Click;
+
+  private:
+    bool isDefault_ = false;
 };
 
-class Frame : public Control {
+class Frame : public Captioned {
   public:
-    using Control::Control;
-    ControlKind kind() const override { return ControlKind::Frame; }
-    std::string caption;
+    using Captioned::Captioned;
+    [[nodiscard]] ControlKind kind() const override { return ControlKind::Frame; }
 };
 
 class Line : public Control {
   public:
     using Control::Control;
-    ControlKind kind() const override { return ControlKind::Line; }
-    float x1 = 0, y1 = 0, x2 = 0, y2 = 0;  // twips
-    Pixel color = rgb(0, 0, 0);
-    int32_t borderWidth = 1;
+    [[nodiscard]] ControlKind kind() const override { return ControlKind::Line; }
+    // The ends in twips (Prop::Geometry), the pen (Prop::Style).
+    [[nodiscard]] float x1() const { return x1_; }
+    [[nodiscard]] float y1() const { return y1_; }
+    [[nodiscard]] float x2() const { return x2_; }
+    [[nodiscard]] float y2() const { return y2_; }
+    void setEnds(float x1, float y1, float x2, float y2);
+    [[nodiscard]] Pixel color() const { return color_; }
+    [[nodiscard]] int32_t borderWidth() const { return borderWidth_; }
+    void setPen(Pixel color, int32_t width);
+
+  private:
+    float x1_ = 0, y1_ = 0, x2_ = 0, y2_ = 0;
+    Pixel color_ = rgb(0, 0, 0);
+    int32_t borderWidth_ = 1;
 };
 
 // A picture box or an image control. Sizes follow the picture when autoSize is set. A
@@ -295,21 +341,28 @@ class PictureBox : public Control {
   public:
     PictureBox(Form& form, std::string name, int16_t index = -1, Control* container = nullptr,
                ControlKind kind = ControlKind::PictureBox);
-    ControlKind kind() const override { return kind_; }
-    const Picture& picture() const { return picture_; }
+    [[nodiscard]] ControlKind kind() const override { return kind_; }
+    [[nodiscard]] const Picture& picture() const { return picture_; }
     void setPicture(Picture p);
-    bool autoSize = false;
-    bool border = false;
-    Pixel backColor = rgb(240, 240, 240);
+    // The size follows the picture from the next setPicture on.
+    [[nodiscard]] bool autoSize() const { return autoSize_; }
+    void setAutoSize(bool on);
+    [[nodiscard]] bool border() const { return border_; }  // Prop::Style
+    void setBorder(bool on);
+    [[nodiscard]] Pixel backColor() const { return backColor_; }  // Prop::Style
+    void setBackColor(Pixel c);
     // Inner size in pixels.
-    int32_t scaleWidthPx() const;
-    int32_t scaleHeightPx() const;
+    [[nodiscard]] int32_t scaleWidthPx() const;
+    [[nodiscard]] int32_t scaleHeightPx() const;
 
     void copySettingsFrom(const Control& other) override;
 
   private:
     ControlKind kind_;
     Picture picture_;
+    bool autoSize_ = false;
+    bool border_ = false;
+    Pixel backColor_ = rgb(240, 240, 240);
 };
 
 // An image control: a picture box without a persistent image of its own. It takes the
@@ -318,21 +371,24 @@ class ImageBox : public PictureBox {
   public:
     ImageBox(Form& form, std::string name, int16_t index = -1, Control* container = nullptr)
         : PictureBox(form, std::move(name), index, container, ControlKind::ImageBox) {
-        autoSize = true;
+        setAutoSize(true);
     }
 };
 
 class Timer : public Control {
   public:
     using Control::Control;
-    ControlKind kind() const override { return ControlKind::Timer; }
+    [[nodiscard]] ControlKind kind() const override { return ControlKind::Timer; }
     // Milliseconds; 0 gives no ticks. Values beyond the backend's maximum are clamped.
-    uint32_t interval() const { return interval_; }
+    [[nodiscard]] uint32_t interval() const { return interval_; }
     void setInterval(uint32_t ms);
     // Timers start disabled here (the system's own timer starts enabled and is switched
     // off by its design settings).
-    bool timerEnabled() const { return timerEnabled_; }
+    [[nodiscard]] bool timerEnabled() const { return timerEnabled_; }
     void setTimerEnabled(bool on);
+    // Whether the timer ticks: enabled, with an interval. The one rule every backend's
+    // clock follows.
+    [[nodiscard]] bool runs() const { return timerEnabled_ && interval_ > 0; }
     std::function<void()> Tick;
     // The largest interval every backend takes (the platform's USER_TIMER_MAXIMUM).
     static constexpr uint32_t kMaxInterval = 0x7FFFFFFF;
@@ -348,18 +404,20 @@ class Timer : public Control {
 class FileListBox : public Control {
   public:
     FileListBox(Form& form, std::string name, std::string pattern);
-    ControlKind kind() const override { return ControlKind::FileListBox; }
-    const std::string& path() const { return path_; }
+    [[nodiscard]] ControlKind kind() const override { return ControlKind::FileListBox; }
+    [[nodiscard]] const std::string& path() const { return path_; }
     // Points the list at a folder and reads it. A folder that does not exist gives an
     // empty list.
     void setPath(std::string folder);
     void refresh();
-    std::string pattern;
-    int32_t listCount() const { return static_cast<int32_t>(names_.size()); }
-    const std::string& list(int32_t i) const;
+    [[nodiscard]] const std::string& pattern() const { return pattern_; }
+    void setPattern(std::string p);  // read again at once
+    [[nodiscard]] int32_t listCount() const { return static_cast<int32_t>(names_.size()); }
+    [[nodiscard]] const std::string& list(int32_t i) const;
 
   private:
     std::string path_;
+    std::string pattern_;
     std::vector<std::string> names_;
 };
 
@@ -368,11 +426,11 @@ class FileListBox : public Control {
 class DirListBox : public Control {
   public:
     using Control::Control;
-    ControlKind kind() const override { return ControlKind::DirListBox; }
+    [[nodiscard]] ControlKind kind() const override { return ControlKind::DirListBox; }
     void setPath(std::string folder);
-    const std::string& path() const { return path_; }
-    int32_t listCount() const { return static_cast<int32_t>(dirs_.size()); }
-    const std::string& list(int32_t i) const;
+    [[nodiscard]] const std::string& path() const { return path_; }
+    [[nodiscard]] int32_t listCount() const { return static_cast<int32_t>(dirs_.size()); }
+    [[nodiscard]] const std::string& list(int32_t i) const;
 
   private:
     std::string path_;
@@ -381,14 +439,13 @@ class DirListBox : public Control {
 
 // A menu item. A caption of "-" is a separator. The root item of a popup menu is never
 // shown itself; its children are the popup's items.
-class Menu : public Control {
+class Menu : public Captioned {
   public:
     Menu(Form& form, std::string name, std::string caption, Menu* parent = nullptr);
-    ControlKind kind() const override { return ControlKind::Menu; }
-    std::string caption;
-    bool isSeparator() const { return caption == "-"; }
-    const std::vector<Menu*>& items() const { return items_; }
-    Menu* parent() const { return parent_; }
+    [[nodiscard]] ControlKind kind() const override { return ControlKind::Menu; }
+    [[nodiscard]] bool isSeparator() const { return caption_ == "-"; }
+    [[nodiscard]] const std::vector<Menu*>& items() const { return items_; }
+    [[nodiscard]] Menu* parent() const { return parent_; }
     std::function<void()> Click;
 
   private:
@@ -407,13 +464,17 @@ class ControlArray {
     // when the number is taken or the array is empty.
     bool load(int16_t index);
     void unload(int16_t index);
-    bool exists(int16_t index) const { return elements_.count(index) != 0; }
+    [[nodiscard]] bool exists(int16_t index) const { return elements_.count(index) != 0; }
     T& operator()(int16_t index) { return *elements_.at(index); }
     const T& operator()(int16_t index) const { return *elements_.at(index); }
-    int16_t ubound() const { return elements_.empty() ? -1 : elements_.rbegin()->first; }
-    int16_t lbound() const { return elements_.empty() ? 0 : elements_.begin()->first; }
-    size_t count() const { return elements_.size(); }
-    std::vector<int16_t> indices() const;
+    [[nodiscard]] int16_t ubound() const {
+        return elements_.empty() ? -1 : elements_.rbegin()->first;
+    }
+    [[nodiscard]] int16_t lbound() const {
+        return elements_.empty() ? 0 : elements_.begin()->first;
+    }
+    [[nodiscard]] size_t count() const { return elements_.size(); }
+    [[nodiscard]] std::vector<int16_t> indices() const;
 
   private:
     Form& form_;
@@ -438,17 +499,17 @@ class Form {
     Form(const Form&) = delete;
     Form& operator=(const Form&) = delete;
 
-    const std::string& name() const { return name_; }
+    [[nodiscard]] const std::string& name() const { return name_; }
     // Unique among all forms a run ever makes, also when a form is made anew after an unload.
-    uint64_t serial() const { return serial_; }
-    const std::string& caption() const { return caption_; }
+    [[nodiscard]] uint64_t serial() const { return serial_; }
+    [[nodiscard]] const std::string& caption() const { return caption_; }
     void setCaption(std::string c);
 
     // Outer position and size in twips.
-    float left() const { return left_; }
-    float top() const { return top_; }
-    float width() const { return width_; }
-    float height() const { return height_; }
+    [[nodiscard]] float left() const { return left_; }
+    [[nodiscard]] float top() const { return top_; }
+    [[nodiscard]] float width() const { return width_; }
+    [[nodiscard]] float height() const { return height_; }
     void move(float left, float top);
     void move(float left, float top, float width, float height);
     void setLeft(float v);
@@ -456,29 +517,31 @@ class Form {
     void setWidth(float v);
     void setHeight(float v);
     // The inner area in twips: the outer size less the border and title bar.
-    float scaleWidth() const;
-    float scaleHeight() const;
+    [[nodiscard]] float scaleWidth() const;
+    [[nodiscard]] float scaleHeight() const;
     // A design size given for the inner area, as forms are designed: the outer size is
     // that plus the window's border and title bar, set when the form is loaded.
     void setDesignClientSize(float width, float height);
 
-    bool visible() const { return visible_; }
+    [[nodiscard]] bool visible() const { return visible_; }
     // Modeless show: loads (already done by reference) and shows the form, centred on the
     // screen the first time when centerOnShow is set. A shown form becomes active.
     void show();
     void hide();
     void setFocus();
-    WindowHandle hWnd() const;
+    [[nodiscard]] WindowHandle hWnd() const;
 
-    const Picture& icon() const { return icon_; }
+    [[nodiscard]] const Picture& icon() const { return icon_; }
     void setIcon(Picture p);
 
     // The persistent image, in pixels, of the form's inner area (kept when autoRedraw).
-    bool autoRedraw() const { return autoRedraw_; }
+    [[nodiscard]] bool autoRedraw() const { return autoRedraw_; }
     void setAutoRedraw(bool on);
-    Pixel backColor = rgb(240, 240, 240);
+    // What cls() clears to and what shows beyond the image (Prop::Canvas).
+    [[nodiscard]] Pixel backColor() const { return backColor_; }
+    void setBackColor(Pixel c);
     Framebuffer& image() { return image_; }
-    const Framebuffer& image() const { return image_; }
+    [[nodiscard]] const Framebuffer& image() const { return image_; }
     // Clears the persistent image to the back colour.
     void cls();
     // Draws a picture at (x, y) twips at its own size (SRCCOPY) through the clip region
@@ -490,20 +553,26 @@ class Form {
     // when the window refused it; the form keeps its previous outline then.
     bool setWindowRgn(std::vector<Rect> banded);
     // The current outline; nullopt when the window has none (it is a plain rectangle).
-    const std::optional<std::vector<Rect>>& windowRgn() const { return shape_; }
+    [[nodiscard]] const std::optional<std::vector<Rect>>& windowRgn() const { return shape_; }
 
     // Topmost above all non-topmost windows; also shows and activates the form without
     // moving or resizing it.
     void setTopMost();
-    bool topMost() const { return topMost_; }
+    [[nodiscard]] bool topMost() const { return topMost_; }
 
-    // Design settings read by the backends when the form is attached.
-    BorderStyle borderStyle = BorderStyle::FixedSingle;
-    bool showInTaskbar = true;
-    bool centerOnShow = false;
-    bool closeButton = true;
+    // The kind of window: its border, its task bar button and its close button. Set
+    // before load as a rule; a change afterwards reaches the window as Prop::Style.
+    [[nodiscard]] BorderStyle borderStyle() const { return borderStyle_; }
+    void setBorderStyle(BorderStyle b);
+    [[nodiscard]] bool showInTaskbar() const { return showInTaskbar_; }
+    void setShowInTaskbar(bool on);
+    [[nodiscard]] bool closeButton() const { return closeButton_; }
+    void setCloseButton(bool on);
+    // Read by the first show().
+    [[nodiscard]] bool centerOnShow() const { return centerOnShow_; }
+    void setCenterOnShow(bool on) { centerOnShow_ = on; }
 
-    const std::vector<Control*>& controls() const { return controls_; }
+    [[nodiscard]] const std::vector<Control*>& controls() const { return controls_; }
 
     // Events.
     std::function<void()> Load;
@@ -537,6 +606,11 @@ class Form {
     bool autoRedraw_ = false;
     bool topMost_ = false;
     Picture icon_;
+    Pixel backColor_ = rgb(240, 240, 240);
+    BorderStyle borderStyle_ = BorderStyle::FixedSingle;
+    bool showInTaskbar_ = true;
+    bool centerOnShow_ = false;
+    bool closeButton_ = true;
     Framebuffer image_;
     std::optional<std::vector<Rect>> clip_;
     std::optional<std::vector<Rect>> shape_;
@@ -572,17 +646,17 @@ class Application {
         return f;
     }
     template <class F>
-    bool isLoaded() const {
+    [[nodiscard]] [[nodiscard]] bool isLoaded() const {
         return byType_.count(std::type_index(typeid(F))) != 0;
     }
     // The loaded forms, in load order.
-    std::vector<Form*> forms() const;
+    [[nodiscard]] std::vector<Form*> forms() const;
     // Runs QueryUnload; unless cancelled, the form disappears and the next reference loads
     // it anew with its design settings. Returns false when cancelled. Unloading the last
     // loaded form ends the program.
     bool unload(Form& f, UnloadMode mode = UnloadMode::Code);
 
-    bool ended() const { return ended_; }
+    [[nodiscard]] bool ended() const { return ended_; }
     [[noreturn]] void end();
 
     // Runs a handler of the program. Every event a backend raises goes through here.
@@ -591,8 +665,8 @@ class Application {
     // end requested meanwhile ends the caller too.
     void checkEnded();
 
-    float random();                                       // uniform in [0, 1), never seeded
-    void setRandomSource(std::function<float()> source);  // for tests
+    // The run's random numbers (Rnd); tests script choices with its inject().
+    Random& random() { return random_; }
 
   private:
     void load(std::type_index type, std::unique_ptr<Form> form);
@@ -603,8 +677,7 @@ class Application {
     std::vector<std::unique_ptr<Form>> graveyard_;  // unloaded forms, freed between events
     int dispatchDepth_ = 0;
     bool ended_ = false;
-    uint32_t rnd_ = 0x50000;
-    std::function<float()> randomSource_;
+    Random random_;
 };
 
 // The exception that carries End() out of the program's handlers; only the toolkit
@@ -670,7 +743,7 @@ struct NonClient {
 class Backend {
   public:
     virtual ~Backend() = default;
-    virtual const Capabilities& capabilities() const = 0;
+    [[nodiscard]] virtual const Capabilities& capabilities() const = 0;
 
     virtual std::string programFolder() = 0;
     virtual std::string exeBaseName() = 0;
@@ -734,6 +807,10 @@ void checkClicked(CheckBox& c);  // toggles 0 <-> 1
 void comboPicked(ComboBox& c, int32_t index);
 void comboEdited(ComboBox& c, std::string text);
 }  // namespace input
+
+// The text a control shows: a caption, or a text box's or combo box's text; null for the
+// kinds that show none.
+const std::string* ShownText(const Control& c);
 
 // Characters (not bytes) of a UTF-8 text.
 int32_t CharCount(const std::string& utf8);

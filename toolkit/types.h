@@ -3,9 +3,19 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace tk {
+
+// Sets a setting of a form or control; true when it changed, so that the setter tells the
+// backend only then.
+template <class T>
+bool AssignChanged(T& field, T value) {
+    if (field == value) return false;
+    field = std::move(value);
+    return true;
+}
 
 // A rectangle in pixels, half-open as the platform's RECT: right and bottom are exclusive.
 struct Rect {
@@ -47,14 +57,19 @@ struct Image {
     Image() = default;
     Image(int32_t w, int32_t h, Pixel fill = rgb(0, 0, 0))
         : width(w), height(h), pixels(static_cast<size_t>(w) * static_cast<size_t>(h), fill) {}
-    Pixel at(int32_t x, int32_t y) const { return pixels[static_cast<size_t>(y) * width + x]; }
+    [[nodiscard]] Pixel at(int32_t x, int32_t y) const {
+        return pixels[static_cast<size_t>(y) * width + x];
+    }
     Pixel& at(int32_t x, int32_t y) { return pixels[static_cast<size_t>(y) * width + x]; }
-    const Pixel* row(int32_t y) const { return pixels.data() + static_cast<size_t>(y) * width; }
-    bool empty() const { return width <= 0 || height <= 0; }
+    [[nodiscard]] const Pixel* row(int32_t y) const {
+        return pixels.data() + static_cast<size_t>(y) * width;
+    }
+    [[nodiscard]] bool empty() const { return width <= 0 || height <= 0; }
 };
 
-// The outcome of an operation that can fail for a reason the user should read.
-struct Status {
+// The outcome of an operation that can fail for a reason the user should read. A caller
+// that drops it has lost the reason, so the compiler refuses that.
+struct [[nodiscard]] Status {
     bool ok = true;
     std::string reason;  // a plain sentence, UTF-8, empty when ok
     static Status success() { return {}; }

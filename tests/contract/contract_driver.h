@@ -28,6 +28,21 @@ class Driver {
     virtual void userCloses(tk::Form& form) = 0;
     // Whether the backend's window for a form is on the screen.
     virtual bool windowShown(const tk::Form& form) = 0;
+    // What the screen shows: a form window's title, a control's caption or text.
+    virtual std::string shownTitle(const tk::Form& form) = 0;
+    virtual std::string shownText(const tk::Control& control) = 0;
+    // What an option button or check box shows: 0 clear, 1 ticked, 2 grey.
+    virtual int32_t shownValue(const tk::Control& control) = 0;
+    // The outline the window system holds for a form's window (nothing of the window
+    // outside it is seen).
+    virtual std::vector<tk::Rect> shownOutline(const tk::Form& form) = 0;
+    // How often a form's persistent image reached the screen so far.
+    virtual uint64_t presents(const tk::Form& form) = 0;
+    // More of the user's actions: a click on an option button or check box, a pick of a
+    // combo box's list entry.
+    virtual void userClicks(tk::OptionButton& option) = 0;
+    virtual void userClicks(tk::CheckBox& check) = 0;
+    virtual void userPicks(tk::ComboBox& combo, int32_t index) = 0;
 };
 
 // Defined by each backend's driver file.

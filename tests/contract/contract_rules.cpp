@@ -18,13 +18,13 @@ class TestForm : public tk::Form {
         setCaption("Contract");
         move(1500, 1500, 3000, 2000);
         box.move(120, 120, 1200, 300);
-        ok.caption = "OK";
+        ok.setCaption("OK");
         ok.move(120, 600, 900, 375);
-        a.caption = "A";
+        a.setCaption("A");
         a.move(120, 1100, 900, 240);
-        b.caption = "B";
+        b.setCaption("B");
         b.move(120, 1400, 900, 240);
-        check.caption = "C";
+        check.setCaption("C");
         check.move(1500, 1100, 900, 240);
         Load = [] { g_log.push_back("Load"); };
         QueryUnload = [this](bool& cancel, tk::UnloadMode mode) {
@@ -39,6 +39,8 @@ class TestForm : public tk::Form {
         b.Click = [] { g_log.push_back("Click B"); };
         check.Click = [this] { g_log.push_back("Click C " + std::to_string(check.value())); };
         ok.Click = [] { g_log.push_back("Click OK"); };
+        combo.move(1500, 120, 1200, 300);
+        combo.Click = [this] { g_log.push_back("Pick " + combo.text()); };
         timer.Tick = [this] {
             g_log.push_back("Tick");
             if (onTick) onTick();
@@ -51,6 +53,8 @@ class TestForm : public tk::Form {
     tk::OptionButton b{*this, "b"};
     tk::OptionButton inFrame{*this, "inFrame", -1, &frame};
     tk::CheckBox check{*this, "check"};
+    tk::Label label{*this, "label"};
+    tk::ComboBox combo{*this, "combo"};
     tk::Timer timer{*this, "timer"};
     tk::Menu root{*this, "root", "root"};
     tk::Menu first{*this, "first", "First", &root};
@@ -69,6 +73,22 @@ class OtherForm : public tk::Form {
         Load = [] { g_log.push_back("Other Load"); };
     }
 };
+
+// A frameless form with a persistent image, as the mascot is.
+class ImageForm : public tk::Form {
+  public:
+    ImageForm() : tk::Form("ImageForm") {
+        setCaption("Image");
+        setBorderStyle(tk::BorderStyle::None);
+        setShowInTaskbar(false);
+        setAutoRedraw(true);
+        move(1500, 1500, 600, 450);
+    }
+};
+
+tk::Picture solid(int32_t w, int32_t h, tk::Pixel p) {
+    return tk::MakePicture(tk::Image(w, h, p));
+}
 
 class Contract : public ::testing::Test {
   protected:
@@ -310,6 +330,161 @@ TEST_F(Contract, AWindowOutlineIsKeptAndReappliedForFree) {
         EXPECT_TRUE(f.setWindowRgn({}));  // an empty outline hides the whole window
         EXPECT_TRUE(f.windowRgn()->empty());
     });
+}
+
+// Captions are set as a rule before load, when the window does not exist yet; one set
+// afterwards must reach the window too, not only the model.
+TEST_F(Contract, ACaptionSetAfterLoadReachesTheWindow) {
+    inEvent([&] {
+        form().label.setCaption("before");
+        form().show();
+    });
+    driver_->runFor(50);
+    ASSERT_EQ(driver_->shownText(form().label), "before");
+    inEvent([&] {
+        TestForm& f = form();
+        f.setCaption("新しい題");
+        f.label.setCaption("ラベル");
+        f.ok.setCaption("決定");
+        f.a.setCaption("一つ目");
+        f.check.setCaption("固定");
+        f.frame.setCaption("枠");
+    });
+    driver_->runFor(50);
+    TestForm& f = form();
+    EXPECT_EQ(driver_->shownTitle(f), "新しい題");
+    const std::vector<std::pair<const tk::Control*, std::string>> shown = {
+        {&f.label, "ラベル"}, {&f.ok, "決定"},  {&f.a, "一つ目"},
+        {&f.check, "固定"},   {&f.frame, "枠"}, {&f.b, "B"}};
+    for (const auto& [control, text] : shown)
+        EXPECT_EQ(driver_->shownText(*control), text) << control->name();
+}
+
+// The run's random numbers are the classic unseeded sequence on every backend, the same
+// at every start.
+TEST_F(Contract, RndHandsOutTheUnseededClassicSequence) {
+    const float expected[] = {0.7055475f, 0.533424f, 0.5795186f, 0.2895625f, 0.301948f};
+    for (float e : expected) EXPECT_NEAR(tk::Rnd(), e, 5e-7f);
+    app_->random().inject({0.25f});
+    EXPECT_EQ(tk::Rnd(), 0.25f);
+}
+
+// The button shows what the program decided, never a state of the widget's own making.
+TEST_F(Contract, TheUsersClickOnAnOptionOrCheckShowsTheProgramsState) {
+    inEvent([&] {
+        form().show();
+        form().a.setValue(true);
+    });
+    driver_->runFor(50);
+    TestForm& f = form();
+    g_log.clear();
+    driver_->userClicks(f.a);  // already selected: stays so, no Click
+    driver_->runFor(20);
+    EXPECT_EQ(driver_->shownValue(f.a), 1);
+    driver_->userClicks(f.b);
+    driver_->runFor(20);
+    EXPECT_EQ(driver_->shownValue(f.b), 1);
+    EXPECT_EQ(driver_->shownValue(f.a), 0);
+    EXPECT_FALSE(f.a.value());
+    inEvent([&] { f.check.setValue(2); });
+    driver_->runFor(20);
+    EXPECT_EQ(driver_->shownValue(f.check), 2);
+    driver_->userClicks(f.check);  // grey becomes ticked
+    driver_->runFor(20);
+    EXPECT_EQ(driver_->shownValue(f.check), 1);
+    driver_->userClicks(f.check);
+    driver_->runFor(20);
+    EXPECT_EQ(driver_->shownValue(f.check), 0);
+    // A disabled check box keeps its value whatever arrives.
+    inEvent([&] { f.check.setEnabled(false); });
+    driver_->userClicks(f.check);
+    driver_->runFor(20);
+    EXPECT_EQ(f.check.value(), 0);
+    EXPECT_EQ(g_log, (std::vector<std::string>{"Click B", "Click C 2", "Click C 1", "Click C 0"}));
+}
+
+TEST_F(Contract, AComboBoxPickComesFromTheUserOnly) {
+    inEvent([&] {
+        form().show();
+        form().combo.addItem("一");
+        form().combo.addItem("二");
+        form().combo.setText("二");
+    });
+    driver_->runFor(50);
+    EXPECT_EQ(driver_->shownText(form().combo), "二");
+    EXPECT_EQ(g_log, std::vector<std::string>{"Load"});  // the program's own text is no pick
+    driver_->userPicks(form().combo, 0);
+    driver_->runFor(20);
+    EXPECT_EQ(g_log, (std::vector<std::string>{"Load", "Pick 一"}));
+    EXPECT_EQ(form().combo.listIndex(), 0);
+}
+
+// A tick that draws the same frame again must not reach the screen again.
+TEST_F(Contract, AnUnchangedImageIsPresentedOnce) {
+    const tk::Picture red = solid(40, 30, tk::rgb(200, 0, 0));
+    const tk::Picture blue = solid(40, 30, tk::rgb(0, 0, 200));
+    auto frame = [](const tk::Picture& p) {
+        ImageForm& m = tk::Ref<ImageForm>();
+        m.cls();
+        m.paintPicture(p, 0, 0);
+    };
+    inEvent([&] {
+        tk::Ref<ImageForm>().show();
+        frame(red);
+    });
+    driver_->runFor(50);
+    const tk::Form& m = tk::Ref<ImageForm>();
+    const uint64_t first = driver_->presents(m);
+    EXPECT_GE(first, 1u);
+    for (int i = 0; i < 5; ++i) {
+        inEvent([&] { frame(red); });
+        driver_->runFor(5);
+    }
+    EXPECT_EQ(driver_->presents(m), first);
+    inEvent([&] { frame(blue); });
+    driver_->runFor(20);
+    EXPECT_EQ(driver_->presents(m), first + 1);
+}
+
+TEST_F(Contract, AnOutlineReachesTheWindowRectangleForRectangle) {
+    const std::vector<std::vector<tk::Rect>> outlines = {
+        {{5, 0, 20, 2}, {0, 2, 8, 10}, {12, 2, 40, 10}, {3, 10, 30, 30}},
+        {{2, 3, 4, 5}},
+        {},  // an empty outline: nothing of the window is seen
+    };
+    inEvent([] { tk::Ref<ImageForm>().show(); });
+    driver_->runFor(50);
+    for (const std::vector<tk::Rect>& outline : outlines) {
+        inEvent([&] { EXPECT_TRUE(tk::Ref<ImageForm>().setWindowRgn(outline)); });
+        driver_->runFor(20);
+        EXPECT_EQ(driver_->shownOutline(tk::Ref<ImageForm>()), outline);
+    }
+}
+
+TEST_F(Contract, OurOwnWindowInTheForegroundIsKnownByTitleAndRectangle) {
+    if (!tk::Caps().foregroundWindow) GTEST_SKIP() << "the desktop names no foreground window";
+    inEvent([&] {
+        form().setCaption("前面の窓");
+        form().show();
+        form().setFocus();
+    });
+    const tk::WindowHandle h = form().hWnd();
+    for (int i = 0; i < 150 && tk::GetForegroundWindow() != h; ++i) driver_->runFor(20);
+    ASSERT_EQ(tk::GetForegroundWindow(), h);
+    EXPECT_EQ(tk::WindowTitle(h), "前面の窓");
+    // Once framed, the window's outer rectangle is the form's.
+    const int32_t w = tk::TwipsToPixelsX(form().width());
+    const int32_t ht = tk::TwipsToPixelsY(form().height());
+    auto size = [&] {
+        const tk::Rect r = tk::WindowRect(h);
+        return std::make_pair(r.right - r.left, r.bottom - r.top);
+    };
+    for (int i = 0; i < 150 && size() != std::make_pair(w, ht); ++i) driver_->runFor(20);
+    EXPECT_EQ(size(), std::make_pair(w, ht));
+    // A window that is gone reads as none.
+    inEvent([&] { app_->unload(form()); });
+    driver_->runFor(50);
+    EXPECT_EQ(tk::WindowTitle(h), "");
 }
 
 TEST_F(Contract, UnitsFollowTheScreensTwipsPerPixel) {

@@ -1,6 +1,6 @@
 // The contract suite's driver for the headless backend.
 #include "tests/contract/contract_driver.h"
-#include "toolkit/headless/headless.h"
+#include "toolkit/headless/headless_backend.h"
 
 namespace contract {
 
@@ -18,6 +18,14 @@ class HeadlessDriver final : public Driver {
     void userClicks(tk::CommandButton& b) override { hl_.click(b); }
     void userCloses(tk::Form& f) override { hl_.close(f); }
     bool windowShown(const tk::Form& f) override { return hl_.isShownOnDesktop(f); }
+    std::string shownTitle(const tk::Form& f) override { return hl_.titleOf(f); }
+    std::string shownText(const tk::Control& c) override { return hl_.textOf(c); }
+    int32_t shownValue(const tk::Control& c) override { return hl_.valueOf(c); }
+    std::vector<tk::Rect> shownOutline(const tk::Form& f) override { return hl_.shapeOf(f); }
+    uint64_t presents(const tk::Form& f) override { return hl_.imageUpdates(f); }
+    void userClicks(tk::OptionButton& o) override { hl_.choose(o); }
+    void userClicks(tk::CheckBox& c) override { hl_.toggle(c); }
+    void userPicks(tk::ComboBox& c, int32_t index) override { hl_.pick(c, index); }
 
   private:
     tk::headless::HeadlessBackend hl_;

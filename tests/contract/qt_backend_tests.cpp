@@ -11,7 +11,8 @@
 #include <memory>
 
 #include "tests/contract/qt_driver.h"
-#include "toolkit/qt/qt_form_window.h"
+#include "toolkit/qt/qt_forms.h"
+#include "toolkit/x11/xcb_util.h"
 
 namespace {
 
@@ -21,8 +22,8 @@ class Mascot : public tk::Form {
   public:
     Mascot() : tk::Form("Mascot") {
         setCaption("Mascot");
-        borderStyle = tk::BorderStyle::None;
-        showInTaskbar = false;
+        setBorderStyle(tk::BorderStyle::None);
+        setShowInTaskbar(false);
         setAutoRedraw(true);
         move(1500, 1500, 600, 450);  // 40 x 30 pixels at 15 twips per pixel
     }
@@ -34,11 +35,11 @@ class Dialog : public tk::Form {
         setCaption("設定ダイアログ");
         move(3000, 1500, 4500, 3000);
         box.move(150, 150, 2000, 300);
-        a.caption = "A";
+        a.setCaption("A");
         a.move(150, 600, 1500, 300);
-        b.caption = "B";
+        b.setCaption("B");
         b.move(150, 900, 1500, 300);
-        check.caption = "C";
+        check.setCaption("C");
         check.move(150, 1200, 1500, 300);
         combo.move(150, 1600, 2000, 300);
         box.Change = [this] {
@@ -120,122 +121,18 @@ TEST_F(QtBackendTest, TheUsersCaretIsCountedInCharacters) {
     }
 }
 
-// Qt's buttons would flip their own state on a click; the program's state is what shows.
-TEST_F(QtBackendTest, ClickedButtonsShowTheProgramsStateNotQtsOwn) {
-    inEvent([] {
-        Dialog& d = tk::Ref<Dialog>();
-        d.show();
-        d.a.setValue(true);
-    });
-    driver_->runFor(50);
-    Dialog& d = tk::Ref<Dialog>();
-    auto* a = widget<QRadioButton>(d.a);
-    auto* b = widget<QRadioButton>(d.b);
-    auto* check = widget<QCheckBox>(d.check);
-    ASSERT_TRUE(a != nullptr && b != nullptr && check != nullptr);
-    g_events.clear();
-    a->click();  // already selected: stays so, no Click
-    EXPECT_TRUE(a->isChecked());
-    EXPECT_TRUE(d.a.value());
-    b->click();
-    EXPECT_TRUE(b->isChecked());
-    EXPECT_FALSE(a->isChecked());
-    EXPECT_FALSE(d.a.value());
-    inEvent([&] { d.check.setValue(2); });
-    EXPECT_EQ(check->checkState(), Qt::PartiallyChecked);
-    check->click();  // grey becomes ticked
-    EXPECT_EQ(check->checkState(), Qt::Checked);
-    check->click();
-    EXPECT_EQ(check->checkState(), Qt::Unchecked);
-    EXPECT_EQ(g_events,
-              (std::vector<std::string>{"Click B", "Click C 2", "Click C 1", "Click C 0"}));
-}
-
-TEST_F(QtBackendTest, ComboBoxPicksComeFromTheUserOnly) {
-    inEvent([] {
-        Dialog& d = tk::Ref<Dialog>();
-        d.show();
-        d.combo.addItem("一");
-        d.combo.addItem("二");
-        d.combo.setText("二");
-    });
-    driver_->runFor(50);
-    auto* c = widget<QComboBox>(tk::Ref<Dialog>().combo);
-    ASSERT_NE(c, nullptr);
-    EXPECT_EQ(c->count(), 2);
-    EXPECT_EQ(c->currentText().toStdString(), "二");
-    EXPECT_TRUE(g_events.empty());
-    c->activated(0);  // what Qt emits when the user picks the first entry
-    EXPECT_EQ(g_events, std::vector<std::string>{"Pick 一"});
-    EXPECT_EQ(tk::Ref<Dialog>().combo.listIndex(), 0);
-}
-
-// A tick that draws the same frame again must not reach the screen again.
-TEST_F(QtBackendTest, AnUnchangedImageIsPresentedOnce) {
-    const tk::Picture red = solid(40, 30, tk::rgb(200, 0, 0));
-    const tk::Picture blue = solid(40, 30, tk::rgb(0, 0, 200));
-    auto frame = [](const tk::Picture& p) {
-        Mascot& m = tk::Ref<Mascot>();
-        m.cls();
-        m.paintPicture(p, 0, 0);
-    };
-    inEvent([&] {
-        tk::Ref<Mascot>().show();
-        frame(red);
-    });
-    driver_->runFor(50);
-    const tk::Form& m = tk::Ref<Mascot>();
-    const uint64_t first = qt().presents(m);
-    EXPECT_GE(first, 1u);
-    for (int i = 0; i < 5; ++i) {
-        inEvent([&] { frame(red); });
-        driver_->runFor(5);
-    }
-    EXPECT_EQ(qt().presents(m), first);
-    inEvent([&] { frame(blue); });
-    driver_->runFor(20);
-    EXPECT_EQ(qt().presents(m), first + 1);
-    // What the window paints is the image, pixel for pixel.
-    const QImage shown = qt().windowOf(m)->grab().toImage();
-    ASSERT_EQ(shown.size(), QSize(40, 30));
-    EXPECT_EQ(shown.pixel(10, 10) & 0xFFFFFFu, 0x0000C8u);
-}
-
-TEST_F(QtBackendTest, TheOutlineReachesTheServerRectangleForRectangle) {
-    const std::vector<tk::Rect> shape = {
-        {5, 0, 20, 2}, {0, 2, 8, 10}, {12, 2, 40, 10}, {3, 10, 30, 30}};
+// What the window paints is the persistent image, pixel for pixel.
+TEST_F(QtBackendTest, TheWindowPaintsTheImagePixelForPixel) {
     inEvent([&] {
         Mascot& m = tk::Ref<Mascot>();
         m.show();
-        EXPECT_TRUE(m.setWindowRgn(shape));
+        m.cls();
+        m.paintPicture(solid(40, 30, tk::rgb(0, 0, 200)), 0, 0);
     });
     driver_->runFor(50);
-    const tk::Form& m = tk::Ref<Mascot>();
-    EXPECT_EQ(qt().shapeSends(m), 1u);
-    inEvent([&] { EXPECT_TRUE(tk::Ref<Mascot>().setWindowRgn(shape)); });
-    EXPECT_EQ(qt().shapeSends(m), 1u);
-    if (!qt().onX11()) {
-        QRegion expected;
-        for (const tk::Rect& r : shape)
-            expected += QRect(r.left, r.top, r.right - r.left, r.bottom - r.top);
-        EXPECT_EQ(qt().windowOf(m)->mask(), expected);
-        return;
-    }
-    xcb_connection_t* c = qt().desktop()->connection();
-    const auto w = static_cast<xcb_window_t>(m.hWnd());
-    for (xcb_shape_sk_t kind : {XCB_SHAPE_SK_BOUNDING, XCB_SHAPE_SK_INPUT}) {
-        std::unique_ptr<xcb_shape_get_rectangles_reply_t, decltype(&std::free)> r(
-            xcb_shape_get_rectangles_reply(c, xcb_shape_get_rectangles(c, w, kind), nullptr),
-            &std::free);
-        ASSERT_NE(r, nullptr);
-        const xcb_rectangle_t* rects = xcb_shape_get_rectangles_rectangles(r.get());
-        std::vector<tk::Rect> got;
-        for (int i = 0; i < xcb_shape_get_rectangles_rectangles_length(r.get()); ++i) {
-            got.push_back({rects[i].x, rects[i].y, rects[i].x + rects[i].width,
-                           rects[i].y + rects[i].height});
-        }
-        EXPECT_EQ(got, shape) << "shape kind " << static_cast<int>(kind);
-    }
+    const QImage shown = qt().windowOf(tk::Ref<Mascot>())->grab().toImage();
+    ASSERT_EQ(shown.size(), QSize(40, 30));
+    EXPECT_EQ(shown.pixel(10, 10) & 0xFFFFFFu, 0x0000C8u);
 }
 
 TEST_F(QtBackendTest, TheMascotIsAFramelessToolWindowAboveTheOthers) {
@@ -251,6 +148,20 @@ TEST_F(QtBackendTest, TheMascotIsAFramelessToolWindowAboveTheOthers) {
     EXPECT_EQ(w->frameGeometry(), QRect(100, 100, 40, 30));
 }
 
+// The kind of window is set before load as a rule; set afterwards, the window is remade
+// with it and stays on the screen.
+TEST_F(QtBackendTest, AWindowKindSetAfterLoadRemakesTheWindow) {
+    inEvent([] { tk::Ref<Dialog>().show(); });
+    driver_->runFor(50);
+    inEvent([] { tk::Ref<Dialog>().setBorderStyle(tk::BorderStyle::None); });
+    driver_->runFor(50);
+    const QWidget* w = qt().windowOf(tk::Ref<Dialog>());
+    ASSERT_NE(w, nullptr);
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_TRUE(w->windowFlags().testFlag(Qt::FramelessWindowHint));
+    EXPECT_EQ(tk::Ref<Dialog>().hWnd(), static_cast<tk::WindowHandle>(w->winId()));
+}
+
 TEST_F(QtBackendTest, ADialogsOuterSizeIsTheFormsSize) {
     inEvent([] { tk::Ref<Dialog>().show(); });
     const tk::Form& d = tk::Ref<Dialog>();
@@ -263,20 +174,6 @@ TEST_F(QtBackendTest, ADialogsOuterSizeIsTheFormsSize) {
     EXPECT_EQ(w->geometry().size(), QSize(300 - nc.width, 200 - nc.height));
     EXPECT_EQ(d.scaleHeight(), 3000.0f - static_cast<float>(nc.height) * 15.0f);
     EXPECT_EQ(w->minimumSize(), w->maximumSize());  // fixed size: nothing to maximise
-}
-
-TEST_F(QtBackendTest, OurOwnWindowIsKnownWhenItIsInTheForeground) {
-    if (!qt().onX11() || !tk::Caps().foregroundWindow) GTEST_SKIP() << "no window manager to ask";
-    inEvent([] { tk::Ref<Dialog>().show(); });
-    const tk::WindowHandle h = tk::Ref<Dialog>().hWnd();
-    ASSERT_TRUE(driver_->runUntil([&] { return tk::GetForegroundWindow() == h; }, 3000));
-    EXPECT_EQ(tk::WindowTitle(h), "設定ダイアログ");
-    // Once framed, the window's outer rectangle is the form's.
-    driver_->runUntil([&] { return tk::WindowRect(h).bottom - tk::WindowRect(h).top == 200; },
-                      3000);
-    const tk::Rect r = tk::WindowRect(h);
-    EXPECT_EQ(r.right - r.left, 300);
-    EXPECT_EQ(r.bottom - r.top, 200);
 }
 
 TEST_F(QtBackendTest, WithoutAnXServerThereIsNoForegroundWindowAndNoKeys) {

@@ -20,7 +20,7 @@ set_tests_properties(qt_x11.contract PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=xcb
 
 # What the end-to-end scripts ask the X server and the region scanner.
 add_executable(qt_probe ${CMAKE_CURRENT_LIST_DIR}/qt_probe_main.cpp)
-target_link_libraries(qt_probe PRIVATE pakilo_program tk_core PkgConfig::XCB)
+target_link_libraries(qt_probe PRIVATE pakilo_region tk_core PkgConfig::XCB)
 target_include_directories(qt_probe PRIVATE ${PROJECT_SOURCE_DIR})
 pakilo_warnings(qt_probe)
 

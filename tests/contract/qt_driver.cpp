@@ -2,10 +2,16 @@
 // answered from a timer while they run their own loops.
 #include "tests/contract/qt_driver.h"
 
+#include <xcb/shape.h>
 #include <QAbstractButton>
+
 #include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QElapsedTimer>
+#include <QGroupBox>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
@@ -13,7 +19,8 @@
 #include <QTimer>
 #include <memory>
 
-#include "toolkit/qt/qt_form_window.h"
+#include "toolkit/qt/qt_forms.h"
+#include "toolkit/x11/xcb_util.h"
 
 namespace contract {
 
@@ -141,6 +148,77 @@ void QtDriver::userCloses(tk::Form& form) {
 bool QtDriver::windowShown(const tk::Form& form) {
     const QWidget* w = backend_.windowOf(form);
     return w != nullptr && w->isVisible();
+}
+
+std::string QtDriver::shownTitle(const tk::Form& form) {
+    const QWidget* w = backend_.windowOf(form);
+    return w == nullptr ? std::string() : w->windowTitle().toStdString();
+}
+
+std::string QtDriver::shownText(const tk::Control& control) {
+    QWidget* w = backend_.widgetOf(control);
+    if (auto* l = qobject_cast<QLabel*>(w)) return l->text().toStdString();
+    if (auto* b = qobject_cast<QAbstractButton*>(w)) return b->text().toStdString();
+    if (auto* g = qobject_cast<QGroupBox*>(w)) return g->title().toStdString();
+    if (auto* e = qobject_cast<QLineEdit*>(w)) return e->text().toStdString();
+    if (auto* c = qobject_cast<QComboBox*>(w)) return c->currentText().toStdString();
+    return {};
+}
+
+int32_t QtDriver::shownValue(const tk::Control& control) {
+    if (auto* c = qobject_cast<QCheckBox*>(backend_.widgetOf(control))) {
+        return c->checkState() == Qt::Checked ? 1 : c->checkState() == Qt::PartiallyChecked ? 2 : 0;
+    }
+    if (auto* b = qobject_cast<QAbstractButton*>(backend_.widgetOf(control)))
+        return b->isChecked() ? 1 : 0;
+    return 0;
+}
+
+std::vector<tk::Rect> QtDriver::shownOutline(const tk::Form& form) {
+    std::vector<tk::Rect> out;
+    QWidget* w = backend_.windowOf(form);
+    if (w == nullptr) return out;
+    if (!backend_.onX11()) {
+        // Without X the outline is the widget's mask; what lies outside the window is unseen.
+        for (const QRect& r : w->mask() & QRegion(w->rect()))
+            out.push_back({r.x(), r.y(), r.x() + r.width(), r.y() + r.height()});
+        return out;
+    }
+    xcb_connection_t* c = tk::x11::SharedConnection();  // the connection that made the window
+    const auto id = static_cast<xcb_window_t>(w->winId());
+    tk::x11::Owned<xcb_shape_get_rectangles_reply_t> r(xcb_shape_get_rectangles_reply(
+        c, xcb_shape_get_rectangles(c, id, XCB_SHAPE_SK_BOUNDING), nullptr));
+    if (!r) return out;
+    const xcb_rectangle_t* rects = xcb_shape_get_rectangles_rectangles(r.get());
+    for (int i = 0; i < xcb_shape_get_rectangles_rectangles_length(r.get()); ++i) {
+        out.push_back(
+            {rects[i].x, rects[i].y, rects[i].x + rects[i].width, rects[i].y + rects[i].height});
+    }
+    return out;
+}
+
+uint64_t QtDriver::presents(const tk::Form& form) {
+    backend_.flushPresents();
+    return backend_.presents(form);
+}
+
+void QtDriver::userClicks(tk::OptionButton& option) {
+    auto* b = qobject_cast<QAbstractButton*>(backend_.widgetOf(option));
+    if (b != nullptr && b->isVisible()) b->click();
+}
+
+void QtDriver::userClicks(tk::CheckBox& check) {
+    auto* b = qobject_cast<QAbstractButton*>(backend_.widgetOf(check));
+    if (b != nullptr && b->isVisible()) b->click();
+}
+
+// What Qt emits when the user picks an entry of the list.
+void QtDriver::userPicks(tk::ComboBox& combo, int32_t index) {
+    auto* c = qobject_cast<QComboBox*>(backend_.widgetOf(combo));
+    if (c != nullptr && c->isVisible() && c->isEnabled()) {
+        c->setCurrentIndex(index);
+        emit c->activated(index);
+    }
 }
 
 std::unique_ptr<Driver> MakeDriver() {

@@ -25,6 +25,14 @@ class QtDriver final : public Driver {
     void userClicks(tk::CommandButton& button) override;
     void userCloses(tk::Form& form) override;
     bool windowShown(const tk::Form& form) override;
+    std::string shownTitle(const tk::Form& form) override;
+    std::string shownText(const tk::Control& control) override;
+    int32_t shownValue(const tk::Control& control) override;
+    std::vector<tk::Rect> shownOutline(const tk::Form& form) override;
+    uint64_t presents(const tk::Form& form) override;
+    void userClicks(tk::OptionButton& option) override;
+    void userClicks(tk::CheckBox& check) override;
+    void userPicks(tk::ComboBox& combo, int32_t index) override;
     // Runs the loop until `done` holds or `ms` milliseconds passed; whether it held.
     bool runUntil(const std::function<bool()>& done, int ms);
 

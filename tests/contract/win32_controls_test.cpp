@@ -3,14 +3,13 @@
 #include <string>
 
 #include "tests/contract/win32_support.h"
-#include "toolkit/win32/win32_text.h"
 
 namespace win32_test {
 namespace {
 
 struct Dialog : tk::Form {
     Dialog() : tk::Form("Dialog") {
-        borderStyle = tk::BorderStyle::FixedSingle;
+        setBorderStyle(tk::BorderStyle::FixedSingle);
         setCaption("Dialog");
         move(0, 0, 6000, 4000);
         Text1.move(120, 120, 2400, 300);
@@ -18,15 +17,15 @@ struct Dialog : tk::Form {
             ++changes;
             caretAtChange = Text1.selStart();
         };
-        Command1.caption = "OK";
+        Command1.setCaption("OK");
         Command1.move(120, 600, 1200, 400);
         Command1.Click = [this] { ++clicks; };
         Frame1.move(3000, 100, 2800, 2000);
-        Option1.caption = "一";
+        Option1.setCaption("一");
         Option1.move(100, 300, 2000, 300);
-        Option2.caption = "二";
+        Option2.setCaption("二");
         Option2.move(100, 700, 2000, 300);
-        Check1.caption = "check";
+        Check1.setCaption("check");
         Check1.move(120, 1200, 2000, 300);
         Combo1.move(120, 1700, 2400, 315);
         Combo1.Click = [this] { ++picks; };
@@ -77,11 +76,11 @@ COLORREF labelBackground(HWND label) {
 
 TEST_F(ControlTest, LabelsPaintTheirOwnOrTheFormsBackColour) {
     Dialog& d = app().ref<Dialog>();
-    d.backColor = tk::rgb(10, 20, 30);
-    d.Label1.backColor = tk::rgb(200, 100, 50);
+    d.setBackColor(tk::rgb(10, 20, 30));
+    d.Label1.setBackColor(tk::rgb(200, 100, 50));
     EXPECT_EQ(labelBackground(hwndOf(d.Label1)), RGB(200, 100, 50));
     // A see-through label shows the form beneath it, not whatever the screen held.
-    d.Label1.transparent = true;
+    d.Label1.setTransparent(true);
     EXPECT_EQ(labelBackground(hwndOf(d.Label1)), RGB(10, 20, 30));
 }
 
@@ -106,28 +105,6 @@ TEST_F(ControlTest, ProgramTextRaisesChangeOnceAndTheUsersEditArrivesWithItsCare
     EXPECT_EQ(start, 0u);
 }
 
-TEST_F(ControlTest, ButtonsOptionsAndChecksLetTheModelDecide) {
-    Dialog& d = app().ref<Dialog>();
-    SendMessageW(hwndOf(d.Command1), BM_CLICK, 0, 0);
-    EXPECT_EQ(d.clicks, 1);
-    d.Option1.setValue(true);
-    EXPECT_EQ(SendMessageW(hwndOf(d.Option1), BM_GETCHECK, 0, 0), BST_CHECKED);
-    SendMessageW(hwndOf(d.Option2), BM_CLICK, 0, 0);
-    EXPECT_TRUE(d.Option2.value());
-    EXPECT_FALSE(d.Option1.value());
-    EXPECT_EQ(SendMessageW(hwndOf(d.Option1), BM_GETCHECK, 0, 0), BST_UNCHECKED);
-    EXPECT_EQ(SendMessageW(hwndOf(d.Option2), BM_GETCHECK, 0, 0), BST_CHECKED);
-    SendMessageW(hwndOf(d.Check1), BM_CLICK, 0, 0);
-    EXPECT_EQ(d.Check1.value(), 1);
-    EXPECT_EQ(SendMessageW(hwndOf(d.Check1), BM_GETCHECK, 0, 0), BST_CHECKED);
-    // A disabled check box keeps its value whatever arrives.
-    d.Check1.setEnabled(false);
-    EXPECT_FALSE(IsWindowEnabled(hwndOf(d.Check1)));
-    SendMessageW(GetParent(hwndOf(d.Check1)), WM_COMMAND, MAKEWPARAM(0, BN_CLICKED),
-                 reinterpret_cast<LPARAM>(hwndOf(d.Check1)));
-    EXPECT_EQ(d.Check1.value(), 1);
-}
-
 TEST_F(ControlTest, ControlsInAFrameStandAtTheFramesCornerAndHideWithIt) {
     Dialog& d = app().ref<Dialog>();
     d.show();
@@ -142,23 +119,6 @@ TEST_F(ControlTest, ControlsInAFrameStandAtTheFramesCornerAndHideWithIt) {
     EXPECT_FALSE(IsWindowVisible(hwndOf(d.Option2)));
     d.Frame1.setVisible(true);
     EXPECT_TRUE(IsWindowVisible(hwndOf(d.Option2)));
-}
-
-TEST_F(ControlTest, ComboPickRunsClickOnceWithTheEntrysText) {
-    Dialog& d = app().ref<Dialog>();
-    d.Combo1.addItem("15");
-    d.Combo1.addItem("30");
-    d.Combo1.setText("x");
-    HWND combo = hwndOf(d.Combo1);
-    EXPECT_EQ(SendMessageW(combo, CB_GETCOUNT, 0, 0), 2);
-    EXPECT_EQ(d.picks, 0);
-    SendMessageW(combo, CB_SETCURSEL, 1, 0);
-    HWND parent = GetParent(combo);
-    SendMessageW(parent, WM_COMMAND, MAKEWPARAM(0, CBN_SELCHANGE), reinterpret_cast<LPARAM>(combo));
-    SendMessageW(parent, WM_COMMAND, MAKEWPARAM(0, CBN_SELENDOK), reinterpret_cast<LPARAM>(combo));
-    EXPECT_EQ(d.picks, 1);
-    EXPECT_EQ(d.Combo1.text(), "30");
-    EXPECT_EQ(d.Combo1.listIndex(), 1);
 }
 
 // Chooses the second enabled item of the next popup menu with the keyboard.

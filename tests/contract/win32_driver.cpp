@@ -10,7 +10,6 @@
 
 #include "tests/contract/contract_driver.h"
 #include "toolkit/win32/win32_backend.h"
-#include "toolkit/win32/win32_text.h"
 
 namespace contract {
 
@@ -108,7 +107,68 @@ class Win32Driver final : public Driver {
         return h != nullptr && IsWindowVisible(h);
     }
 
+    int32_t shownValue(const tk::Control& control) override {
+        HWND h = tk::win32::Win32Backend::hwndOf(control);
+        if (h == nullptr) return 0;
+        const LRESULT state = SendMessageW(h, BM_GETCHECK, 0, 0);
+        return state == BST_CHECKED ? 1 : state == BST_INDETERMINATE ? 2 : 0;
+    }
+
+    std::vector<tk::Rect> shownOutline(const tk::Form& form) override {
+        std::vector<tk::Rect> out;
+        HRGN rgn = CreateRectRgn(0, 0, 0, 0);
+        if (rgn == nullptr) return out;
+        if (GetWindowRgn(tk::win32::Win32Backend::hwndOf(form), rgn) != ERROR) {
+            const DWORD size = GetRegionData(rgn, 0, nullptr);
+            std::vector<char> buf(size);
+            if (size != 0 &&
+                GetRegionData(rgn, size, reinterpret_cast<RGNDATA*>(buf.data())) == size) {
+                const auto* data = reinterpret_cast<const RGNDATA*>(buf.data());
+                const auto* r = reinterpret_cast<const RECT*>(data->Buffer);
+                for (DWORD i = 0; i < data->rdh.nCount; ++i)
+                    out.push_back({r[i].left, r[i].top, r[i].right, r[i].bottom});
+            }
+        }
+        DeleteObject(rgn);
+        return out;
+    }
+
+    uint64_t presents(const tk::Form& form) override {
+        backend_.presentAll();
+        return tk::win32::Win32Backend::presents(form);
+    }
+
+    // The button's notification, as its click sends it, straight to the form: the
+    // backend itself has to ignore it for a disabled control.
+    void userClicks(tk::OptionButton& option) override { clickNotification(option); }
+    void userClicks(tk::CheckBox& check) override { clickNotification(check); }
+
+    void userPicks(tk::ComboBox& combo, int32_t index) override {
+        HWND c = tk::win32::Win32Backend::hwndOf(combo);
+        if (c == nullptr || !IsWindowVisible(c) || !IsWindowEnabled(c)) return;
+        SendMessageW(c, CB_SETCURSEL, static_cast<WPARAM>(index), 0);
+        HWND parent = GetParent(c);
+        SendMessageW(parent, WM_COMMAND, MAKEWPARAM(0, CBN_SELCHANGE), reinterpret_cast<LPARAM>(c));
+        SendMessageW(parent, WM_COMMAND, MAKEWPARAM(0, CBN_SELENDOK), reinterpret_cast<LPARAM>(c));
+    }
+
+    std::string shownTitle(const tk::Form& form) override {
+        HWND h = tk::win32::Win32Backend::hwndOf(form);
+        return h == nullptr ? std::string() : tk::win32::Narrow(textOf(h));
+    }
+    std::string shownText(const tk::Control& control) override {
+        HWND h = tk::win32::Win32Backend::hwndOf(control);
+        return h == nullptr ? std::string() : tk::win32::Narrow(textOf(h));
+    }
+
   private:
+    static void clickNotification(const tk::Control& control) {
+        HWND b = tk::win32::Win32Backend::hwndOf(control);
+        if (b == nullptr || !IsWindowVisible(b)) return;
+        SendMessageW(GetParent(b), WM_COMMAND, MAKEWPARAM(0, BN_CLICKED),
+                     reinterpret_cast<LPARAM>(b));
+    }
+
     static VOID CALLBACK onTimer(HWND, UINT, UINT_PTR, DWORD) {
         if (g_driver != nullptr) g_driver->answerModals();
     }

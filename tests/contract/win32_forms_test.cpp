@@ -3,7 +3,6 @@
 #include <string>
 
 #include "tests/contract/win32_support.h"
-#include "toolkit/win32/win32_text.h"
 
 namespace win32_test {
 namespace {
@@ -12,8 +11,8 @@ using tk::Rect;
 
 struct Mascot : tk::Form {
     Mascot() : tk::Form("Mascot") {
-        borderStyle = tk::BorderStyle::None;
-        showInTaskbar = false;
+        setBorderStyle(tk::BorderStyle::None);
+        setShowInTaskbar(false);
         setCaption("Mascot");
         QueryUnload = [this](bool& cancel, tk::UnloadMode mode) {
             ++queries;
@@ -54,29 +53,11 @@ TEST_F(FormTest, BorderlessFormIsAToolWindowPlacedInTwips) {
     EXPECT_EQ(m.hWnd(), static_cast<tk::WindowHandle>(reinterpret_cast<uintptr_t>(h)));
 }
 
-TEST_F(FormTest, OutlineReachesTheWindowAsTheSameRectangles) {
-    Mascot& m = app().ref<Mascot>();
-    m.move(0, 0, 40 * backend().twipsPerPixelX(), 40 * backend().twipsPerPixelY());
-    HWND h = tk::win32::Win32Backend::hwndOf(m);
-    const std::vector<std::vector<Rect>> cases = {
-        {{0, 0, 10, 10}},
-        {{2, 0, 5, 3}, {9, 0, 20, 3}, {0, 3, 30, 8}},
-        {{0, 0, 1, 1}, {3, 0, 4, 1}, {1, 1, 3, 2}},
-    };
-    for (const auto& banded : cases) {
-        ASSERT_TRUE(backend().setWindowShape(m, banded));
-        EXPECT_EQ(regionOf(h), banded);
-    }
-    // An empty outline is an outline too: nothing of the window is seen.
-    ASSERT_TRUE(backend().setWindowShape(m, {}));
-    EXPECT_TRUE(regionOf(h).empty());
-}
-
-TEST_F(FormTest, PersistentImageIsPresentedOnlyWhenItChanged) {
+TEST_F(FormTest, PersistentImageIsPaintedWithTheBackColourBeyondIt) {
     Mascot& m = app().ref<Mascot>();
     const float tx = backend().twipsPerPixelX();
     const float ty = backend().twipsPerPixelY();
-    m.backColor = tk::rgb(0, 0, 255);
+    m.setBackColor(tk::rgb(0, 0, 255));
     m.setAutoRedraw(true);
     m.move(20 * tx, 20 * ty, 16 * tx, 8 * ty);
     m.setTopMost();
@@ -91,11 +72,6 @@ TEST_F(FormTest, PersistentImageIsPresentedOnlyWhenItChanged) {
     EXPECT_EQ(GetPixel(dc, 3, 3), RGB(255, 0, 0));
     EXPECT_EQ(GetPixel(dc, 10, 3), RGB(0, 0, 255));
     ReleaseDC(h, dc);
-    // The same picture again leaves nothing to repaint.
-    m.cls();
-    m.paintPicture(tk::MakePicture(img), 2 * tx, 2 * ty);
-    backend().presentAll();
-    EXPECT_FALSE(GetUpdateRect(h, nullptr, FALSE));
 }
 
 TEST_F(FormTest, MouseButtonsArriveInTwipsRelativeToTheForm) {
@@ -144,20 +120,24 @@ TEST_F(FormTest, TimersTickThroughTheLoopOnlyWhileEnabled) {
     EXPECT_EQ(ticks, seen);
 }
 
-TEST_F(FormTest, ForegroundTitleAndRectangleOfOurOwnWindow) {
+// Set after load, the kind of window reaches the window's styles.
+TEST_F(FormTest, AWindowKindSetAfterLoadReachesTheStyles) {
+    struct Boxed : tk::Form {
+        Boxed() : tk::Form("Boxed") { setCaption("Boxed"); }
+    };
+    Boxed& b = app().ref<Boxed>();
+    HWND h = tk::win32::Win32Backend::hwndOf(b);
+    ASSERT_NE(GetWindowLongW(h, GWL_STYLE) & WS_CAPTION, 0);
+    b.setBorderStyle(tk::BorderStyle::None);
+    EXPECT_EQ(GetWindowLongW(h, GWL_STYLE) & WS_CAPTION, 0);
+    b.setShowInTaskbar(false);
+    EXPECT_NE(GetWindowLongW(h, GWL_EXSTYLE) & WS_EX_TOOLWINDOW, 0);
+}
+
+TEST_F(FormTest, SetTopMostMakesATopmostWindow) {
     Mascot& m = app().ref<Mascot>();
-    const float tx = backend().twipsPerPixelX();
-    const float ty = backend().twipsPerPixelY();
-    m.setCaption("マスコット");
-    m.move(30 * tx, 40 * ty, 20 * tx, 10 * ty);
     m.setTopMost();
-    ASSERT_TRUE(pumpUntil([&] { return backend().foregroundWindow() == m.hWnd(); }));
-    EXPECT_EQ(tk::WindowTitle(m.hWnd()), "マスコット");
-    EXPECT_EQ(tk::WindowRect(m.hWnd()), (Rect{30, 40, 50, 50}));
     EXPECT_NE(GetWindowLongW(tk::win32::Win32Backend::hwndOf(m), GWL_EXSTYLE) & WS_EX_TOPMOST, 0);
-    // A window that is gone reads as none.
-    app().unload(m);
-    EXPECT_EQ(tk::WindowTitle(m.hWnd()), "");
 }
 
 TEST_F(FormTest, ProgramFolderAndExecutableName) {

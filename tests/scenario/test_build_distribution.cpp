@@ -239,7 +239,7 @@ TEST_F(Distribution, AFailingStepIsReportedAndStopsTheBuildKeepingWhatWasMade) {
         EXPECT_FALSE(dialog().Command2.enabled());
         desktop().click(dialog().Command1);
         EXPECT_FALSE(dialogOpen());
-        EXPECT_EQ(pakilo::ActiveDialog, 0);
+        EXPECT_EQ(pakilo::Program().ActiveDialog, 0);
     }
 }
 

@@ -55,7 +55,8 @@ TEST_F(Faults, AReadOnlyIniIsReportedAndKeptAsItWas) {
         start();
         editAndClose();
         const bool ok = !ended() && saveFailureShown(desktop().messages()) &&
-                        pakilo::Settings.ZUREX == 9 && readFile("pic\\PAKILO.ini") == before;
+                        pakilo::Program().Settings.ZUREX == 9 &&
+                        readFile("pic\\PAKILO.ini") == before;
         desktop().advance(500);  // and the mascot goes on
         finish(ok && !ended());
     };
@@ -103,7 +104,8 @@ TEST_F(Faults, APictureThatVanishesDuringTheLoadIsReportedAndSkipped) {
     EXPECT_NE(messages[0].find("1.bmp"), std::string::npos);
     // The two pictures that remain are frames 0 and 1, without a gap.
     auto& pictures = tk::Ref<pakilo::frm_RGN_Picture>().pPicture;
-    EXPECT_EQ(pictures.indices(), (std::vector<int16_t>{0, 1000, 1001}));
+    EXPECT_EQ(pictures.indices(),
+              (std::vector<int16_t>{0, pakilo::kFirstPictureSlot, pakilo::kFirstPictureSlot + 1}));
     desktop().advance(1000);
     EXPECT_FALSE(ended());
 }
@@ -114,11 +116,11 @@ TEST_F(Faults, APictureFolderDeletedWhileRunningKeepsTheMascotGoing) {
     std::filesystem::remove_all(path("pic"));
     desktop().advance(2000);
     EXPECT_FALSE(ended());
-    EXPECT_EQ(tk::Ref<pakilo::frm_RGN_Picture>().pPicture.ubound(), 1002);
+    EXPECT_EQ(tk::Ref<pakilo::frm_RGN_Picture>().pPicture.ubound(), pakilo::kFirstPictureSlot + 2);
     // Reloading it now is refused, and the pictures in memory stay.
-    app().dispatch([this] { pakilo::LoadPictureSet(programFolder() + "\\pic\\", true); });
+    loadPictureSet(programFolder() + "\\pic\\");
     EXPECT_EQ(desktop().messages(), std::vector<std::string>{"表示する画像がありません"});
-    EXPECT_EQ(tk::Ref<pakilo::frm_RGN_Picture>().pPicture.ubound(), 1002);
+    EXPECT_EQ(tk::Ref<pakilo::frm_RGN_Picture>().pPicture.ubound(), pakilo::kFirstPictureSlot + 2);
     desktop().advance(500);
     EXPECT_FALSE(ended());
 }

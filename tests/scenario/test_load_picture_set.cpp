@@ -44,12 +44,15 @@ TEST_F(RegionLoading, TwelvePicturesTakeSlots1000To1011InNameOrder) {
         expected.push_back("画像読み込み中（" + std::to_string(i) + "/12）");
     EXPECT_EQ(captions, expected);
     std::vector<int16_t> slots = {0};
-    for (int16_t s = 1000; s <= 1011; ++s) slots.push_back(s);
+    for (int16_t s = pakilo::kFirstPictureSlot; s <= pakilo::kFirstPictureSlot + 11; ++s)
+        slots.push_back(s);
     EXPECT_EQ(elements(), slots);
     for (int16_t k = 0; k < 12; ++k) {
         SCOPED_TRACE(k);
-        EXPECT_EQ(tk::Ref<pakilo::frm_RGN_Picture>().pPicture(1000 + k).width(), 15.0f * (10 + k));
-        EXPECT_EQ(pakilo::RecordOfSlot(1000 + k)->nCount(), 1u);
+        EXPECT_EQ(
+            tk::Ref<pakilo::frm_RGN_Picture>().pPicture(pakilo::kFirstPictureSlot + k).width(),
+            15.0f * (10 + k));
+        EXPECT_EQ(pakilo::RecordOfSlot(pakilo::kFirstPictureSlot + k)->nCount(), 1u);
     }
     EXPECT_FALSE(app().isLoaded<pakilo::Form3>());  // gone when the set is in
 }
@@ -58,7 +61,7 @@ TEST_F(RegionLoading, OnePictureCountsOneOfOne) {
     writeFigure("pic\\only.bmp");
     writeIni("PAKILO.ini", {"[DATA]", "PICDIR=\\pic\\", "PICLOAD=1"});
     EXPECT_EQ(captionsWhileLoading(), std::vector<std::string>{"画像読み込み中（1/1）"});
-    EXPECT_EQ(elements(), (std::vector<int16_t>{0, 1000}));
+    EXPECT_EQ(elements(), (std::vector<int16_t>{0, pakilo::kFirstPictureSlot}));
 }
 
 TEST_F(RegionLoading, ADitheredPictureIsReportedOnceAndTheSetGoesOn) {
@@ -73,8 +76,10 @@ TEST_F(RegionLoading, ADitheredPictureIsReportedOnceAndTheSetGoesOn) {
     EXPECT_FALSE(ended());
     EXPECT_EQ(desktop().messages(), std::vector<std::string>{"画像サイズが大きすぎます。"});
     // The picture after it takes the next slot, so the frames have no gap.
-    EXPECT_EQ(elements(), (std::vector<int16_t>{0, 1000, 1001}));
-    EXPECT_EQ(tk::Ref<pakilo::frm_RGN_Picture>().pPicture(1001).width(), 12 * 15);
+    EXPECT_EQ(elements(),
+              (std::vector<int16_t>{0, pakilo::kFirstPictureSlot, pakilo::kFirstPictureSlot + 1}));
+    EXPECT_EQ(tk::Ref<pakilo::frm_RGN_Picture>().pPicture(pakilo::kFirstPictureSlot + 1).width(),
+              12 * 15);
     desktop().advance(500 * 4);
     EXPECT_FALSE(ended());
     EXPECT_TRUE(form1().FrameIndex == 0 || form1().FrameIndex == 1);

@@ -45,12 +45,12 @@ TEST_F(LongRun, TicksSwitchesAndReloadsKeepMemoryFlat) {
                 pakilo::Form2& dialog = tk::Ref<pakilo::Form2>();
                 for (int32_t k = 0; k < dialog.Combo1.listCount(); ++k) {
                     if (dialog.Combo1.list(k) == "\\b" && desktop().pick(dialog.Combo1, k)) {
-                        switches += pakilo::Settings.PICDIR == "\\b\\" ? 1 : 0;
+                        switches += pakilo::Program().Settings.PICDIR == "\\b\\" ? 1 : 0;
                     }
                 }
                 desktop().click(dialog.Command2);
             } else if (i % 499 == 0) {
-                app().dispatch([this] { pakilo::LoadPictureSet(programFolder() + "\\a\\", true); });
+                loadPictureSet(programFolder() + "\\a\\");
             }
             desktop().clearRecords();
         }
@@ -62,7 +62,7 @@ TEST_F(LongRun, TicksSwitchesAndReloadsKeepMemoryFlat) {
     const long after = residentKiB();
     EXPECT_FALSE(ended());
     EXPECT_EQ(switches, (ticks + ticks / 10) / 997 + 2);
-    EXPECT_EQ(pakilo::Settings.PICDIR, "\\a\\");
+    EXPECT_EQ(pakilo::Program().Settings.PICDIR, "\\a\\");
     EXPECT_TRUE(desktop().messages().empty());
     EXPECT_EQ(tk::Ref<pakilo::frm_RGN_Picture>().pPicture.ubound(), 1003);
     RecordProperty("rss_before_kib", std::to_string(before));

@@ -9,7 +9,7 @@
 #include "settings/settings_dialog.h"
 #include "tests/support/program_fixture.h"
 
-using pakilo::Settings;
+using pakilo::Program;
 
 namespace {
 
@@ -181,17 +181,17 @@ TEST_F(Mascot, AReloadIntoASmallerSetBringsTheFrameBackToZero) {
     start();
     tick(4);
     EXPECT_EQ(form1().FrameIndex, 4);
-    app().dispatch([this] { pakilo::LoadPictureSet(programFolder() + "\\small\\", true); });
-    EXPECT_EQ(tk::Ref<pakilo::frm_RGN_Picture>().pPicture.ubound(), 1001);
+    loadPictureSet(programFolder() + "\\small\\");
+    EXPECT_EQ(tk::Ref<pakilo::frm_RGN_Picture>().pPicture.ubound(), pakilo::kFirstPictureSlot + 1);
     EXPECT_EQ(form1().FrameIndex, 4);  // the reload does not touch it
     tick();
     EXPECT_EQ(form1().FrameIndex, 0);
     EXPECT_EQ(form1().width(), 30 * 15);
     // A folder without pictures is refused and changes nothing.
     std::filesystem::create_directories(path("none"));
-    app().dispatch([this] { pakilo::LoadPictureSet(programFolder() + "\\none\\", true); });
+    loadPictureSet(programFolder() + "\\none\\");
     EXPECT_EQ(desktop().messages(), std::vector<std::string>{"表示する画像がありません"});
-    EXPECT_EQ(tk::Ref<pakilo::frm_RGN_Picture>().pPicture.ubound(), 1001);
+    EXPECT_EQ(tk::Ref<pakilo::frm_RGN_Picture>().pPicture.ubound(), pakilo::kFirstPictureSlot + 1);
 }
 
 TEST_F(Mascot, TheMenuOffersWhatTheLockAllows) {
@@ -211,7 +211,7 @@ TEST_F(Mascot, TheMenuOffersWhatTheLockAllows) {
     ASSERT_EQ(popups.size(), 1u);
     EXPECT_EQ(popups[0].text, "バージョン情報|-|終了");
     EXPECT_FALSE(app().isLoaded<pakilo::Form2>());
-    EXPECT_EQ(pakilo::ActiveDialog, 0);
+    EXPECT_EQ(pakilo::Program().ActiveDialog, 0);
 }
 
 TEST_F(Mascot, TheMenuOpensTheDialogsAndAClickThenBringsThemToTheFront) {
@@ -221,7 +221,7 @@ TEST_F(Mascot, TheMenuOpensTheDialogsAndAClickThenBringsThemToTheFront) {
     desktop().mouseDown(form1(), tk::MouseButton::Right);
     ASSERT_TRUE(app().isLoaded<pakilo::frm_Version>());
     pakilo::frm_Version& about = tk::Ref<pakilo::frm_Version>();
-    EXPECT_EQ(pakilo::ActiveDialog, 2);
+    EXPECT_EQ(pakilo::Program().ActiveDialog, 2);
     EXPECT_EQ(desktop().foreground(), about.hWnd());
     const auto popups = desktop().recordsOf("popup");
     ASSERT_EQ(popups.size(), 1u);
@@ -274,7 +274,7 @@ TEST_F(Mascot, ClosingTheAboutBoxSendsAltTabWhicheverWayItCloses) {
             desktop().click(about.Command1);
         }
         EXPECT_FALSE(app().isLoaded<pakilo::frm_Version>());
-        EXPECT_EQ(pakilo::ActiveDialog, 0);
+        EXPECT_EQ(pakilo::Program().ActiveDialog, 0);
         std::vector<std::string> keys;
         for (const auto& r : desktop().recordsOf("key")) keys.push_back(r.text + " " + r.detail);
         EXPECT_EQ(keys, (std::vector<std::string>{"18 down", "9 down", "9 up", "18 up"}));
@@ -289,7 +289,7 @@ TEST_F(Mascot, ACancelledMenuDoesNothing) {
     start();
     desktop().queuePopupChoice("");
     desktop().mouseDown(form1(), tk::MouseButton::Right);
-    EXPECT_EQ(pakilo::ActiveDialog, 0);
+    EXPECT_EQ(pakilo::Program().ActiveDialog, 0);
     EXPECT_FALSE(app().isLoaded<pakilo::frm_Version>());
     EXPECT_FALSE(app().isLoaded<pakilo::Form2>());
     EXPECT_FALSE(ended());
@@ -349,8 +349,8 @@ TEST_F(Mascot, AFrameOf40By60PixelsSizesAndCutsTheWindow) {
     EXPECT_EQ(desktop().shapeOf(f), expected);
     // Inside the outline the picture, outside it the cleared background.
     EXPECT_EQ(f.image().pixel(6, 11), tk::rgb(0, 128, 0));
-    EXPECT_EQ(f.image().pixel(0, 0), f.backColor);
-    EXPECT_EQ(f.image().pixel(20, 30), f.backColor);
+    EXPECT_EQ(f.image().pixel(0, 0), f.backColor());
+    EXPECT_EQ(f.image().pixel(20, 30), f.backColor());
 }
 
 TEST_F(Mascot, AReloadOfPicturesWithTheSameOutlineShowsTheNewPixels) {
@@ -367,7 +367,7 @@ TEST_F(Mascot, AReloadOfPicturesWithTheSameOutlineShowsTheNewPixels) {
     start();
     desktop().advance(1000);
     EXPECT_EQ(form1().image().pixel(4, 4), tk::rgb(200, 0, 0));
-    app().dispatch([this] { pakilo::LoadPictureSet(programFolder() + "\\b\\", true); });
+    loadPictureSet(programFolder() + "\\b\\");
     desktop().advance(1000);
     EXPECT_EQ(form1().image().pixel(4, 4), tk::rgb(0, 200, 0));
 }

@@ -8,7 +8,7 @@
 #include "settings/settings.h"
 #include "tests/support/program_fixture.h"
 
-using pakilo::Settings;
+using pakilo::Program;
 
 namespace {
 
@@ -22,8 +22,8 @@ TEST_F(Startup, NoIniAtAllTakesEveryDefaultAndWritesNothing) {
     writeFigure("a.bmp");
     start();
     ASSERT_FALSE(ended());
-    EXPECT_EQ(Settings, pakilo::SettingsRecord{});
-    EXPECT_EQ(Settings.PICDIR, "\\");
+    EXPECT_EQ(Program().Settings, pakilo::SettingsRecord{});
+    EXPECT_EQ(Program().Settings.PICDIR, "\\");
     EXPECT_EQ(form1().Timer1.interval(), 500u);
     EXPECT_TRUE(form1().Timer1.timerEnabled());
     EXPECT_FALSE(exists("PAKILO.ini"));
@@ -35,7 +35,7 @@ TEST_F(Startup, TheSequenceLeavesTheMascotReadyOffScreen) {
     const tk::WindowHandle editor = desktop().addWindow("editor", {100, 50, 500, 400});
     start();
     pakilo::Form1& f = form1();
-    EXPECT_EQ(pakilo::StartupForeground, editor);
+    EXPECT_EQ(pakilo::Program().StartupForeground, editor);
     EXPECT_EQ(f.FrameIndex, 0);
     EXPECT_TRUE(desktop().isTopMost(f));
     EXPECT_TRUE(f.visible());
@@ -51,8 +51,8 @@ TEST_F(Startup, TheSequenceLeavesTheMascotReadyOffScreen) {
     // The foreground goes back to the window that had it.
     EXPECT_EQ(desktop().foreground(), editor);
     // Slot 1000 holds the picture.
-    EXPECT_TRUE(tk::Ref<pakilo::frm_RGN_Picture>().pPicture.exists(1000));
-    EXPECT_EQ(tk::Ref<pakilo::frm_RGN_Picture>().pPicture.ubound(), 1000);
+    EXPECT_TRUE(tk::Ref<pakilo::frm_RGN_Picture>().pPicture.exists(pakilo::kFirstPictureSlot));
+    EXPECT_EQ(tk::Ref<pakilo::frm_RGN_Picture>().pPicture.ubound(), pakilo::kFirstPictureSlot);
 }
 
 TEST_F(Startup, ApplicationIniWithoutPicdirStillGivesItsPictureSetKeys) {
@@ -60,14 +60,14 @@ TEST_F(Startup, ApplicationIniWithoutPicdirStillGivesItsPictureSetKeys) {
     writeIni("PAKILO.ini", {"[DATA]", "PATN=1", "TIME=300", "ZUREX=4", "ZUREY=-2", "LOCK=1",
                             "PICLOAD=1", "VERINF=hello"});
     start();
-    EXPECT_EQ(Settings.PATN, 1.0f);
-    EXPECT_EQ(Settings.TIME, 300);
-    EXPECT_EQ(Settings.ZUREX, 4);
-    EXPECT_EQ(Settings.ZUREY, -2);
-    EXPECT_EQ(Settings.LOCK, 0);
-    EXPECT_EQ(Settings.PICLOAD, 0);
-    EXPECT_EQ(Settings.VERINF, "");
-    EXPECT_EQ(Settings.PICDIR, "\\");
+    EXPECT_EQ(Program().Settings.PATN, 1.0f);
+    EXPECT_EQ(Program().Settings.TIME, 300);
+    EXPECT_EQ(Program().Settings.ZUREX, 4);
+    EXPECT_EQ(Program().Settings.ZUREY, -2);
+    EXPECT_EQ(Program().Settings.LOCK, 0);
+    EXPECT_EQ(Program().Settings.PICLOAD, 0);
+    EXPECT_EQ(Program().Settings.VERINF, "");
+    EXPECT_EQ(Program().Settings.PICDIR, "\\");
 }
 
 TEST_F(Startup, FolderIniOverridesOnlyWhenItHasPatn) {
@@ -76,11 +76,11 @@ TEST_F(Startup, FolderIniOverridesOnlyWhenItHasPatn) {
                             "VERINF= spaced "});
     writeIni("pic\\PAKILO.ini", {"[DATA]", "PATN=2", "ZUREY=5"});
     start();
-    EXPECT_EQ(Settings.PATN, 2.0f);
-    EXPECT_EQ(Settings.TIME, 50);  // missing in the folder INI: 0, then raised to 50
-    EXPECT_EQ(Settings.ZUREX, 0);
-    EXPECT_EQ(Settings.ZUREY, 5);
-    EXPECT_EQ(Settings.VERINF, "spaced");
+    EXPECT_EQ(Program().Settings.PATN, 2.0f);
+    EXPECT_EQ(Program().Settings.TIME, 50);  // missing in the folder INI: 0, then raised to 50
+    EXPECT_EQ(Program().Settings.ZUREX, 0);
+    EXPECT_EQ(Program().Settings.ZUREY, 5);
+    EXPECT_EQ(Program().Settings.VERINF, "spaced");
     EXPECT_EQ(form1().Timer1.interval(), 50u);
 }
 
@@ -89,8 +89,8 @@ TEST_F(Startup, FolderIniWithoutPatnIsIgnored) {
     writeIni("PAKILO.ini", {"[DATA]", "PICDIR=\\pic\\", "TIME=300", "ZUREX=7"});
     writeIni("pic\\PAKILO.ini", {"[DATA]", "TIME=900", "ZUREX=1"});
     start();
-    EXPECT_EQ(Settings.TIME, 300);
-    EXPECT_EQ(Settings.ZUREX, 7);
+    EXPECT_EQ(Program().Settings.TIME, 300);
+    EXPECT_EQ(Program().Settings.ZUREX, 7);
 }
 
 TEST_F(Startup, TimeValuesBecomeIntervals) {
@@ -105,7 +105,7 @@ TEST_F(Startup, TimeValuesBecomeIntervals) {
         writeFigure("a.bmp");
         writeIni("PAKILO.ini", {"[DATA]", "PICDIR=\\", std::string("TIME=") + text, "PATN=0"});
         start();
-        EXPECT_EQ(Settings.TIME, expected);
+        EXPECT_EQ(Program().Settings.TIME, expected);
         EXPECT_EQ(form1().Timer1.interval(), static_cast<uint32_t>(expected));
     }
 }
@@ -116,10 +116,10 @@ TEST_F(Startup, NumbersBeyondTheirRangeSaturate) {
                             "ZUREY=3000000000"});
     start();
     ASSERT_FALSE(ended());
-    EXPECT_EQ(Settings.PATN, FLT_MAX);
-    EXPECT_EQ(Settings.TIME, INT32_MAX);
-    EXPECT_EQ(Settings.ZUREX, INT32_MIN);
-    EXPECT_EQ(Settings.ZUREY, INT32_MAX);
+    EXPECT_EQ(Program().Settings.PATN, FLT_MAX);
+    EXPECT_EQ(Program().Settings.TIME, INT32_MAX);
+    EXPECT_EQ(Program().Settings.ZUREX, INT32_MIN);
+    EXPECT_EQ(Program().Settings.ZUREY, INT32_MAX);
     EXPECT_EQ(form1().Timer1.interval(), tk::Timer::kMaxInterval);
 }
 
@@ -176,7 +176,7 @@ TEST_F(Startup, EmptyFolderChoosingASubfolderWritesBothInis) {
     const auto browse = desktop().recordsOf("browse");
     ASSERT_EQ(browse.size(), 1u);
     EXPECT_EQ(browse[0].text, programFolder());  // the initial folder
-    EXPECT_EQ(Settings.PICDIR, "\\sets\\cat\\");
+    EXPECT_EQ(Program().Settings.PICDIR, "\\sets\\cat\\");
     // The chosen folder's INI is overwritten with the values in memory, TIME already 50.
     EXPECT_EQ(readFile("sets\\cat\\PAKILO.ini"),
               "[DATA]\r\nPATN=0\r\nTIME=50\r\nZUREX=3\r\nZUREY=0\r\n");
@@ -185,7 +185,7 @@ TEST_F(Startup, EmptyFolderChoosingASubfolderWritesBothInis) {
     EXPECT_NE(app.find("PICLOAD=0\r\n"), std::string::npos);
     EXPECT_NE(app.find("VERINF=v\r\n"), std::string::npos);
     EXPECT_NE(app.find("PICDIR=\\sets\\cat\\\r\n"), std::string::npos);
-    EXPECT_TRUE(tk::Ref<pakilo::frm_RGN_Picture>().pPicture.exists(1000));
+    EXPECT_TRUE(tk::Ref<pakilo::frm_RGN_Picture>().pPicture.exists(pakilo::kFirstPictureSlot));
 }
 
 TEST_F(Startup, EmptyFolderOutcomesThatEndTheProgram) {
@@ -239,7 +239,7 @@ TEST_F(Startup, ChoosingTheProgramFolderItselfGivesBackslash) {
     desktop().queueFolderChoice(programFolder());
     start();
     ASSERT_FALSE(ended());
-    EXPECT_EQ(Settings.PICDIR, "\\");
+    EXPECT_EQ(Program().Settings.PICDIR, "\\");
     // With PICDIR "\" the folder INI is the application INI: all eight keys in one file.
     EXPECT_EQ(readFile("PAKILO.ini"),
               "[DATA]\r\nPATN=0\r\nTIME=500\r\nZUREX=0\r\nZUREY=0\r\nLOCK=0\r\nPICLOAD=0\r\n"
@@ -263,7 +263,7 @@ TEST_F(Startup, PatternsMatchWithoutRegardToCase) {
     start();
     ASSERT_FALSE(ended());
     EXPECT_EQ(form1().File1.listCount(), 2);
-    EXPECT_EQ(tk::Ref<pakilo::frm_RGN_Picture>().pPicture.ubound(), 1001);
+    EXPECT_EQ(tk::Ref<pakilo::frm_RGN_Picture>().pPicture.ubound(), pakilo::kFirstPictureSlot + 1);
 }
 
 TEST_F(Startup, PicdirLeavingTheProgramFolderIsNotRead) {
@@ -282,7 +282,7 @@ TEST_F(Startup, PicdirLeavingTheProgramFolderIsNotRead) {
         writeIni("PAKILO.ini", {"[DATA]", std::string("PICDIR=") + picdir, "TIME=300"});
         start();
         EXPECT_TRUE(ended());
-        EXPECT_EQ(Settings.TIME, 300);
+        EXPECT_EQ(Program().Settings.TIME, 300);
         EXPECT_EQ(desktop().messages(), (std::vector<std::string>{kAskFolder, kNoPictures}));
     }
 }

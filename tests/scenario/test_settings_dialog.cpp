@@ -7,8 +7,7 @@
 #include "tests/support/dialog_fixture.h"
 #include "tests/unit/icon_fixtures.h"
 
-using pakilo::ActiveDialog;
-using pakilo::Settings;
+using pakilo::Program;
 
 namespace {
 
@@ -21,7 +20,7 @@ TEST_F(SettingsDialog, BlinkPatternAtOpeningSetsTheTimerTo100AtOnce) {
     EXPECT_TRUE(d.Option1(2).value());
     EXPECT_EQ(d.Text1.text(), "100");
     EXPECT_FALSE(d.Text1.enabled());
-    EXPECT_EQ(Settings.TIME, 100);
+    EXPECT_EQ(Program().Settings.TIME, 100);
     EXPECT_EQ(interval(), 100u);
     EXPECT_EQ(d.snapshot.TIME, 300);
     const uint64_t before = desktop().ticks(form1().Timer1);
@@ -46,8 +45,8 @@ TEST_F(SettingsDialog, PatternsAreRoundedHalvesToEvenAndStoredExactly) {
         start();
         pakilo::Form2& d = openDialog();
         for (int16_t k = 0; k < 3; ++k) EXPECT_EQ(d.Option1(k).value(), k == c.option) << k;
-        EXPECT_EQ(Settings.PATN, static_cast<float>(c.option));
-        EXPECT_EQ(Settings.TIME, c.time);
+        EXPECT_EQ(Program().Settings.PATN, static_cast<float>(c.option));
+        EXPECT_EQ(Program().Settings.TIME, c.time);
         EXPECT_EQ(d.Text1.enabled(), c.option != 2);
     }
 }
@@ -60,7 +59,7 @@ TEST_F(SettingsDialog, RefillWithTheBlinkOptionAlreadySelectedShowsTheNewFolders
     ASSERT_TRUE(pickFolder("\\other"));
     EXPECT_EQ(d.Text1.text(), "250");
     EXPECT_FALSE(d.Text1.enabled());
-    EXPECT_EQ(Settings.TIME, 250);
+    EXPECT_EQ(Program().Settings.TIME, 250);
     EXPECT_EQ(interval(), 250u);
 }
 
@@ -73,7 +72,7 @@ TEST_F(SettingsDialog, ATimerBelow50KeepsRunningWhileTheSaveStores50) {
     desktop().click(d.Command1);
     EXPECT_FALSE(dialogOpen());
     EXPECT_EQ(interval(), 30u);
-    EXPECT_EQ(Settings.TIME, 50);
+    EXPECT_EQ(Program().Settings.TIME, 50);
     EXPECT_EQ(iniValue("pic\\PAKILO.ini", "TIME"), "50");
 }
 
@@ -82,7 +81,7 @@ TEST_F(SettingsDialog, ZeroInTheTimerBoxStopsTheTicksAndSaves50) {
     start();
     pakilo::Form2& d = openDialog();
     desktop().type(d.Text1, "0", 1);
-    EXPECT_EQ(Settings.TIME, 0);
+    EXPECT_EQ(Program().Settings.TIME, 0);
     EXPECT_EQ(interval(), 0u);
     const uint64_t before = desktop().ticks(form1().Timer1);
     desktop().advance(5000);
@@ -125,7 +124,7 @@ TEST_F(SettingsDialog, TheNumberBoxesFilterWhatIsTyped) {
         desktop().type(box, c.typed, c.caretAfterTyping);
         EXPECT_EQ(box.text(), c.shown);
         EXPECT_EQ(box.selStart(), c.caret);
-        EXPECT_EQ(c.box == 0 ? Settings.TIME : Settings.ZUREX, c.field);
+        EXPECT_EQ(c.box == 0 ? Program().Settings.TIME : Program().Settings.ZUREX, c.field);
     }
 }
 
@@ -135,7 +134,7 @@ TEST_F(SettingsDialog, SwitchToAFolderWithItsOwnIniReplacesTheValuesAndRefills) 
     pakilo::Form2& d = openDialog();
     desktop().toggle(d.Check1);  // ticked, not confirmed
     ASSERT_TRUE(pickFolder("\\other"));
-    EXPECT_EQ(Settings, record(1, 300, -5, 6, 0, 0, "v1", "\\other\\"));
+    EXPECT_EQ(Program().Settings, record(1, 300, -5, 6, 0, 0, "v1", "\\other\\"));
     EXPECT_TRUE(d.Option1(1).value());
     EXPECT_EQ(d.Text1.text(), "300");
     EXPECT_TRUE(d.Text1.enabled());
@@ -145,7 +144,7 @@ TEST_F(SettingsDialog, SwitchToAFolderWithItsOwnIniReplacesTheValuesAndRefills) 
     EXPECT_EQ(d.Label7.caption(), "\\other\\");
     EXPECT_EQ(loadedWidths(), widths(3, 30));
     EXPECT_EQ(interval(), 300u);
-    EXPECT_EQ(ActiveDialog, 1);
+    EXPECT_EQ(Program().ActiveDialog, 1);
     EXPECT_TRUE(form1().visible());
     EXPECT_TRUE(form1().Timer1.timerEnabled());
     // The progress window came and went.
@@ -158,7 +157,7 @@ TEST_F(SettingsDialog, SwitchToAFolderWithoutIniCarriesTheValuesIntoItsNewIni) {
     const std::string oldIni = readFile("pic\\PAKILO.ini");
     openDialog();
     ASSERT_TRUE(pickFolder("\\bare"));
-    EXPECT_EQ(Settings, record(0, 200, 3, 4, 0, 0, "v1", "\\bare\\"));
+    EXPECT_EQ(Program().Settings, record(0, 200, 3, 4, 0, 0, "v1", "\\bare\\"));
     EXPECT_EQ(loadedWidths(), widths(2, 50));
     desktop().close(dialog());
     EXPECT_EQ(iniValue("bare\\PAKILO.ini", "PATN"), "0");
@@ -176,11 +175,11 @@ TEST_F(SettingsDialog, SwitchToAFolderWithoutPicturesChangesNothing) {
     ASSERT_TRUE(pickFolder("\\none"));
     EXPECT_EQ(desktop().messages(), std::vector<std::string>{"表示する画像がありません"});
     EXPECT_EQ(desktop().recordsOf("msgbox")[0].detail, "PAKILO");
-    EXPECT_EQ(Settings, picSettings);
+    EXPECT_EQ(Program().Settings, picSettings);
     EXPECT_EQ(d.Label7.caption(), "\\pic\\");
     EXPECT_EQ(loadedWidths(), widths(2, 10));
     EXPECT_EQ(form1().File1.listCount(), 2);
-    EXPECT_EQ(ActiveDialog, 1);
+    EXPECT_EQ(Program().ActiveDialog, 1);
     EXPECT_TRUE(form1().visible());
     EXPECT_TRUE(form1().Timer1.timerEnabled());
 }
@@ -197,12 +196,12 @@ TEST_F(SettingsDialog, CancelAfterASwitchPutsEverythingBack) {
     EXPECT_EQ(interval(), 120u);
     desktop().click(d.Command2);
     EXPECT_FALSE(dialogOpen());
-    EXPECT_EQ(Settings, picSettings);
+    EXPECT_EQ(Program().Settings, picSettings);
     EXPECT_EQ(loadedWidths(), widths(2, 10));
     EXPECT_EQ(interval(), 200u);  // Cancel also gives the timer its old interval back
     EXPECT_EQ(readFile("PAKILO.ini"), appIni);
     EXPECT_EQ(iniValue("other\\PAKILO.ini", "TIME"), "300");
-    EXPECT_EQ(ActiveDialog, 0);
+    EXPECT_EQ(Program().ActiveDialog, 0);
 }
 
 TEST_F(SettingsDialog, ClosingUnchangedWritesNothingWhicheverWayItCloses) {
@@ -217,9 +216,9 @@ TEST_F(SettingsDialog, ClosingUnchangedWritesNothingWhicheverWayItCloses) {
         if (std::string(way) == "確定") desktop().click(d.Command1);
         if (std::string(way) == "ｷｬﾝｾﾙ") desktop().click(d.Command2);
         EXPECT_FALSE(dialogOpen());
-        EXPECT_EQ(ActiveDialog, 0);
+        EXPECT_EQ(Program().ActiveDialog, 0);
         EXPECT_FALSE(exists("PAKILO.ini"));
-        EXPECT_EQ(Settings, record(0, 500, 0, 0, 0, 0, "", "\\"));
+        EXPECT_EQ(Program().Settings, record(0, 500, 0, 0, 0, 0, "", "\\"));
     }
 }
 
@@ -344,10 +343,10 @@ TEST_F(SettingsDialog, TheLoadingWindowBoxShowsPicloadAndEditsItLive) {
             EXPECT_EQ(d.Check2.value(), c[1]);
             if (click) {
                 desktop().toggle(d.Check2);
-                EXPECT_EQ(Settings.PICLOAD, c[2]);
+                EXPECT_EQ(Program().Settings.PICLOAD, c[2]);
             } else {
                 desktop().click(d.Command1);
-                EXPECT_EQ(Settings.PICLOAD, c[3]);
+                EXPECT_EQ(Program().Settings.PICLOAD, c[3]);
             }
         }
     }

@@ -3,8 +3,7 @@
 #include "app/progress_window.h"
 #include "tests/support/dialog_fixture.h"
 
-using pakilo::ActiveDialog;
-using pakilo::Settings;
+using pakilo::Program;
 
 namespace {
 
@@ -16,18 +15,18 @@ TEST_F(SettingsDialog, APickWhileAFolderIsLoadingIsIgnored) {
     pakilo::Form2& d = openDialog();
     bool picked = false;
     actMidLoad([&] {
-        EXPECT_EQ(ActiveDialog, 4);
+        EXPECT_EQ(Program().ActiveDialog, 4);
         EXPECT_FALSE(form1().visible());
         EXPECT_FALSE(form1().Timer1.timerEnabled());
         picked = pickFolder("\\bare");
     });
     ASSERT_TRUE(pickFolder("\\other"));
     ASSERT_TRUE(picked);
-    EXPECT_EQ(Settings.PICDIR, "\\other\\");
+    EXPECT_EQ(Program().Settings.PICDIR, "\\other\\");
     EXPECT_EQ(loadedWidths(), widths(3, 30));
     EXPECT_EQ(d.Combo1.text(), "\\other");
     EXPECT_EQ(d.Label7.caption(), "\\other\\");
-    EXPECT_EQ(ActiveDialog, 1);
+    EXPECT_EQ(Program().ActiveDialog, 1);
     EXPECT_TRUE(desktop().messages().empty());
 }
 
@@ -63,8 +62,8 @@ TEST_F(SettingsDialog, ClosingInTheMiddleOfASwitchLeavesAConsistentProgram) {
         desktop().onYield = nullptr;
         EXPECT_FALSE(ended());
         EXPECT_FALSE(dialogOpen());
-        EXPECT_EQ(ActiveDialog, 0);
-        EXPECT_EQ(Settings.PICDIR, c.picdir);
+        EXPECT_EQ(Program().ActiveDialog, 0);
+        EXPECT_EQ(Program().Settings.PICDIR, c.picdir);
         EXPECT_EQ(loadedWidths(), c.pictures);
         EXPECT_FALSE(app().isLoaded<pakilo::Form3>());
         EXPECT_TRUE(form1().visible());
@@ -99,8 +98,8 @@ TEST_F(SettingsDialog, CancelsReloadRunsWithTheMascotTickingAndTheDialogOutOfRea
     EXPECT_GT(desktop().ticks(form1().Timer1), ticks);
     EXPECT_FALSE(ended());
     EXPECT_FALSE(dialogOpen());
-    EXPECT_EQ(ActiveDialog, 0);
-    EXPECT_EQ(Settings, picSettings);
+    EXPECT_EQ(Program().ActiveDialog, 0);
+    EXPECT_EQ(Program().Settings, picSettings);
     EXPECT_EQ(loadedWidths(), widths(2, 10));
     EXPECT_EQ(iniValue("PAKILO.ini", "PICDIR"), "\\pic\\");
 }

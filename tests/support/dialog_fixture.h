@@ -55,7 +55,7 @@ class DialogTest : public ProgramTest {
     std::vector<int32_t> loadedWidths() {
         auto& slots = tk::Ref<pakilo::frm_RGN_Picture>().pPicture;
         std::vector<int32_t> out;
-        for (int16_t i = 1000; i <= slots.ubound(); ++i) {
+        for (int16_t i = pakilo::kFirstPictureSlot; i <= slots.ubound(); ++i) {
             if (slots.exists(i)) out.push_back(static_cast<int32_t>(slots(i).width()) / 15);
         }
         return out;

@@ -9,10 +9,11 @@
 #include <random>
 #include <string>
 
+#include "app/load_picture_set.h"
 #include "app/mascot_window.h"
 #include "app/program.h"
 #include "tests/support/bmp.h"
-#include "toolkit/headless/headless.h"
+#include "toolkit/headless/headless_backend.h"
 #include "toolkit/paths.h"
 
 namespace testsupport {
@@ -29,6 +30,7 @@ class ProgramTest : public ::testing::Test {
     void TearDown() override {
         app_.reset();
         hl_.reset();
+        pakilo::ReleaseProgramState();
         std::error_code ec;
         std::filesystem::remove_all(dir_, ec);
     }
@@ -86,6 +88,12 @@ class ProgramTest : public ::testing::Test {
     tk::Application& app() { return *app_; }
     bool ended() const { return app_ && app_->ended(); }
     pakilo::Form1& form1() { return tk::Ref<pakilo::Form1>(); }
+    // Reloads the picture set from a folder (full path, ending with "\") as the settings
+    // dialog does: the mascot's file list goes there, and the load takes what it lists.
+    void loadPictureSet(const std::string& folder) {
+        app().dispatch(
+            [this, folder] { pakilo::LoadPictureSet(folder, form1().ListPictures(folder), true); });
+    }
 
     std::filesystem::path dir_;
     std::filesystem::path root_;

@@ -2,7 +2,7 @@
 # what the mascot itself makes of the same pictures on the headless desktop.
 if(TARGET pakilo-check)
   add_executable(tools_tests ${CMAKE_CURRENT_LIST_DIR}/test_pakilo_check.cpp)
-  target_link_libraries(tools_tests PRIVATE pakilo_program tk_headless tk_core GTest::gtest
+  target_link_libraries(tools_tests PRIVATE pakilo_check_lib pakilo_app tk_headless tk_core GTest::gtest
     GTest::gtest_main)
   target_compile_definitions(tools_tests PRIVATE
     PAKILO_TEST_DATA="${CMAKE_CURRENT_LIST_DIR}/../data"

@@ -15,9 +15,10 @@
 #include "region/picture_holder.h"
 #include "region/picture_to_region.h"
 #include "region/region_display.h"
+#include "region/region_state.h"
 #include "region/region_store.h"
 #include "tests/support/bmp.h"
-#include "toolkit/headless/headless.h"
+#include "toolkit/headless/headless_backend.h"
 #include "toolkit/paths.h"
 
 namespace rgn_test {
@@ -25,7 +26,7 @@ namespace rgn_test {
 // A borderless form like the mascot window.
 class ShapedForm : public tk::Form {
   public:
-    ShapedForm() : tk::Form("Form1") { borderStyle = tk::BorderStyle::None; }
+    ShapedForm() : tk::Form("Form1") { setBorderStyle(tk::BorderStyle::None); }
 };
 
 inline constexpr tk::Pixel kKey = tk::rgb(255, 0, 255);
@@ -40,11 +41,12 @@ class RgnTest : public ::testing::Test {
         std::filesystem::create_directories(dir_);
         hl_ = std::make_unique<tk::headless::HeadlessBackend>(tk::FromNativePath(dir_), "PAKILO");
         app_ = std::make_unique<tk::Application>(*hl_);
-        pakilo::ResetRegionStore();
+        regions_ = std::make_unique<pakilo::RegionState>();
     }
     void TearDown() override {
         app_.reset();
         hl_.reset();
+        regions_.reset();
         std::error_code ec;
         std::filesystem::remove_all(dir_, ec);
     }
@@ -79,6 +81,8 @@ class RgnTest : public ::testing::Test {
     std::filesystem::path dir_;
     std::unique_ptr<tk::headless::HeadlessBackend> hl_;
     std::unique_ptr<tk::Application> app_;
+    // The region engine's state, as the program state would hold it.
+    std::unique_ptr<pakilo::RegionState> regions_;
 };
 
 // The rectangles of a record, as stored.

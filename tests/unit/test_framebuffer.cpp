@@ -136,4 +136,28 @@ TEST(Framebuffer, DrawingAnEmptyPictureChangesNothing) {
     EXPECT_EQ(fb.image().pixels, std::vector<Pixel>(9, kBack));
 }
 
+// A still frame drawn anew (clear, then the same picture) is no new frame; any other
+// content, or a new size with the same pixels, is.
+TEST(Framebuffer, OnlyANewFrameIsTakenAsNew) {
+    tk::Framebuffer fb = Cleared(3, 3);
+    const tk::Image picture = Numbered(2, 2);
+    auto frame = [&](int32_t x) {
+        fb.clear(kBack);
+        fb.draw(picture, x, 0, {}, false);
+    };
+    frame(0);
+    EXPECT_TRUE(fb.takeNewFrame());   // the first frame is always new
+    EXPECT_FALSE(fb.takeNewFrame());  // nothing drawn since
+    frame(0);
+    EXPECT_FALSE(fb.takeNewFrame());  // drawn again, the same pixels
+    frame(1);
+    EXPECT_TRUE(fb.takeNewFrame());
+    frame(0);
+    EXPECT_TRUE(fb.takeNewFrame());  // back to the first: new against the last one taken
+    fb.resize(9, 1);                 // nine background pixels, as before, in another shape
+    fb.clear(kBack);
+    fb.draw(picture, 0, 0, {}, false);
+    EXPECT_TRUE(fb.takeNewFrame());
+}
+
 }  // namespace

@@ -64,15 +64,16 @@ TEST_F(Conversion, RecordsHoldTheBandedRectanglesByteForByte) {
         SetUp();
         tk::Image img(c.w, c.h);
         img.pixels = c.pixels;
-        EXPECT_EQ(make(bmp("p.bmp", img)), 1000);
-        const pakilo::RegionRecord& r = pakilo::g_RegionStore.PictureRGNData[0];
+        EXPECT_EQ(make(bmp("p.bmp", img)), pakilo::kFirstPictureSlot);
+        const pakilo::RegionRecord& r = pakilo::Regions().store.PictureRGNData[0];
         const std::vector<uint8_t> expected = ExpectedRecord(c.rects, c.bound);
         ASSERT_EQ(r.dataSize(), expected.size());
         EXPECT_TRUE(std::equal(expected.begin(), expected.end(), r.bytes.begin()));
-        EXPECT_TRUE(pakilo::SlotReady(1000));
+        EXPECT_TRUE(pakilo::SlotReady(pakilo::kFirstPictureSlot));
         // The slot's picture is the file's, at its own size.
-        EXPECT_EQ(holder().pPicture(1000).picture()->image.pixels, c.pixels);
-        EXPECT_EQ(holder().pPicture(1000).width(), 15.0f * static_cast<float>(c.w));
+        EXPECT_EQ(holder().pPicture(pakilo::kFirstPictureSlot).picture()->image.pixels, c.pixels);
+        EXPECT_EQ(holder().pPicture(pakilo::kFirstPictureSlot).width(),
+                  15.0f * static_cast<float>(c.w));
         EXPECT_TRUE(hl_->messages().empty());
     }
 }
@@ -100,7 +101,7 @@ TEST_F(Conversion, OnlyExactlyTheKeyColourIsAHole) {
         const std::vector<tk::Rect> holed = {
             {1, 1, 4, 2}, {1, 2, 2, 3}, {3, 2, 4, 3}, {1, 3, 4, 4}};
         const std::vector<tk::Rect> solid = {{1, 1, 4, 4}};
-        EXPECT_EQ(rgn_test::RectsOf(pakilo::g_RegionStore.PictureRGNData[0]),
+        EXPECT_EQ(rgn_test::RectsOf(pakilo::Regions().store.PictureRGNData[0]),
                   c.hole ? holed : solid);
     }
 }
@@ -114,32 +115,32 @@ tk::Image Zigzag(int32_t rows) {
 }
 
 TEST_F(Conversion, ARecordHolds2049RectanglesAndNoMore) {
-    EXPECT_EQ(make(bmp("fits.bmp", Zigzag(2049))), 1000);
-    EXPECT_EQ(pakilo::g_RegionStore.PictureRGNData[0].nCount(), 2049u);
+    EXPECT_EQ(make(bmp("fits.bmp", Zigzag(2049))), pakilo::kFirstPictureSlot);
+    EXPECT_EQ(pakilo::Regions().store.PictureRGNData[0].nCount(), 2049u);
     EXPECT_TRUE(hl_->messages().empty());
 
     const std::string big = bmp("big.bmp", Zigzag(2050));
-    EXPECT_EQ(make(big), 1001);
+    EXPECT_EQ(make(big), pakilo::kFirstPictureSlot + 1);
     EXPECT_EQ(hl_->messages(), std::vector<std::string>{"画像サイズが大きすぎます。"});
-    EXPECT_TRUE(rgn_test::AllZero(pakilo::g_RegionStore.PictureRGNData[1]));
+    EXPECT_TRUE(rgn_test::AllZero(pakilo::Regions().store.PictureRGNData[1]));
     // No slot is left behind: the next picture takes the same number.
-    EXPECT_EQ(elements(), (std::vector<int16_t>{0, 1000}));
-    EXPECT_FALSE(pakilo::SlotReady(1001));
+    EXPECT_EQ(elements(), (std::vector<int16_t>{0, pakilo::kFirstPictureSlot}));
+    EXPECT_FALSE(pakilo::SlotReady(pakilo::kFirstPictureSlot + 1));
 }
 
 TEST_F(Conversion, ATooLargePictureLeavesAnEarlierSetsRecordAsItWas) {
     tk::Image small(4, 4, kKey);
     small.at(1, 1) = kInk;
     make(bmp("small.bmp", small));
-    const auto stale = pakilo::g_RegionStore.PictureRGNData[0].bytes;
+    const auto stale = pakilo::Regions().store.PictureRGNData[0].bytes;
     pakilo::ClearRGNPictures();
     // A dither: every other pixel the key colour, 50 runs in each of 100 rows.
     tk::Image dither(100, 100, kInk);
     for (int y = 0; y < 100; ++y)
         for (int x = (y % 2); x < 100; x += 2) dither.at(x, y) = kKey;
-    EXPECT_EQ(make(bmp("dither.bmp", dither)), 1000);
+    EXPECT_EQ(make(bmp("dither.bmp", dither)), pakilo::kFirstPictureSlot);
     EXPECT_EQ(hl_->messages(), std::vector<std::string>{"画像サイズが大きすぎます。"});
-    EXPECT_EQ(pakilo::g_RegionStore.PictureRGNData[0].bytes, stale);
+    EXPECT_EQ(pakilo::Regions().store.PictureRGNData[0].bytes, stale);
     EXPECT_EQ(elements(), std::vector<int16_t>{0});
 }
 
@@ -149,12 +150,12 @@ TEST_F(Conversion, AnUnreadableFileIsReportedAndLeavesNoSlot) {
     img.at(1, 0) = kInk;
     const std::string good = bmp("good.bmp", img);
     make(bad);
-    EXPECT_EQ(make(good), 1000);
+    EXPECT_EQ(make(good), pakilo::kFirstPictureSlot);
     const auto messages = hl_->messages();
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_EQ(messages[0].rfind("画像を読み込めません: broken.bmp\n", 0), 0u) << messages[0];
-    EXPECT_EQ(elements(), (std::vector<int16_t>{0, 1000}));
-    EXPECT_EQ(rgn_test::RectsOf(pakilo::g_RegionStore.PictureRGNData[0]),
+    EXPECT_EQ(elements(), (std::vector<int16_t>{0, pakilo::kFirstPictureSlot}));
+    EXPECT_EQ(rgn_test::RectsOf(pakilo::Regions().store.PictureRGNData[0]),
               (std::vector<tk::Rect>{{1, 0, 2, 1}}));
 }
 
@@ -163,13 +164,13 @@ TEST_F(Conversion, TransparentGifPixelsTakeTheSurfacesMenuColour) {
     hl_->menuColor = menu;  // before the holder loads and takes its background
     const std::string gif = tk::FromNativePath(std::filesystem::path(PAKILO_TEST_DATA) /
                                                "pictures" / "transparent.gif");
-    EXPECT_EQ(make(gif), 1000);
-    const tk::Image& shown = holder().pPicture(1000).picture()->image;
+    EXPECT_EQ(make(gif), pakilo::kFirstPictureSlot);
+    const tk::Image& shown = holder().pPicture(pakilo::kFirstPictureSlot).picture()->image;
     // Rows: transparent, red, transparent, blue / red, transparent, white, transparent.
     EXPECT_EQ(shown.at(0, 0), menu);
     EXPECT_EQ(shown.at(1, 1), menu);
     EXPECT_EQ(shown.at(1, 0), tk::rgb(255, 0, 0));
-    EXPECT_EQ(rgn_test::RectsOf(pakilo::g_RegionStore.PictureRGNData[0]),
+    EXPECT_EQ(rgn_test::RectsOf(pakilo::Regions().store.PictureRGNData[0]),
               (std::vector<tk::Rect>{{1, 0, 2, 1}, {3, 0, 4, 1}, {0, 1, 1, 2}, {2, 1, 3, 2}}));
 }
 

@@ -30,13 +30,13 @@ TEST_F(Display, APictureSizesCutsAndPaintsTheFormAtEitherDpi) {
         SetUp();
         hl_->tppX = hl_->tppY = tpp;
         make(bmp("a.bmp", figure()));
-        show(1000);
+        show(pakilo::kFirstPictureSlot);
         EXPECT_EQ(form().width(), 40 * tpp);
         EXPECT_EQ(form().height(), 60 * tpp);
         EXPECT_EQ(hl_->shapeOf(form()), figureRects);
         EXPECT_EQ(form().image().pixel(6, 11), kInk);
-        EXPECT_EQ(form().image().pixel(0, 0), form().backColor);
-        EXPECT_EQ(form().image().pixel(20, 30), form().backColor);  // the hole is not painted
+        EXPECT_EQ(form().image().pixel(0, 0), form().backColor());
+        EXPECT_EQ(form().image().pixel(20, 30), form().backColor());  // the hole is not painted
         EXPECT_TRUE(form().autoRedraw());
     }
 }
@@ -45,7 +45,7 @@ TEST_F(Display, TheBuiltInSlotIs480TwipsSquareAndShowsThePictureThroughTheShape)
     show(0);
     EXPECT_EQ(form().width(), 480);
     EXPECT_EQ(form().height(), 480);
-    const std::vector<tk::Rect> shape = rgn_test::RectsOf(pakilo::g_RegionStore.BuiltInRGNData);
+    const std::vector<tk::Rect> shape = rgn_test::RectsOf(pakilo::Regions().store.BuiltInRGNData);
     EXPECT_EQ(hl_->shapeOf(form()), shape);
     const tk::Image& picture = BuiltInPicture();
     ASSERT_EQ(picture.width, 43);
@@ -57,7 +57,7 @@ TEST_F(Display, TheBuiltInSlotIs480TwipsSquareAndShowsThePictureThroughTheShape)
             for (const tk::Rect& r : inside.rects()) {
                 in = in || (x >= r.left && x < r.right && y >= r.top && y < r.bottom);
             }
-            ASSERT_EQ(form().image().pixel(x, y), in ? picture.at(x, y) : form().backColor)
+            ASSERT_EQ(form().image().pixel(x, y), in ? picture.at(x, y) : form().backColor())
                 << x << "," << y;
         }
     }
@@ -65,21 +65,21 @@ TEST_F(Display, TheBuiltInSlotIs480TwipsSquareAndShowsThePictureThroughTheShape)
 
 TEST_F(Display, WithoutPaintTheFormIsSizedOutlinedAndCleared) {
     make(bmp("a.bmp", figure()));
-    show(1000);
+    show(pakilo::kFirstPictureSlot);
     ASSERT_EQ(form().image().pixel(6, 11), kInk);
     form().setAutoRedraw(false);
-    show(1000, false);
+    show(pakilo::kFirstPictureSlot, false);
     EXPECT_TRUE(form().autoRedraw());
     EXPECT_EQ(form().width(), 600);
     EXPECT_EQ(hl_->shapeOf(form()), figureRects);
     for (int32_t y = 0; y < 60; ++y)
-        for (int32_t x = 0; x < 40; ++x) ASSERT_EQ(form().image().pixel(x, y), form().backColor);
+        for (int32_t x = 0; x < 40; ++x) ASSERT_EQ(form().image().pixel(x, y), form().backColor());
 }
 
 TEST_F(Display, AnEmptyOutlineHidesTheWindowWithoutAFailure) {
     make(bmp("flat.bmp", tk::Image(6, 6, kInk)));
     show(0);
-    show(1000);
+    show(pakilo::kFirstPictureSlot);
     EXPECT_FALSE(app_->ended());
     EXPECT_TRUE(hl_->messages().empty());
     ASSERT_TRUE(form().windowRgn().has_value());
@@ -94,15 +94,15 @@ TEST_F(Display, AStaleRecordOfAnEarlierSetIsNeverShown) {
     for (int i = 0; i < 3; ++i) make(bmp("old" + std::to_string(i) + ".bmp", small));
     pakilo::ClearRGNPictures();
     make(bmp("new.bmp", figure()));
-    ASSERT_FALSE(rgn_test::AllZero(pakilo::g_RegionStore.PictureRGNData[2]));  // stale
+    ASSERT_FALSE(rgn_test::AllZero(pakilo::Regions().store.PictureRGNData[2]));  // stale
     // Frame 2 is beyond the new set: frame 0 is shown, not the old outline.
-    show(1002);
+    show(pakilo::kFirstPictureSlot + 2);
     EXPECT_EQ(hl_->shapeOf(form()), figureRects);
     EXPECT_EQ(form().width(), 600);
     EXPECT_FALSE(app_->ended());
     // With no picture loaded at all, the built-in shape.
     pakilo::ClearRGNPictures();
-    show(1002);
+    show(pakilo::kFirstPictureSlot + 2);
     EXPECT_EQ(form().width(), 480);
     EXPECT_EQ(hl_->shapeOf(form()).size(), 116u);
 }
@@ -112,7 +112,7 @@ TEST_F(Display, ARefusedOutlineEndsTheProgram) {
     hl_->refuseShapes = true;
     bool returned = false;
     run([&] {
-        pakilo::ShowRGNPicture(1000, form(), true);
+        pakilo::ShowRGNPicture(pakilo::kFirstPictureSlot, form(), true);
         returned = true;
     });
     EXPECT_FALSE(returned);
@@ -125,8 +125,8 @@ TEST_F(Display, ARefusedOutlineEndsTheProgram) {
 TEST_F(Display, ARecordThatHoldsNoRegionEndsTheProgram) {
     make(bmp("a.bmp", figure()));
     // Damage the stored record as nothing in the program does, to reach the check.
-    pakilo::g_RegionStore.PictureRGNData[0].bytes.fill(0);
-    show(1000);
+    pakilo::Regions().store.PictureRGNData[0].bytes.fill(0);
+    show(pakilo::kFirstPictureSlot);
     EXPECT_TRUE(app_->ended());
     EXPECT_EQ(hl_->messages(), std::vector<std::string>{"It failed in reading of region data."});
 }

@@ -9,13 +9,13 @@ namespace {
 class RegionStore : public rgn_test::RgnTest {};
 
 TEST_F(RegionStore, BuiltInShapeIsWrittenOnTheFirstDisplayWhateverItShows) {
-    EXPECT_TRUE(rgn_test::AllZero(pakilo::g_RegionStore.BuiltInRGNData));
-    for (const auto& r : pakilo::g_RegionStore.PictureRGNData) ASSERT_TRUE(rgn_test::AllZero(r));
-    EXPECT_EQ(pakilo::RGNDataInitFlag, 0);
+    EXPECT_TRUE(rgn_test::AllZero(pakilo::Regions().store.BuiltInRGNData));
+    for (const auto& r : pakilo::Regions().store.PictureRGNData) ASSERT_TRUE(rgn_test::AllZero(r));
+    EXPECT_EQ(pakilo::Regions().RGNDataInitFlag, 0);
 
-    show(1000);  // no picture loaded: the built-in shape is what is shown
-    const pakilo::RegionRecord& b = pakilo::g_RegionStore.BuiltInRGNData;
-    EXPECT_EQ(pakilo::RGNDataInitFlag, -1);
+    show(pakilo::kFirstPictureSlot);  // no picture loaded: the built-in shape is what is shown
+    const pakilo::RegionRecord& b = pakilo::Regions().store.BuiltInRGNData;
+    EXPECT_EQ(pakilo::Regions().RGNDataInitFlag, -1);
     EXPECT_EQ(b.dwSize(), 32u);
     EXPECT_EQ(b.iType(), 1u);
     EXPECT_EQ(b.nCount(), 116u);
@@ -32,7 +32,7 @@ TEST_F(RegionStore, BuiltInShapeIsWrittenOnTheFirstDisplayWhateverItShows) {
     EXPECT_TRUE(tk::Region::isBanded(rects, &why)) << why;
     EXPECT_EQ(tk::Region::unionOf(rects).bound(), (tk::Rect{1, 1, 32, 31}));
     // The picture records are not touched; filling again gives the same bytes.
-    for (const auto& r : pakilo::g_RegionStore.PictureRGNData) ASSERT_TRUE(rgn_test::AllZero(r));
+    for (const auto& r : pakilo::Regions().store.PictureRGNData) ASSERT_TRUE(rgn_test::AllZero(r));
     const auto before = b.bytes;
     pakilo::InitRGNData();
     EXPECT_EQ(b.bytes, before);
@@ -43,10 +43,13 @@ TEST_F(RegionStore, NextIndexIsTheFirstFreeElementFrom1000) {
         std::vector<int16_t> loaded;  // besides element 0
         int32_t next;
     };
+    constexpr int16_t first = pakilo::kFirstPictureSlot;
     const std::vector<Case> cases = {
-        {{}, 1000},           {{1000, 1001, 1002, 1003, 1004}, 1005},
-        {{1000, 1002}, 1001}, {{1001}, 1000},  // the gap is at 1000 itself
-        {{5, 1000}, 1001},                     // elements below 1000 do not count
+        {{}, first},
+        {{first, first + 1, first + 2, first + 3, first + 4}, first + 5},
+        {{first, first + 2}, first + 1},
+        {{first + 1}, first},     // the gap is at the first slot itself
+        {{5, first}, first + 1},  // elements below the first slot do not count
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.loaded));
@@ -61,8 +64,8 @@ TEST_F(RegionStore, FiveStoredPicturesLeave1005Next) {
     tk::Image img(3, 2, rgn_test::kKey);
     img.at(1, 1) = rgn_test::kInk;
     const std::string path = bmp("a.bmp", img);
-    for (int i = 0; i < 5; ++i) EXPECT_EQ(make(path), 1000 + i);
-    EXPECT_EQ(pakilo::NextRGNIndex(), 1005);
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(make(path), pakilo::kFirstPictureSlot + i);
+    EXPECT_EQ(pakilo::NextRGNIndex(), pakilo::kFirstPictureSlot + 5);
 }
 
 TEST_F(RegionStore, ClearKeepsElementZeroAndTheRecords) {
@@ -71,17 +74,17 @@ TEST_F(RegionStore, ClearKeepsElementZeroAndTheRecords) {
     const std::string path = bmp("a.bmp", img);
     make(path);
     make(path);
-    const auto record0 = pakilo::g_RegionStore.PictureRGNData[0].bytes;
-    const auto record1 = pakilo::g_RegionStore.PictureRGNData[1].bytes;
+    const auto record0 = pakilo::Regions().store.PictureRGNData[0].bytes;
+    const auto record1 = pakilo::Regions().store.PictureRGNData[1].bytes;
     const tk::Picture builtIn = holder().pPicture(0).picture();
 
     pakilo::ClearRGNPictures();
     EXPECT_EQ(elements(), std::vector<int16_t>{0});
     EXPECT_EQ(holder().pPicture(0).picture(), builtIn);
-    EXPECT_EQ(pakilo::NextRGNIndex(), 1000);
-    EXPECT_EQ(pakilo::g_RegionStore.PictureRGNData[0].bytes, record0);
-    EXPECT_EQ(pakilo::g_RegionStore.PictureRGNData[1].bytes, record1);
-    EXPECT_EQ(rgn_test::RectsOf(pakilo::g_RegionStore.PictureRGNData[0]),
+    EXPECT_EQ(pakilo::NextRGNIndex(), pakilo::kFirstPictureSlot);
+    EXPECT_EQ(pakilo::Regions().store.PictureRGNData[0].bytes, record0);
+    EXPECT_EQ(pakilo::Regions().store.PictureRGNData[1].bytes, record1);
+    EXPECT_EQ(rgn_test::RectsOf(pakilo::Regions().store.PictureRGNData[0]),
               (std::vector<tk::Rect>{{2, 1, 3, 2}}));
 }
 
@@ -89,10 +92,10 @@ TEST_F(RegionStore, LoadingAnExistingElementChangesNothing) {
     tk::Image img(2, 2, rgn_test::kKey);
     img.at(1, 1) = rgn_test::kInk;
     make(bmp("a.bmp", img));
-    const tk::Picture p = holder().pPicture(1000).picture();
-    pakilo::LoadRGNPicture(1000);
-    EXPECT_EQ(elements(), (std::vector<int16_t>{0, 1000}));
-    EXPECT_EQ(holder().pPicture(1000).picture(), p);
+    const tk::Picture p = holder().pPicture(pakilo::kFirstPictureSlot).picture();
+    pakilo::LoadRGNPicture(pakilo::kFirstPictureSlot);
+    EXPECT_EQ(elements(), (std::vector<int16_t>{0, pakilo::kFirstPictureSlot}));
+    EXPECT_EQ(holder().pPicture(pakilo::kFirstPictureSlot).picture(), p);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // The window and screen helpers on the headless desktop, at 96 and at 120 dots per inch.
 #include "app/about_box.h"
+#include "app/program.h"
 #include "region/window_helpers.h"
 #include "tests/unit/region_fixture.h"
 
@@ -87,7 +88,18 @@ TEST_F(WindowHelpers, TopMostKeepsPositionAndSizeAndShowsTheForm) {
 
 namespace {
 
-class UnloadOthers : public rgn_test::RgnTest {};
+// The about box is a form of the program: it keeps its state in the program's.
+class UnloadOthers : public rgn_test::RgnTest {
+  protected:
+    void SetUp() override {
+        RgnTest::SetUp();
+        pakilo::NewProgramState();
+    }
+    void TearDown() override {
+        RgnTest::TearDown();
+        pakilo::ReleaseProgramState();
+    }
+};
 
 TEST_F(UnloadOthers, UnloadsTheAboutBoxAndTheHolderButNotTheNamedForm) {
     form();

@@ -27,7 +27,7 @@ target_link_options(wine_probe PRIVATE -municode)
 pakilo_warnings(wine_probe)
 
 add_executable(icon_patch ${CMAKE_CURRENT_LIST_DIR}/icon_patch.cpp)
-target_link_libraries(icon_patch PRIVATE pakilo_program tk_core)
+target_link_libraries(icon_patch PRIVATE pakilo_distribution tk_core)
 pakilo_warnings(icon_patch)
 
 add_test(NAME wine_icon_patch

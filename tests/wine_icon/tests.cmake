@@ -3,7 +3,7 @@
 if(NOT WIN32)
   set(WINE_ICON_DIR ${CMAKE_CURRENT_BINARY_DIR}/wine_icon)
   add_executable(wine_icon_tool ${CMAKE_CURRENT_LIST_DIR}/wine_icon_tool.cpp)
-  target_link_libraries(wine_icon_tool PRIVATE pakilo_program tk_core)
+  target_link_libraries(wine_icon_tool PRIVATE pakilo_distribution tk_core)
   target_include_directories(wine_icon_tool PRIVATE ${CMAKE_CURRENT_LIST_DIR}/../unit)
   pakilo_warnings(wine_icon_tool)
 

@@ -8,7 +8,7 @@
 #include <memory>
 #include <string>
 
-#include "toolkit/qt/x11_desktop.h"
+#include "toolkit/x11/x11_desktop.h"
 #include "x11_test_support.h"
 
 namespace x11test {
@@ -24,7 +24,8 @@ class DesktopFixture : public testing::Test {
     }
     // Waits until both the window manager and the desktop layer name `w` as active.
     bool becomesActive(uint32_t w) {
-        return waitUntil([&] { return raw.activeWindow() == w && desktop->activeWindow() == w; });
+        return waitUntil(
+            [&] { return raw.activeWindow() == w && desktop->foregroundWindow() == w; });
     }
     std::unique_ptr<tk::x11::Desktop> desktop;
     RawX raw;

@@ -1,15 +1,19 @@
 // The desktop layer's actions on a real X server with a window manager: activation, the
-// synthetic Alt+Tab and window outlines.
+// synthetic Alt+Tab, and window outlines as the Qt backend sends them (on the connection
+// that made the window, the server's verdict read at the next outline).
 #include <gtest/gtest.h>
 #include <xcb/shape.h>
 
 #include <cstdlib>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "desktop_fixture.h"
 #include "perch_process.h"
-#include "toolkit/qt/x11_desktop.h"
+#include "toolkit/x11/x11_desktop.h"
+#include "toolkit/x11/x11_shape.h"
+#include "toolkit/x11/xcb_util.h"
 #include "x11_test_support.h"
 
 namespace {
@@ -43,7 +47,7 @@ TEST_F(DesktopActions, AltTabSwitchesToThePreviousWindow) {
     ASSERT_TRUE(desktop->sendKey(kVkTab, true));
     ASSERT_TRUE(desktop->sendKey(kVkMenu, true));
     EXPECT_TRUE(becomesActive(first.id()));
-    EXPECT_EQ(desktop->title(desktop->activeWindow()), "first");
+    EXPECT_EQ(desktop->title(desktop->foregroundWindow()), "first");
 }
 
 TEST_F(DesktopActions, OnlyTheKnownVirtualKeysAreSent) {
@@ -61,8 +65,7 @@ class DesktopShape : public DesktopActions {
         const xcb_void_cookie_t ck = xcb_create_window_checked(
             raw.c(), XCB_COPY_FROM_PARENT, window, raw.root(), 10, 10, 64, 48, 0,
             XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT, 0, nullptr);
-        std::unique_ptr<xcb_generic_error_t, decltype(&std::free)> err(
-            xcb_request_check(raw.c(), ck), &std::free);
+        tk::x11::Owned<xcb_generic_error_t> err(xcb_request_check(raw.c(), ck));
         ASSERT_EQ(err, nullptr);
     }
     void TearDown() override {
@@ -70,10 +73,8 @@ class DesktopShape : public DesktopActions {
         xcb_flush(raw.c());
     }
     std::vector<tk::Rect> readBack(xcb_shape_kind_t kind) {
-        std::unique_ptr<xcb_shape_get_rectangles_reply_t, decltype(&std::free)> r(
-            xcb_shape_get_rectangles_reply(raw.c(), xcb_shape_get_rectangles(raw.c(), window, kind),
-                                           nullptr),
-            &std::free);
+        tk::x11::Owned<xcb_shape_get_rectangles_reply_t> r(xcb_shape_get_rectangles_reply(
+            raw.c(), xcb_shape_get_rectangles(raw.c(), window, kind), nullptr));
         std::vector<tk::Rect> out;
         if (!r) return out;
         const xcb_rectangle_t* rects = xcb_shape_get_rectangles_rectangles(r.get());
@@ -84,33 +85,39 @@ class DesktopShape : public DesktopActions {
         }
         return out;
     }
+    // The outline as the backend sends it, then the server's verdict on it.
+    bool shape(xcb_window_t w, const std::vector<tk::Rect>& rects) {
+        if (!tk::x11::SetShape(raw.c(), w, rects, check)) return false;
+        return tk::x11::CheckShape(raw.c(), check);
+    }
     xcb_window_t window = 0;
+    std::optional<uint32_t> check;
 };
 
 TEST_F(DesktopShape, RectanglesReadBackInTheSameOrder) {
     // Three bands: two spans, one wide span, and a single pixel.
     const std::vector<tk::Rect> outline = {
         {0, 0, 10, 5}, {20, 0, 30, 5}, {0, 5, 30, 9}, {5, 9, 6, 10}};
-    ASSERT_TRUE(desktop->setShape(window, outline));
+    ASSERT_TRUE(shape(window, outline));
     EXPECT_EQ(readBack(XCB_SHAPE_SK_BOUNDING), outline);
     EXPECT_EQ(readBack(XCB_SHAPE_SK_INPUT), outline);
 
     // A second outline replaces the first.
     const std::vector<tk::Rect> smaller = {{2, 3, 4, 5}};
-    ASSERT_TRUE(desktop->setShape(window, smaller));
+    ASSERT_TRUE(shape(window, smaller));
     EXPECT_EQ(readBack(XCB_SHAPE_SK_BOUNDING), smaller);
     EXPECT_EQ(readBack(XCB_SHAPE_SK_INPUT), smaller);
 }
 
 TEST_F(DesktopShape, EmptyOutlineLeavesNothing) {
-    ASSERT_TRUE(desktop->setShape(window, {}));
+    ASSERT_TRUE(shape(window, {}));
     EXPECT_TRUE(readBack(XCB_SHAPE_SK_BOUNDING).empty());
     EXPECT_TRUE(readBack(XCB_SHAPE_SK_INPUT).empty());
 }
 
 TEST_F(DesktopShape, RefusesWhatIsNotABandedOutline) {
     const std::vector<tk::Rect> outline = {{0, 0, 10, 5}};
-    ASSERT_TRUE(desktop->setShape(window, outline));
+    ASSERT_TRUE(shape(window, outline));
     struct Bad {
         const char* why;
         std::vector<tk::Rect> rects;
@@ -122,11 +129,11 @@ TEST_F(DesktopShape, RefusesWhatIsNotABandedOutline) {
         {"beyond 16-bit coordinates", {{0, 0, 70000, 5}}},
     };
     for (const Bad& c : cases) {
-        EXPECT_FALSE(desktop->setShape(window, c.rects)) << c.why;
+        EXPECT_FALSE(shape(window, c.rects)) << c.why;
         // A refused outline changes nothing.
         EXPECT_EQ(readBack(XCB_SHAPE_SK_BOUNDING), outline) << c.why;
     }
-    EXPECT_FALSE(desktop->setShape(0, outline));
+    EXPECT_FALSE(shape(0, outline));
 }
 
 }  // namespace

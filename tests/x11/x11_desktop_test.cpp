@@ -8,7 +8,7 @@
 
 #include "desktop_fixture.h"
 #include "perch_process.h"
-#include "toolkit/qt/x11_desktop.h"
+#include "toolkit/x11/x11_desktop.h"
 #include "x11_test_support.h"
 
 namespace {
@@ -107,7 +107,7 @@ TEST_F(DesktopOnX, DestroyedWindowReadsAsNone) {
     top.kill();
     ASSERT_TRUE(waitUntil([&] { return !raw.exists(gone); }));
     // The window manager may still name it for a moment; the desktop layer never does.
-    EXPECT_NE(desktop->activeWindow(), gone);
+    EXPECT_NE(desktop->foregroundWindow(), gone);
     EXPECT_EQ(desktop->title(gone), "");
     tk::Rect r;
     EXPECT_FALSE(desktop->outerRect(gone, r));
@@ -152,7 +152,7 @@ TEST_F(DesktopOnX, UnchangedDesktopCostsNoRoundTrips) {
     ASSERT_TRUE(becomesActive(target.id()));
     // The tick's questions; once the window manager has settled, they come from the cache.
     const auto tick = [&] {
-        const uint32_t w = desktop->activeWindow();
+        const uint64_t w = desktop->foregroundWindow();
         tk::Rect r;
         return std::make_pair(desktop->title(w), desktop->outerRect(w, r) ? r : tk::Rect{});
     };

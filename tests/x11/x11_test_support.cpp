@@ -1,20 +1,13 @@
 #include "x11_test_support.h"
 
-#include <cstdlib>
 #include <cstring>
-#include <memory>
 #include <thread>
 
+#include "toolkit/x11/xcb_util.h"
+
 namespace x11test {
-namespace {
 
-struct FreeDeleter {
-    void operator()(void* p) const { std::free(p); }
-};
-template <typename T>
-using Owned = std::unique_ptr<T, FreeDeleter>;
-
-}  // namespace
+using tk::x11::Owned;
 
 bool waitUntil(const std::function<bool()>& ready) {
     for (int i = 0; i < 500; ++i) {

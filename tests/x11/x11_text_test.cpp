@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "toolkit/qt/x11_text.h"
+#include "toolkit/x11/x11_text.h"
 
 namespace {
 

@@ -1,5 +1,7 @@
 // The Linux desktop backend: the toolkit's forms and controls mirrored on Qt 6 Widgets, and
-// the desktop (foreground window, work area, synthetic keys, outlines) through the X11 layer.
+// the desktop (foreground window, work area, synthetic keys, task bar hint) through a
+// desktop link, the X11 layer (toolkit/x11) on X. Outlines and the mascot's picture go on
+// Qt's own X connection, in order with Qt's drawing.
 //
 // The model (toolkit/forms.cpp, controls.cpp) owns every piece of state; the widgets only show
 // it. Whatever the user does reaches the program through tk::input, and state the program sets
@@ -17,9 +19,9 @@
 #include <string>
 #include <vector>
 
-#include "toolkit/qt/qt_x11_image.h"
-#include "toolkit/qt/x11_desktop.h"
+#include "toolkit/desktop_link.h"
 #include "toolkit/toolkit.h"
+#include "toolkit/x11/x11_image.h"
 
 class QTimer;
 class QAbstractNativeEventFilter;
@@ -35,9 +37,8 @@ struct FormPeer : Form::Peer {
     // that moves the form to where it already is costs nothing.
     std::optional<QRect> applied;
     NonClient frameUsed;  // the frame size that inner size was worked out with
-    // The persistent image last presented and the generation it came from.
+    // The persistent image last presented.
     QImage presented;
-    uint64_t presentedGeneration = ~uint64_t{0};
     bool presentQueued = false;
     std::optional<std::vector<Rect>> shape;  // as last given to the server
     std::optional<uint32_t> shapeCheck;      // the outline request still to be checked
@@ -48,7 +49,7 @@ struct FormPeer : Form::Peer {
     bool uploadOwed = false;  // an exposure was left to the queued present: it must upload
     // The mascot's picture goes to the X server directly, past Qt's painting: once set up,
     // Qt paints nothing of the window.
-    X11ImagePut direct;
+    x11::X11ImagePut direct;
     bool mappedOnce = false;
 };
 
@@ -67,7 +68,7 @@ class QtBackend final : public Backend {
     QtBackend(const QtBackend&) = delete;
     QtBackend& operator=(const QtBackend&) = delete;
 
-    const Capabilities& capabilities() const override { return caps_; }
+    [[nodiscard]] const Capabilities& capabilities() const override { return caps_; }
 
     std::string programFolder() override;
     std::string exeBaseName() override;
@@ -108,24 +109,26 @@ class QtBackend final : public Backend {
     void quit() override;
 
     // ---- For the contract tests and the end-to-end checks ----
-    bool onX11() const { return desktop_ != nullptr; }
-    x11::Desktop* desktop() { return desktop_.get(); }
-    FormWindow* windowOf(const Form& f) const;
-    QWidget* widgetOf(const Control& c) const;
+    [[nodiscard]] bool onX11() const { return desktop_ != nullptr; }
+    DesktopLink* desktop() { return desktop_.get(); }
+    [[nodiscard]] FormWindow* windowOf(const Form& f) const;
+    [[nodiscard]] QWidget* widgetOf(const Control& c) const;
     // Presents queued persistent images now (normally done once the current event is over).
     void flushPresents();
     // How often a form's image reached the screen, and its outline the server.
-    uint64_t presents(const Form& f) const;
-    uint64_t shapeSends(const Form& f) const;
-    bool quitRequested() const { return quit_; }
+    [[nodiscard]] uint64_t presents(const Form& f) const;
+    [[nodiscard]] uint64_t shapeSends(const Form& f) const;
+    [[nodiscard]] bool quitRequested() const { return quit_; }
 
     // The form a mapped window of ours shows, or null.
-    Form* formOf(WindowHandle w) const;
+    [[nodiscard]] Form* formOf(WindowHandle w) const;
 
   private:
     friend class FormWindow;
     void applyFormGeometry(Form& f);
     void applyFormFlags(Form& f);
+    void applyWindowKind(Form& f);
+    void nativeWindowRemade(Form& f);
     void applyVisible(Form& f);
     void showWindow(Form& f);
     void applyIcon(Form& f);
@@ -140,12 +143,19 @@ class QtBackend final : public Backend {
     void learnFrame(Form& f);
     bool exposureCovered(uint32_t window, uint32_t sequence);
     void applyControl(Control& c, Prop p);
+    void applyText(const Control& c, QWidget* w);
+    void applyCaret(const TextBox& t, QWidget* w);
+    void applyValue(const Control& c, QWidget* w);
+    void applyItems(const ComboBox& c, QWidget* w);
+    void applyGraphic(const PictureBox& b, QWidget* w);
+    void applyLine(const Line& l, QWidget* w);
+    void applyStyle(const Control& c, QWidget* w);
     void createWidget(Control& c);
-    QWidget* parentWidgetFor(const Control& c) const;
-    QRect pixelRect(const Control& c) const;
+    [[nodiscard]] QWidget* parentWidgetFor(const Control& c) const;
+    [[nodiscard]] QRect pixelRect(const Control& c) const;
 
     Capabilities caps_;
-    std::unique_ptr<x11::Desktop> desktop_;
+    std::unique_ptr<DesktopLink> desktop_;
     std::set<Form*> forms_;
     std::set<QTimer*> timers_;
     // The frame a window manager put around our dialogs, once seen on a mapped window.

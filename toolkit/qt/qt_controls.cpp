@@ -1,18 +1,24 @@
 // Controls on Qt: one widget per visible kind, kept equal to the model's state. State the
 // program sets is applied with the widget's signals blocked, so it never returns as an edit.
+#include "toolkit/qt/qt_controls.h"
+
+#include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
 #include <QFontMetrics>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
+#include <QPixmap>
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QTimer>
+#include <algorithm>
+#include <cstdlib>
 
 #include "toolkit/qt/qt_backend.h"
-#include "toolkit/qt/qt_form_window.h"
-#include "toolkit/qt/qt_widgets.h"
+#include "toolkit/qt/qt_forms.h"
 
 namespace tk::qt {
 
@@ -74,6 +80,24 @@ void setBackground(QWidget* w, Pixel color, bool opaque) {
     }
 }
 }  // namespace
+
+ControlPeer::~ControlPeer() {
+    if (timer) timer->stop();
+}
+
+QPixmap toPixmap(const Picture& p) {
+    QPixmap pm;
+    if (!p) return pm;
+    if (p->isIcon()) {
+        const auto& bytes = p->iconBytes;
+        if (pm.loadFromData(bytes.data(), static_cast<uint>(bytes.size()), "ICO")) return pm;
+    }
+    const Image& img = p->image;
+    if (img.empty()) return pm;
+    const QImage view(reinterpret_cast<const uchar*>(img.pixels.data()), img.width, img.height,
+                      static_cast<qsizetype>(img.width) * 4, QImage::Format_RGB32);
+    return QPixmap::fromImage(view.copy());
+}
 
 QWidget* QtBackend::widgetOf(const Control& c) const {
     const ControlPeer* p = peerOf(c);
@@ -202,13 +226,15 @@ void QtBackend::update(Control& c, Prop p) {
     applyControl(c, p);
 }
 
+// By property, as every backend arranges it: what changed decides what is applied, and the
+// control's kind only how.
 void QtBackend::applyControl(Control& c, Prop p) {
     ControlPeer* peer = peerOf(c);
     if (c.kind() == ControlKind::Timer) {
         if (p != Prop::Interval && p != Prop::Enabled) return;
         const auto& t = static_cast<const Timer&>(c);
         QTimer* q = peer->timer.get();
-        if (t.timerEnabled() && t.interval() > 0 && !quit_) {
+        if (t.runs() && !quit_) {
             q->start(static_cast<int>(t.interval()));  // the countdown starts anew, as it should
         } else {
             q->stop();
@@ -220,105 +246,131 @@ void QtBackend::applyControl(Control& c, Prop p) {
     const QSignalBlocker block(w);
     switch (p) {
         case Prop::Geometry:
-            if (c.kind() != ControlKind::Line) w->setGeometry(pixelRect(c));
+            if (c.kind() == ControlKind::Line) {
+                applyLine(static_cast<const Line&>(c), w);
+            } else {
+                w->setGeometry(pixelRect(c));
+            }
             break;
         case Prop::Visible:
             w->setVisible(c.visible());
-            return;
+            break;
         case Prop::Enabled:
             w->setEnabled(c.enabled());
-            return;
+            break;
+        case Prop::Caption:
+        case Prop::Text:
+            applyText(c, w);
+            break;
+        case Prop::Caret:
+            if (c.kind() == ControlKind::TextBox) applyCaret(static_cast<const TextBox&>(c), w);
+            break;
+        case Prop::Value:
+            applyValue(c, w);
+            break;
+        case Prop::Items:
+            if (c.kind() == ControlKind::ComboBox) applyItems(static_cast<const ComboBox&>(c), w);
+            break;
+        case Prop::Graphic:
+            if (c.kind() == ControlKind::PictureBox || c.kind() == ControlKind::ImageBox)
+                applyGraphic(static_cast<const PictureBox&>(c), w);
+            break;
+        case Prop::Style:
+            applyStyle(c, w);
+            break;
         default:
             break;
     }
+}
+
+void QtBackend::applyText(const Control& c, QWidget* w) {
+    const std::string* text = ShownText(c);
+    if (text == nullptr) return;
+    switch (c.kind()) {
+        case ControlKind::Label:
+            static_cast<QLabel*>(w)->setText(toQString(*text));
+            applyStyle(c, w);  // the font is fitted to the text
+            break;
+        case ControlKind::TextBox:
+            static_cast<QLineEdit*>(w)->setText(toQString(*text));
+            applyCaret(static_cast<const TextBox&>(c), w);
+            break;
+        case ControlKind::ComboBox: {
+            auto* q = static_cast<QComboBox*>(w);
+            const QSignalBlocker blockEdit(q->lineEdit());
+            q->setCurrentIndex(static_cast<const ComboBox&>(c).listIndex());
+            q->setEditText(toQString(*text));
+            break;
+        }
+        case ControlKind::Frame:
+            static_cast<QGroupBox*>(w)->setTitle(toQString(*text));
+            break;
+        default:
+            static_cast<QAbstractButton*>(w)->setText(toQString(*text));
+            break;
+    }
+}
+
+void QtBackend::applyCaret(const TextBox& t, QWidget* w) {
+    auto* q = static_cast<QLineEdit*>(w);
+    q->setCursorPosition(utf16At(q->text(), t.selStart()));
+}
+
+void QtBackend::applyValue(const Control& c, QWidget* w) {
+    if (c.kind() == ControlKind::OptionButton) {
+        static_cast<QRadioButton*>(w)->setChecked(static_cast<const OptionButton&>(c).value());
+    } else if (c.kind() == ControlKind::CheckBox) {
+        const int32_t v = static_cast<const CheckBox&>(c).value();
+        static_cast<QCheckBox*>(w)->setCheckState(v == 1   ? Qt::Checked
+                                                  : v == 2 ? Qt::PartiallyChecked
+                                                           : Qt::Unchecked);
+    }
+}
+
+void QtBackend::applyItems(const ComboBox& c, QWidget* w) {
+    auto* q = static_cast<QComboBox*>(w);
+    const QSignalBlocker blockEdit(q->lineEdit());
+    q->clear();
+    for (int32_t i = 0; i < c.listCount(); ++i) q->addItem(toQString(c.list(i)));
+    q->setCurrentIndex(c.listIndex());
+    q->setEditText(toQString(c.text()));
+}
+
+void QtBackend::applyGraphic(const PictureBox& b, QWidget* w) {
+    std::optional<QColor> back;
+    if (b.kind() == ControlKind::PictureBox) back = toQColor(b.backColor());
+    static_cast<PictureWidget*>(w)->show(toPixmap(b.picture()), back, b.border());
+}
+
+void QtBackend::applyLine(const Line& l, QWidget* w) {
+    const QPoint from(TwipsToPixelsX(l.x1()), TwipsToPixelsY(l.y1()));
+    const QPoint to(TwipsToPixelsX(l.x2()), TwipsToPixelsY(l.y2()));
+    static_cast<LineWidget*>(w)->setLine(from, to, toQColor(l.color()), l.borderWidth());
+}
+
+void QtBackend::applyStyle(const Control& c, QWidget* w) {
     switch (c.kind()) {
         case ControlKind::Label: {
             const auto& l = static_cast<const Label&>(c);
             auto* q = static_cast<QLabel*>(w);
-            if (p == Prop::Caption) q->setText(toQString(l.caption()));
-            if (p == Prop::Style || p == Prop::Caption) {
-                q->setTextFormat(Qt::PlainText);
-                q->setAlignment(alignmentOf(l.alignment));
-                q->setWordWrap(l.wordWrap);
-                q->setFont(fitOneLine(fontOf(l.font), q->text(), pixelRect(c)));
-                setBackground(q, l.backColor, !l.transparent);
-            }
+            q->setTextFormat(Qt::PlainText);
+            q->setAlignment(alignmentOf(l.alignment()));
+            q->setWordWrap(l.wordWrap());
+            q->setFont(fitOneLine(fontOf(l.font()), q->text(), pixelRect(c)));
+            setBackground(q, l.backColor(), !l.transparent());
             break;
         }
-        case ControlKind::TextBox: {
-            const auto& t = static_cast<const TextBox&>(c);
-            auto* q = static_cast<QLineEdit*>(w);
-            if (p == Prop::Text) q->setText(toQString(t.text()));
-            if (p == Prop::Text || p == Prop::Caret) {
-                q->setCursorPosition(utf16At(q->text(), t.selStart()));
-            }
-            break;
-        }
-        case ControlKind::OptionButton: {
-            const auto& o = static_cast<const OptionButton&>(c);
-            auto* q = static_cast<QRadioButton*>(w);
-            if (p == Prop::Caption || p == Prop::Style) q->setText(toQString(o.caption));
-            if (p == Prop::Value) q->setChecked(o.value());
-            break;
-        }
-        case ControlKind::CheckBox: {
-            const auto& k = static_cast<const CheckBox&>(c);
-            auto* q = static_cast<QCheckBox*>(w);
-            if (p == Prop::Caption || p == Prop::Style) q->setText(toQString(k.caption));
-            if (p == Prop::Value) {
-                q->setCheckState(k.value() == 1   ? Qt::Checked
-                                 : k.value() == 2 ? Qt::PartiallyChecked
-                                                  : Qt::Unchecked);
-            }
-            break;
-        }
-        case ControlKind::ComboBox: {
-            const auto& k = static_cast<const ComboBox&>(c);
-            auto* q = static_cast<QComboBox*>(w);
-            const QSignalBlocker blockEdit(q->lineEdit());
-            if (p == Prop::Items) {
-                q->clear();
-                for (int32_t i = 0; i < k.listCount(); ++i) q->addItem(toQString(k.list(i)));
-                q->setCurrentIndex(k.listIndex());
-                q->setEditText(toQString(k.text()));
-            }
-            if (p == Prop::Text) {
-                q->setCurrentIndex(k.listIndex());
-                q->setEditText(toQString(k.text()));
-            }
-            break;
-        }
-        case ControlKind::CommandButton: {
-            const auto& b = static_cast<const CommandButton&>(c);
-            auto* q = static_cast<QPushButton*>(w);
-            if (p == Prop::Caption || p == Prop::Style) {
-                q->setText(toQString(b.caption));
-                q->setDefault(b.isDefault);
-            }
-            break;
-        }
-        case ControlKind::Frame:
-            if (p == Prop::Caption || p == Prop::Style) {
-                static_cast<QGroupBox*>(w)->setTitle(
-                    toQString(static_cast<const Frame&>(c).caption));
-            }
+        case ControlKind::CommandButton:
+            static_cast<QPushButton*>(w)->setDefault(
+                static_cast<const CommandButton&>(c).isDefault());
             break;
         case ControlKind::PictureBox:
-        case ControlKind::ImageBox: {
-            if (p != Prop::Graphic && p != Prop::Style) break;
-            const auto& b = static_cast<const PictureBox&>(c);
-            std::optional<QColor> back;
-            if (b.kind() == ControlKind::PictureBox) back = toQColor(b.backColor);
-            static_cast<PictureWidget*>(w)->show(toPixmap(b.picture()), back, b.border);
+        case ControlKind::ImageBox:
+            applyGraphic(static_cast<const PictureBox&>(c), w);
             break;
-        }
-        case ControlKind::Line: {
-            const auto& l = static_cast<const Line&>(c);
-            const QPoint from(TwipsToPixelsX(l.x1), TwipsToPixelsY(l.y1));
-            const QPoint to(TwipsToPixelsX(l.x2), TwipsToPixelsY(l.y2));
-            static_cast<LineWidget*>(w)->setLine(from, to, toQColor(l.color), l.borderWidth);
+        case ControlKind::Line:
+            applyLine(static_cast<const Line&>(c), w);
             break;
-        }
         default:
             break;
     }
@@ -346,6 +398,64 @@ void QtBackend::detach(Control& c) {
         w->deleteLater();
     }
     c.peer.reset();
+}
+
+// ---- The widgets of our own -------------------------------------------------------------
+
+void PictureWidget::show(QPixmap picture, std::optional<QColor> background, bool border) {
+    picture_ = std::move(picture);
+    background_ = background;
+    border_ = border;
+    setAttribute(Qt::WA_TranslucentBackground, !background_.has_value());
+    update();
+}
+
+void PictureWidget::paintEvent(QPaintEvent* e) {
+    (void)e;
+    QPainter p(this);
+    if (background_) p.fillRect(rect(), *background_);
+    const int inset = border_ ? 2 : 0;
+    if (!picture_.isNull()) {
+        p.setClipRect(rect().adjusted(inset, inset, -inset, -inset));
+        p.drawPixmap(inset, inset, picture_);
+        p.setClipping(false);
+    }
+    if (border_) {
+        // The sunken look: dark on the top and left, light on the bottom and right.
+        const QRect r = rect().adjusted(0, 0, -1, -1);
+        p.setPen(QColor(160, 160, 160));
+        p.drawLine(r.topLeft(), r.topRight());
+        p.drawLine(r.topLeft(), r.bottomLeft());
+        p.setPen(QColor(105, 105, 105));
+        p.drawLine(r.topLeft() + QPoint(1, 1), r.topRight() + QPoint(-1, 1));
+        p.drawLine(r.topLeft() + QPoint(1, 1), r.bottomLeft() + QPoint(1, -1));
+        p.setPen(QColor(255, 255, 255));
+        p.drawLine(r.bottomLeft(), r.bottomRight());
+        p.drawLine(r.topRight(), r.bottomRight());
+    }
+}
+
+LineWidget::LineWidget(QWidget* parent) : QWidget(parent) {
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    setAttribute(Qt::WA_TranslucentBackground);
+}
+
+void LineWidget::setLine(QPoint from, QPoint to, QColor color, int width) {
+    width_ = std::max(1, width);
+    color_ = color;
+    const int pad = width_;
+    const QRect box = QRect(from, to).normalized().adjusted(-pad, -pad, pad, pad);
+    setGeometry(box);
+    from_ = from - box.topLeft();
+    to_ = to - box.topLeft();
+    update();
+}
+
+void LineWidget::paintEvent(QPaintEvent* e) {
+    (void)e;
+    QPainter p(this);
+    p.setPen(QPen(color_, width_, Qt::SolidLine, Qt::FlatCap));
+    p.drawLine(from_, to_);
 }
 
 }  // namespace tk::qt

@@ -1,15 +1,20 @@
 // Forms on Qt: one top-level widget per form, its geometry, visibility, outline and the
 // presentation of its persistent image.
+#include "toolkit/qt/qt_forms.h"
+
 #include <QApplication>
+#include <QCloseEvent>
 #include <QIcon>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
 #include <QRegion>
 #include <QTimer>
 #include <cstring>
 
 #include "toolkit/qt/qt_backend.h"
-#include "toolkit/qt/qt_form_window.h"
-#include "toolkit/qt/qt_x11_shape.h"
-#include "toolkit/qt/qt_x11_state.h"
+#include "toolkit/x11/x11_shape.h"
+#include "toolkit/x11/xcb_util.h"
 
 namespace tk::qt {
 
@@ -37,8 +42,8 @@ void QtBackend::attach(Form& f) {
     w->setWindowTitle(toQString(f.caption()));
     // The native window exists from now on: its id is the form's handle.
     (void)w->winId();
-    if (desktop_) SyncQtConnection();
-    if (!f.showInTaskbar) markSkipTaskbar(f);
+    if (desktop_) x11::Sync(x11::SharedConnection());
+    if (!f.showInTaskbar()) markSkipTaskbar(f);
     applyIcon(f);
     applyFormGeometry(f);
 }
@@ -46,7 +51,7 @@ void QtBackend::attach(Form& f) {
 void QtBackend::applyFormFlags(Form& f) {
     FormWindow* w = windowOf(f);
     Qt::WindowFlags flags;
-    if (f.borderStyle == BorderStyle::None) {
+    if (f.borderStyle() == BorderStyle::None) {
         // The mascot: no frame, above other windows, and not a task of its own.
         flags = Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint;
     } else {
@@ -54,10 +59,35 @@ void QtBackend::applyFormFlags(Form& f) {
         // asks the window manager for every decoration, minimize and maximize included.
         flags = Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint |
                 Qt::WindowTitleHint;
-        if (f.closeButton) flags |= Qt::WindowCloseButtonHint;
+        if (f.closeButton()) flags |= Qt::WindowCloseButtonHint;
         if (f.topMost()) flags |= Qt::WindowStaysOnTopHint;
     }
     w->setWindowFlags(flags);
+}
+
+// Changing the flags makes a new native window: hand it the outline and the hints again.
+void QtBackend::nativeWindowRemade(Form& f) {
+    FormWindow* w = windowOf(f);
+    (void)w->winId();
+    if (desktop_) x11::Sync(x11::SharedConnection());
+    FormPeer* peer = peerOf(f);
+    if (peer->shape) {
+        const std::vector<Rect> shape = *peer->shape;
+        peer->shape.reset();
+        (void)setWindowShape(f, shape);
+    }
+    if (!f.showInTaskbar()) markSkipTaskbar(f);
+}
+
+// The border, task bar button or close button changed after the window was made.
+void QtBackend::applyWindowKind(Form& f) {
+    FormWindow* w = windowOf(f);
+    const bool wasVisible = w->isVisible();
+    applyFormFlags(f);
+    nativeWindowRemade(f);
+    peerOf(f)->applied.reset();
+    applyFormGeometry(f);
+    if (wasVisible) showWindow(f);
 }
 
 void QtBackend::applyIcon(Form& f) {
@@ -78,7 +108,7 @@ void QtBackend::applyFormGeometry(Form& f) {
     const bool resized = !peer->applied || peer->applied->size() != want.size();
     peer->applied = want;
     if (resized) {
-        if (f.borderStyle == BorderStyle::None) {
+        if (f.borderStyle() == BorderStyle::None) {
             w->resize(want.size());
         } else {
             w->setFixedSize(want.size());
@@ -100,7 +130,7 @@ void QtBackend::applyVisible(Form& f) {
 void QtBackend::markSkipTaskbar(Form& f) {
     FormWindow* w = windowOf(f);
     if (desktop_ == nullptr || w == nullptr) return;
-    SetSkipTaskbar(*desktop_, static_cast<uint32_t>(w->winId()), w->isVisible());
+    (void)desktop_->setSkipTaskbar(static_cast<WindowHandle>(w->winId()), w->isVisible());
 }
 
 void QtBackend::update(Form& f, Prop p) {
@@ -120,7 +150,15 @@ void QtBackend::update(Form& f, Prop p) {
             applyIcon(f);
             break;
         case Prop::Canvas:
+            // A form without a persistent image shows only its back colour.
+            if (!f.autoRedraw()) {
+                w->update();
+                break;
+            }
             queuePresent(f);
+            break;
+        case Prop::Style:
+            applyWindowKind(f);
             break;
         default:
             break;
@@ -148,7 +186,7 @@ WindowHandle QtBackend::windowHandle(const Form& f) {
 }
 
 NonClient QtBackend::nonClient(const Form& f) {
-    if (f.borderStyle == BorderStyle::None) return {};
+    if (f.borderStyle() == BorderStyle::None) return {};
     const FormWindow* w = windowOf(f);
     if (w != nullptr && w->isVisible()) {
         const QRect outer = w->frameGeometry();
@@ -159,7 +197,7 @@ NonClient QtBackend::nonClient(const Form& f) {
 }
 
 void QtBackend::learnFrame(Form& f) {
-    if (f.borderStyle == BorderStyle::None) return;
+    if (f.borderStyle() == BorderStyle::None) return;
     const FormWindow* w = windowOf(f);
     if (w == nullptr || !w->isVisible()) return;
     const QRect outer = w->frameGeometry();
@@ -178,13 +216,13 @@ bool QtBackend::setWindowShape(Form& f, const std::vector<Rect>& banded) {
     FormPeer* peer = peerOf(f);
     FormWindow* w = windowOf(f);
     if (peer == nullptr || w == nullptr) return false;
-    if (peer->shape && *peer->shape == banded) return true;
     if (desktop_) {
         // The server gets exactly these rectangles; Qt knows nothing of the outline and so
         // paints and uploads the window in one piece. Sent on Qt's connection, the outline
         // reaches the server in order with the window's own requests and needs no round trip.
         if (!caps_.windowShape) return false;
-        if (!SetBoundingShape(static_cast<uint32_t>(w->winId()), banded, peer->shapeCheck))
+        if (!x11::SetShape(x11::SharedConnection(), static_cast<uint32_t>(w->winId()), banded,
+                           peer->shapeCheck))
             return false;
         peer->shapeSequence = peer->shapeCheck;
     } else {
@@ -208,19 +246,8 @@ void QtBackend::setTopMost(Form& f) {
     FormWindow* w = windowOf(f);
     if (w == nullptr) return;
     if (!w->windowFlags().testFlag(Qt::WindowStaysOnTopHint)) {
-        // Changing the flags makes a new native window: hand it the outline again.
-        const bool wasVisible = w->isVisible();
         w->setWindowFlag(Qt::WindowStaysOnTopHint, true);
-        (void)w->winId();
-        if (desktop_) SyncQtConnection();
-        FormPeer* peer = peerOf(f);
-        if (peer->shape) {
-            const std::vector<Rect> shape = *peer->shape;
-            peer->shape.reset();
-            (void)setWindowShape(f, shape);
-        }
-        if (!f.showInTaskbar) markSkipTaskbar(f);
-        (void)wasVisible;
+        nativeWindowRemade(f);
     }
     if (!w->isVisible()) {
         showWindow(f);
@@ -237,9 +264,9 @@ void QtBackend::showWindow(Form& f) {
     FormWindow* w = windowOf(f);
     w->show();
     peerOf(f)->mappedOnce = true;
-    if (!f.showInTaskbar) markSkipTaskbar(f);
+    if (!f.showInTaskbar()) markSkipTaskbar(f);
     queuePresent(f);
-    if (f.borderStyle != BorderStyle::None) {
+    if (f.borderStyle() != BorderStyle::None) {
         // The window manager frames the window some time after it is mapped, and Qt tells no
         // widget when the frame's size arrives: look again a few times.
         QPointer<FormWindow> guard = w;
@@ -256,7 +283,7 @@ void QtBackend::activate(Form& f) {
     if (w == nullptr || !w->isVisible()) return;
     w->raise();
     w->activateWindow();
-    if (desktop_) (void)desktop_->activate(static_cast<uint32_t>(w->winId()));
+    if (desktop_) (void)desktop_->activate(static_cast<WindowHandle>(w->winId()));
 }
 
 // ---- Presenting the persistent image --------------------------------------------------------
@@ -302,16 +329,12 @@ void QtBackend::present(Form& f) {
 
 bool QtBackend::takeImage(Form& f) {
     FormPeer* peer = peerOf(f);
-    const Framebuffer& fb = f.image();
-    if (fb.generation() == peer->presentedGeneration && !peer->presented.isNull()) return false;
-    peer->presentedGeneration = fb.generation();
-    const Image& img = fb.image();
+    // The same picture drawn again (the usual tick of a still frame) is not sent again.
+    if (!f.image().takeNewFrame()) return false;
+    const Image& img = f.image().image();
     const bool sameSize = peer->presented.width() == img.width &&
                           peer->presented.height() == img.height && !img.empty();
     const size_t bytes = img.pixels.size() * sizeof(Pixel);
-    // The same picture drawn again (the usual tick of a still frame) is not sent again.
-    if (sameSize && std::memcmp(peer->presented.constBits(), img.pixels.data(), bytes) == 0)
-        return false;
     if (img.empty()) {
         peer->presented = QImage();
     } else {
@@ -326,7 +349,8 @@ bool QtBackend::takeImage(Form& f) {
 bool QtBackend::presentDirectly(Form& f) {
     FormPeer* peer = peerOf(f);
     FormWindow* w = windowOf(f);
-    if (desktop_ == nullptr || f.borderStyle != BorderStyle::None || !f.autoRedraw()) return false;
+    if (desktop_ == nullptr || f.borderStyle() != BorderStyle::None || !f.autoRedraw())
+        return false;
     // A new native window (made when the flags change) is asked about afresh.
     if (!peer->direct.prepare(static_cast<uint32_t>(w->winId()))) return false;
     if (!w->paintsDirectly()) w->paintDirectly();
@@ -344,11 +368,11 @@ void QtBackend::putPresented(Form& f, Rect area) {
     }
     // Beyond the picture: the strip to its right and the strip below it.
     if (area.right > iw) {
-        (void)peer->direct.fill(f.backColor, {std::max(area.left, iw), area.top, area.right,
-                                              std::min(area.bottom, ih)});
+        (void)peer->direct.fill(f.backColor(), {std::max(area.left, iw), area.top, area.right,
+                                                std::min(area.bottom, ih)});
     }
     if (area.bottom > ih) {
-        (void)peer->direct.fill(f.backColor,
+        (void)peer->direct.fill(f.backColor(),
                                 {area.left, std::max(area.top, ih), area.right, area.bottom});
     }
     peer->direct.flush();
@@ -372,13 +396,14 @@ void QtBackend::exposed(Form& f, Rect area) {
 // is answered by that upload.
 bool QtBackend::exposureCovered(uint32_t window, uint32_t sequence) {
     Form* f = formOf(window);
-    if (f == nullptr || f->borderStyle != BorderStyle::None) return false;
+    if (f == nullptr || f->borderStyle() != BorderStyle::None) return false;
     FormPeer* peer = peerOf(*f);
     FormWindow* w = windowOf(*f);
     if (peer == nullptr || w == nullptr || !w->isVisible() || !w->testAttribute(Qt::WA_Mapped))
         return false;
-    if (peer->coveredSequence && sentNoLater(sequence, *peer->coveredSequence)) return true;
-    if (peer->presentQueued && peer->shapeSequence && sentNoLater(sequence, *peer->shapeSequence)) {
+    if (peer->coveredSequence && x11::sentNoLater(sequence, *peer->coveredSequence)) return true;
+    if (peer->presentQueued && peer->shapeSequence &&
+        x11::sentNoLater(sequence, *peer->shapeSequence)) {
         peer->uploadOwed = true;
         return true;
     }
@@ -393,6 +418,118 @@ uint64_t QtBackend::presents(const Form& f) const {
 uint64_t QtBackend::shapeSends(const Form& f) const {
     auto it = shapeSends_.find(&f);
     return it == shapeSends_.end() ? 0 : it->second;
+}
+
+// ---- The form's window: painting and the user's actions ---------------------------------
+
+FormWindow::FormWindow(QtBackend& backend, Form& form) : backend_(backend), form_(&form) {
+    // The whole window is painted every time; Qt need not clear it first.
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setAttribute(Qt::WA_NoSystemBackground);
+}
+
+void FormWindow::paintDirectly() {
+    direct_ = true;
+    setAttribute(Qt::WA_PaintOnScreen);
+}
+
+QPaintEngine* FormWindow::paintEngine() const {
+    return direct_ ? nullptr : QWidget::paintEngine();
+}
+
+void FormWindow::paintEvent(QPaintEvent* e) {
+    if (form_ == nullptr) return;
+    // A grab renders into a picture of its own, through a painter; only the screen is ours.
+    if (direct_ && redirected(nullptr) == nullptr && sharedPainter() == nullptr) {
+        const QRect r = e->region().boundingRect();
+        backend_.exposed(*form_, {r.left(), r.top(), r.left() + r.width(), r.top() + r.height()});
+        return;
+    }
+    auto* peer = static_cast<FormPeer*>(form_->peer.get());
+    QPainter painter(this);
+    const QImage* img = (peer != nullptr && !peer->presented.isNull()) ? &peer->presented : nullptr;
+    QRegion rest(rect());
+    if (img != nullptr) {
+        // One upload of the whole image, not clipped to the outline: the window's shape
+        // already cuts it, and a clipped paint costs one upload per rectangle.
+        painter.drawImage(QPoint(0, 0), *img);
+        rest -= QRect(QPoint(0, 0), img->size());
+    }
+    if (!rest.isEmpty()) {
+        painter.setClipRegion(rest);
+        painter.fillRect(rect(), toQColor(form_->backColor()));
+    }
+}
+
+void FormWindow::mousePressEvent(QMouseEvent* e) {
+    if (form_ == nullptr) return;
+    MouseButton b;
+    switch (e->button()) {
+        case Qt::LeftButton:
+            b = MouseButton::Left;
+            break;
+        case Qt::RightButton:
+            b = MouseButton::Right;
+            break;
+        case Qt::MiddleButton:
+            b = MouseButton::Middle;
+            break;
+        default:
+            return;
+    }
+    int32_t shift = 0;
+    const Qt::KeyboardModifiers m = e->modifiers();
+    if (m & Qt::ShiftModifier) shift |= 1;
+    if (m & Qt::ControlModifier) shift |= 2;
+    if (m & Qt::AltModifier) shift |= 4;
+    const QPointF pos = e->position();
+    const float x = static_cast<float>(pos.x()) * backend_.twipsPerPixelX();
+    const float y = static_cast<float>(pos.y()) * backend_.twipsPerPixelY();
+    input::mouseDown(*form_, b, shift, x, y);
+}
+
+void FormWindow::closeEvent(QCloseEvent* e) {
+    // The window stays: the program decides, and unloading the form takes it away.
+    e->ignore();
+    if (form_ != nullptr) input::closeRequested(*form_);
+}
+
+void FormWindow::moveEvent(QMoveEvent* e) {
+    QWidget::moveEvent(e);
+    if (form_ == nullptr) return;
+    backend_.learnFrame(*form_);
+    auto* peer = static_cast<FormPeer*>(form_->peer.get());
+    if (peer == nullptr || !isVisible()) return;
+    const QPoint at = frameGeometry().topLeft();
+    // Only moves made by someone else (the user, the window manager) are news to the model.
+    if (peer->applied && peer->applied->topLeft() == at) return;
+    if (peer->applied) peer->applied->moveTopLeft(at);
+    input::formMoved(*form_, static_cast<float>(at.x()) * backend_.twipsPerPixelX(),
+                     static_cast<float>(at.y()) * backend_.twipsPerPixelY());
+}
+
+void FormWindow::resizeEvent(QResizeEvent* e) {
+    QWidget::resizeEvent(e);
+    if (form_ != nullptr) backend_.learnFrame(*form_);
+}
+
+void FormWindow::showEvent(QShowEvent* e) {
+    QWidget::showEvent(e);
+    if (form_ != nullptr) backend_.learnFrame(*form_);
+}
+
+void FormWindow::keyPressEvent(QKeyEvent* e) {
+    if (form_ != nullptr && (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter)) {
+        for (Control* c : form_->controls()) {
+            if (c->kind() != ControlKind::CommandButton) continue;
+            auto* b = static_cast<CommandButton*>(c);
+            if (b->isDefault() && b->shown() && b->enabled()) {
+                input::buttonClicked(*b);
+                return;
+            }
+        }
+    }
+    QWidget::keyPressEvent(e);
 }
 
 }  // namespace tk::qt

@@ -7,11 +7,27 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "toolkit/toolkit.h"
 
 namespace tk::win32 {
+
+// UTF-8 inside the program, UTF-16 at the Win32 "W" calls.
+// Malformed input converts as far as the system's conversion takes it; never throws.
+std::wstring Widen(std::string_view utf8);
+std::string Narrow(std::wstring_view utf16);
+
+// Characters (code points) in the first `units` UTF-16 units of a text: an edit control
+// counts its caret in UTF-16 units, the program in characters.
+int32_t CharsInUnits(std::wstring_view utf16, size_t units);
+// The UTF-16 unit offset of a character position (clamped to the end).
+size_t UnitsOfChars(std::wstring_view utf16, int32_t chars);
+
+// Destroys a window of ours after cutting it off from its peer, so that none of the
+// messages its destruction sends reaches a peer that is going away.
+void DestroyPeerWindow(HWND hwnd);
 
 // What the backend keeps for a form's window.
 struct FormPeer final : Form::Peer {
@@ -24,8 +40,8 @@ struct FormPeer final : Form::Peer {
     HBITMAP dib = nullptr;
     void* bits = nullptr;
     int32_t dibW = 0, dibH = 0;
-    uint64_t presentedGeneration = ~uint64_t{0};
     bool presentPending = false;
+    uint64_t presents = 0;  // pictures handed to the screen
     HICON icon = nullptr;
     HBRUSH backBrush = nullptr;
     Pixel backBrushColor = 0;
@@ -99,6 +115,8 @@ class Win32Backend final : public Backend {
     // Presents every form whose persistent image changed, now rather than at the next
     // turn of the message loop.
     void presentAll();
+    // How often a form's persistent image reached the screen.
+    static uint64_t presents(const Form& f);
 
   private:
     friend LRESULT CALLBACK FormProc(HWND, UINT, WPARAM, LPARAM);
@@ -112,6 +130,8 @@ class Win32Backend final : public Backend {
     void present(FormPeer& p);
     void placeForm(FormPeer& p);
     void applyIcon(FormPeer& p);
+    void applyCloseButton(FormPeer& p);
+    void applyStyle(FormPeer& p);
 
     void createControlWindow(Control& c, ControlPeer& p, HWND parent);
     void placeControl(Control& c);

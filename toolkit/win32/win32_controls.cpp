@@ -7,9 +7,9 @@
 #include <commctrl.h>
 
 #include <algorithm>
+#include <string>
 
 #include "toolkit/win32/win32_backend.h"
-#include "toolkit/win32/win32_text.h"
 
 namespace tk::win32 {
 
@@ -34,10 +34,10 @@ WindowKind windowKindOf(const Control& c) {
     switch (c.kind()) {
         case ControlKind::Label: {
             const auto& l = static_cast<const Label&>(c);
-            DWORD s = l.alignment == Align::Center  ? SS_CENTER
-                      : l.alignment == Align::Right ? SS_RIGHT
-                      : l.wordWrap                  ? SS_LEFT
-                                                    : SS_LEFTNOWORDWRAP;
+            DWORD s = l.alignment() == Align::Center  ? SS_CENTER
+                      : l.alignment() == Align::Right ? SS_RIGHT
+                      : l.wordWrap()                  ? SS_LEFT
+                                                      : SS_LEFTNOWORDWRAP;
             return {L"STATIC", static_cast<DWORD>(s | SS_NOPREFIX), 0};
         }
         case ControlKind::TextBox:
@@ -53,7 +53,7 @@ WindowKind windowKindOf(const Control& c) {
                     static_cast<DWORD>(CBS_DROPDOWN | CBS_AUTOHSCROLL | WS_VSCROLL | WS_TABSTOP),
                     0};
         case ControlKind::CommandButton: {
-            const bool def = static_cast<const CommandButton&>(c).isDefault;
+            const bool def = static_cast<const CommandButton&>(c).isDefault();
             return {L"BUTTON",
                     static_cast<DWORD>((def ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON) | WS_TABSTOP), 0};
         }
@@ -62,7 +62,7 @@ WindowKind windowKindOf(const Control& c) {
                     static_cast<DWORD>(WS_EX_TRANSPARENT)};
         case ControlKind::PictureBox:
         case ControlKind::ImageBox: {
-            const bool border = static_cast<const PictureBox&>(c).border;
+            const bool border = static_cast<const PictureBox&>(c).border();
             return {L"STATIC", static_cast<DWORD>(SS_OWNERDRAW),
                     border ? WS_EX_CLIENTEDGE : DWORD{0}};
         }
@@ -85,10 +85,7 @@ POINT cornerPx(const Control& c) {
 }  // namespace
 
 ControlPeer::~ControlPeer() {
-    if (hwnd != nullptr) {
-        SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0);
-        DestroyWindow(hwnd);
-    }
+    DestroyPeerWindow(hwnd);
     if (font != nullptr) DeleteObject(font);
     if (brush != nullptr) DeleteObject(brush);
     if (icon != nullptr) DestroyIcon(icon);
@@ -157,7 +154,7 @@ void Win32Backend::updateVisibility(Control& c) {
 
 void Win32Backend::applyFont(Control& c, ControlPeer& p) {
     const Font* font = nullptr;
-    if (c.kind() == ControlKind::Label) font = &static_cast<Label&>(c).font;
+    if (c.kind() == ControlKind::Label) font = &static_cast<Label&>(c).font();
     HFONT made = nullptr;
     if (font != nullptr && !font->name.empty()) {
         HDC screen = GetDC(nullptr);
@@ -175,33 +172,9 @@ void Win32Backend::applyFont(Control& c, ControlPeer& p) {
 }
 
 void Win32Backend::applyText(Control& c, ControlPeer& p) {
-    std::string text;
-    switch (c.kind()) {
-        case ControlKind::Label:
-            text = static_cast<Label&>(c).caption();
-            break;
-        case ControlKind::TextBox:
-            text = static_cast<TextBox&>(c).text();
-            break;
-        case ControlKind::OptionButton:
-            text = static_cast<OptionButton&>(c).caption;
-            break;
-        case ControlKind::CheckBox:
-            text = static_cast<CheckBox&>(c).caption;
-            break;
-        case ControlKind::ComboBox:
-            text = static_cast<ComboBox&>(c).text();
-            break;
-        case ControlKind::CommandButton:
-            text = static_cast<CommandButton&>(c).caption;
-            break;
-        case ControlKind::Frame:
-            text = static_cast<Frame&>(c).caption;
-            break;
-        default:
-            return;
-    }
-    const std::wstring wide = Widen(text);
+    const std::string* text = ShownText(c);
+    if (text == nullptr) return;
+    const std::wstring wide = Widen(*text);
     // The program's own text raises no EN_CHANGE of ours: the model has run Change already.
     ++p.settingText;
     SetWindowTextW(p.hwnd, wide.c_str());
@@ -309,10 +282,21 @@ void Win32Backend::update(Control& c, Prop prop) {
                 applyGraphic(static_cast<PictureBox&>(c), *p);
             }
             break;
-        case Prop::Style:
+        case Prop::Style: {
+            // Alignment, word wrap, the default button and the border are window styles.
+            const WindowKind k = windowKindOf(c);
+            const LONG_PTR keep =
+                GetWindowLongPtrW(p->hwnd, GWL_STYLE) & (WS_VISIBLE | WS_DISABLED);
+            SetWindowLongPtrW(p->hwnd, GWL_STYLE,
+                              static_cast<LONG_PTR>(k.style | WS_CHILD | WS_CLIPSIBLINGS) | keep);
+            SetWindowLongPtrW(p->hwnd, GWL_EXSTYLE, static_cast<LONG_PTR>(k.exStyle));
+            SetWindowPos(
+                p->hwnd, nullptr, 0, 0, 0, 0,
+                SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
             applyFont(c, *p);
             InvalidateRect(p->hwnd, nullptr, TRUE);
             break;
+        }
         default:
             break;
     }
@@ -329,6 +313,150 @@ void Win32Backend::detach(Control& c) {
         if (HWND parent = hwndOf(c.form())) InvalidateRect(parent, nullptr, TRUE);
     }
     c.peer.reset();
+}
+
+// ---- The user's actions on controls, and the controls that paint themselves -------------
+
+namespace {
+
+ControlPeer* peerOfWindow(HWND h) {
+    return h == nullptr ? nullptr
+                        : reinterpret_cast<ControlPeer*>(GetWindowLongPtrW(h, GWLP_USERDATA));
+}
+
+std::wstring windowText(HWND h) {
+    const int len = GetWindowTextLengthW(h);
+    if (len <= 0) return {};
+    std::wstring buf(static_cast<size_t>(len) + 1, L'\0');
+    const int n = GetWindowTextW(h, buf.data(), len + 1);
+    buf.resize(n > 0 ? static_cast<size_t>(n) : 0);
+    return buf;
+}
+
+// The caret of an edit control in characters.
+int32_t caretOf(HWND edit, const std::wstring& text) {
+    DWORD start = 0;
+    SendMessageW(edit, EM_GETSEL, reinterpret_cast<WPARAM>(&start), 0);
+    return CharsInUnits(text, start);
+}
+
+COLORREF colorRef(Pixel p) {
+    return RGB(red(p), green(p), blue(p));
+}
+
+}  // namespace
+
+// The caret moves without an edit (arrow keys, a click): the model keeps up.
+LRESULT CALLBACK EditProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR, DWORD_PTR) {
+    const LRESULT r = DefSubclassProc(hwnd, msg, wp, lp);
+    try {
+        if (msg == WM_KEYUP || msg == WM_LBUTTONUP) {
+            ControlPeer* p = peerOfWindow(hwnd);
+            if (p != nullptr && p->control->kind() == ControlKind::TextBox) {
+                auto& t = static_cast<TextBox&>(*p->control);
+                input::caretMoved(t, caretOf(hwnd, Widen(t.text())));
+            }
+        } else if (msg == WM_NCDESTROY) {
+            RemoveWindowSubclass(hwnd, EditProc, 1);
+        }
+    } catch (...) {
+        // Nothing may unwind into the system's edit control.
+    }
+    return r;
+}
+
+void Win32Backend::onCommand(FormPeer&, WPARAM wp, LPARAM lp) {
+    HWND child = reinterpret_cast<HWND>(lp);
+    ControlPeer* p = peerOfWindow(child);
+    if (p == nullptr) return;
+    Control& c = *p->control;
+    const UINT code = HIWORD(wp);
+    switch (c.kind()) {
+        case ControlKind::CommandButton:
+            if (code == BN_CLICKED) input::buttonClicked(static_cast<CommandButton&>(c));
+            break;
+        case ControlKind::OptionButton:
+            if (code == BN_CLICKED) input::optionClicked(static_cast<OptionButton&>(c));
+            break;
+        case ControlKind::CheckBox:
+            if (code == BN_CLICKED) input::checkClicked(static_cast<CheckBox&>(c));
+            break;
+        case ControlKind::TextBox:
+            if (code == EN_CHANGE && p->settingText == 0) {
+                const std::wstring text = windowText(child);
+                input::textEdited(static_cast<TextBox&>(c), Narrow(text), caretOf(child, text));
+            }
+            break;
+        case ControlKind::ComboBox: {
+            if (p->settingText != 0) break;
+            auto& combo = static_cast<ComboBox&>(c);
+            // A pick in the open list arrives as SELCHANGE then SELENDOK: report it once,
+            // at SELENDOK; with the list closed (arrow keys) SELCHANGE is the pick.
+            const bool dropped = SendMessageW(child, CB_GETDROPPEDSTATE, 0, 0) != 0;
+            if (code == CBN_SELENDOK || (code == CBN_SELCHANGE && !dropped)) {
+                const LRESULT i = SendMessageW(child, CB_GETCURSEL, 0, 0);
+                if (i != CB_ERR && static_cast<int32_t>(i) != combo.listIndex()) {
+                    input::comboPicked(combo, static_cast<int32_t>(i));
+                }
+            } else if (code == CBN_EDITCHANGE) {
+                input::comboEdited(combo, Narrow(windowText(child)));
+            }
+            break;
+        }
+        default:
+            break;
+    }
+}
+
+LRESULT Win32Backend::onCtlColor(FormPeer& fp, HDC dc, HWND child) {
+    ControlPeer* p = peerOfWindow(child);
+    Pixel back = fp.form->backColor();
+    bool transparent = false;
+    if (p != nullptr && p->control->kind() == ControlKind::Label) {
+        const auto& l = static_cast<const Label&>(*p->control);
+        transparent = l.transparent();
+        if (!transparent) back = l.backColor();
+    }
+    SetBkColor(dc, colorRef(back));
+    // A see-through label shows what lies beneath it, the form's plain back colour: a
+    // null brush would leave the clipped-out area unpainted.
+    if (transparent) SetBkMode(dc, TRANSPARENT);
+    if (p == nullptr) return reinterpret_cast<LRESULT>(GetSysColorBrush(COLOR_BTNFACE));
+    if (p->brush == nullptr || p->brushColor != back) {
+        if (p->brush != nullptr) DeleteObject(p->brush);
+        p->brush = CreateSolidBrush(colorRef(back));
+        p->brushColor = back;
+    }
+    return reinterpret_cast<LRESULT>(p->brush);
+}
+
+void Win32Backend::onDrawItem(const DRAWITEMSTRUCT& di) {
+    ControlPeer* p = peerOfWindow(di.hwndItem);
+    if (p == nullptr) return;
+    const auto& box = static_cast<const PictureBox&>(*p->control);
+    HBRUSH back = CreateSolidBrush(colorRef(box.backColor()));
+    if (back != nullptr) {
+        FillRect(di.hDC, &di.rcItem, back);
+        DeleteObject(back);
+    }
+    const Picture& pic = box.picture();
+    if (!pic) return;
+    if (p->icon != nullptr) {
+        DrawIconEx(di.hDC, 0, 0, p->icon, p->iconW, p->iconH, 0, nullptr, DI_NORMAL);
+        return;
+    }
+    const Image& img = pic->image;
+    if (img.empty()) return;
+    BITMAPINFO bi{};
+    bi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    bi.bmiHeader.biWidth = img.width;
+    bi.bmiHeader.biHeight = -img.height;
+    bi.bmiHeader.biPlanes = 1;
+    bi.bmiHeader.biBitCount = 32;
+    bi.bmiHeader.biCompression = BI_RGB;
+    // At the picture's own size from the top-left corner, as the picture box shows it.
+    StretchDIBits(di.hDC, 0, 0, img.width, img.height, 0, 0, img.width, img.height,
+                  img.pixels.data(), &bi, DIB_RGB_COLORS, SRCCOPY);
 }
 
 }  // namespace tk::win32

@@ -4,7 +4,6 @@
 #include <map>
 
 #include "toolkit/win32/win32_backend.h"
-#include "toolkit/win32/win32_text.h"
 
 namespace tk::win32 {
 
@@ -24,7 +23,7 @@ bool fillMenu(HMENU menu, const Menu& root, std::map<UINT, Menu*>& ids, UINT& ne
             if (!AppendMenuW(menu, MF_SEPARATOR, 0, nullptr)) return false;
             continue;
         }
-        const std::wstring text = Widen(m->caption);
+        const std::wstring text = Widen(m->caption());
         const UINT state = m->enabled() ? MF_ENABLED : MF_GRAYED;
         if (!m->items().empty()) {
             HMENU sub = CreatePopupMenu();

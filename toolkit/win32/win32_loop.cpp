@@ -146,7 +146,7 @@ Win32Backend::~Win32Backend() {
 }
 
 void Win32Backend::updateTimer(Timer& t, ControlPeer& p) {
-    if (t.timerEnabled() && t.interval() > 0 && !quit_) {
+    if (t.runs() && !quit_) {
         if (p.timerId == 0) p.timerId = nextTimerId_++;
         // SetTimer with a running id restarts its count, as a new interval should.
         if (SetTimer(timerWindow_, p.timerId, t.interval(), nullptr) != 0) {
@@ -170,7 +170,7 @@ bool Win32Backend::dialogMessage(MSG& msg) {
     if (msg.message == WM_KEYDOWN && msg.wParam == VK_RETURN) {
         for (Control* c : p->form->controls()) {
             if (c->kind() == ControlKind::CommandButton &&
-                static_cast<CommandButton*>(c)->isDefault && c->shown() && c->enabled()) {
+                static_cast<CommandButton*>(c)->isDefault() && c->shown() && c->enabled()) {
                 input::buttonClicked(*static_cast<CommandButton*>(c));
                 return true;
             }

@@ -1,16 +1,23 @@
 #include "tools/pakilo-check/check_picture.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <vector>
 
 #include "region/picture_scan.h"
-#include "toolkit/files.h"
 #include "toolkit/picture.h"
 
 namespace pakilo_check {
 
+bool NearColour(tk::Pixel a, tk::Pixel b) {
+    auto near = [](uint8_t x, uint8_t y) { return std::abs(int{x} - int{y}) <= kNearKeyDistance; };
+    return near(tk::red(a), tk::red(b)) && near(tk::green(a), tk::green(b)) &&
+           near(tk::blue(a), tk::blue(b));
+}
+
 PictureCheck CheckPictureBytes(std::span<const uint8_t> bytes, tk::Pixel background) {
     PictureCheck out;
+    out.format = RecogniseArt(bytes);
     tk::Image image;
     if (const tk::Status decoded = tk::DecodePicture(bytes, background, image); !decoded.ok) {
         out.reason = decoded.reason;
@@ -19,6 +26,17 @@ PictureCheck CheckPictureBytes(std::span<const uint8_t> bytes, tk::Pixel backgro
     out.width = image.width;
     out.height = image.height;
     out.key = image.empty() ? 0 : image.at(0, 0);
+    for (const tk::Pixel p : image.pixels) {
+        if (p == out.key) {
+            ++out.keyPixels;
+        } else if (out.format == ArtFormat::Jpeg && NearColour(p, out.key)) {
+            ++out.nearKey;
+        }
+    }
+    if (out.format == ArtFormat::Gif) {
+        out.gifFrames = GifFrameCount(bytes);
+        out.transparentCorner = GifCornerTransparent(bytes);
+    }
     const tk::Region region = pakilo::ScanPictureRegion(image);
     out.rects = region.rects().size();
     out.record = std::make_unique<pakilo::RegionRecord>();
@@ -36,17 +54,8 @@ PictureCheck CheckPictureBytes(std::span<const uint8_t> bytes, tk::Pixel backgro
             out.record.reset();
             break;
     }
+    out.image = std::move(image);
     return out;
-}
-
-PictureCheck CheckPictureFile(const std::string& programPath, tk::Pixel background) {
-    std::vector<uint8_t> bytes;
-    if (const tk::Status read = tk::ReadWholeFile(programPath, bytes); !read.ok) {
-        PictureCheck out;
-        out.reason = read.reason;
-        return out;
-    }
-    return CheckPictureBytes(bytes, background);
 }
 
 std::string VerdictText(const PictureCheck& c) {

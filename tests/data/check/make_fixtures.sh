@@ -5,7 +5,7 @@ set -eu
 cd "$(dirname "$0")"
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
-rm -rf set dithered
+rm -rf set dithered problems
 mkdir -p set dithered
 
 # '.' the magenta key, letters opaque colours; the figure has a hole of the key colour.
@@ -61,3 +61,41 @@ def flip_to_top_down(src, dst):
 flip_to_top_down("set/a_rgb24.bmp", "set/b_rgb24_topdown.bmp")
 flip_to_top_down("set/c_pal8.bmp", "set/d_pal8_topdown.bmp")
 PY
+
+# One folder per problem a set maker can have, each beside a picture without one, so that
+# a check names exactly that problem. Named after the problem's code.
+p=problems
+mkdir -p $p/clean $p/unreadable $p/empty-outline $p/key-differs $p/key-not-exact \
+    $p/first-frame-only $p/not-a-frame-format $p/name-order
+cp set/a_rgb24.bmp $p/clean/01.bmp
+cp set/c_pal8.bmp $p/clean/02.bmp
+cp set/a_rgb24.bmp $p/unreadable/01.bmp
+head -c 40 set/a_rgb24.bmp > $p/unreadable/02.bmp  # cut short
+cp set/a_rgb24.bmp $p/empty-outline/01.bmp
+convert -size 7x5 xc:'rgb(255,0,255)' -type truecolor BMP3:$p/empty-outline/02.bmp
+# All of another colour: invisible too, and no box, although its corner is not the key.
+convert -size 7x5 xc:white -type truecolor BMP3:$p/empty-outline/03.bmp
+cp set/a_rgb24.bmp $p/key-differs/01.bmp
+cp set/c_pal8.bmp $p/key-differs/02.bmp
+# The figure reaching into the top-left corner: its red pixel becomes the key.
+convert "$tmp/figure.ppm" -fill 'rgb(200,30,30)' -draw 'point 0,0' -type truecolor \
+    BMP3:$p/key-differs/03.bmp
+# A lossy picture of a round figure: JPEG spreads the key colour over nearby colours.
+convert -size 64x64 xc:'rgb(255,0,255)' -fill 'rgb(20,90,200)' -draw 'circle 32,32 32,12' \
+    -fill white -draw 'circle 26,28 26,24' -quality 70 jpeg:$p/key-not-exact/01.jpg
+cp set/f_block.JPG $p/key-not-exact/02.jpg  # flat enough to keep its key: no problem
+# Three frames on a transparent background.
+convert -delay 10 -dispose background \
+    \( -size 8x6 xc:none -fill 'rgb(200,30,30)' -draw 'rectangle 2,2 5,4' \) \
+    \( -size 8x6 xc:none -fill 'rgb(30,160,40)' -draw 'rectangle 1,1 4,3' \) \
+    \( -size 8x6 xc:none -fill 'rgb(40,40,210)' -draw 'rectangle 3,1 6,4' \) \
+    -loop 0 gif:$p/first-frame-only/walk.gif
+cp set/e_transparent.gif $p/first-frame-only/still.gif
+cp set/a_rgb24.bmp $p/not-a-frame-format/01.bmp
+convert "$tmp/figure.ppm" -transparent 'rgb(255,0,255)' png32:$p/not-a-frame-format/art.png
+convert "$tmp/figure.ppm" webp:$p/not-a-frame-format/art.webp
+convert "$tmp/figure.ppm" -compress none tiff:$p/not-a-frame-format/scan.tif
+# A PNG under a name the mascot takes for a BMP is still a picture it cannot read.
+cp $p/not-a-frame-format/art.png $p/not-a-frame-format/png-named.bmp
+printf '[DATA]\nPATN=0\n' > $p/not-a-frame-format/PAKILO.ini
+for n in 1 2 10; do cp set/a_rgb24.bmp $p/name-order/frame$n.bmp; done

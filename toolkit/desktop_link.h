@@ -1,0 +1,47 @@
+// A backend's link to the desktop it runs on, beside its widgets: the other programs'
+// windows, the work area, activation, synthetic keys and the task bar hint. The X11 layer
+// (toolkit/x11) is one; another window system's link stands beside it with the same calls.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "toolkit/types.h"
+
+namespace tk {
+
+class DesktopLink {
+  public:
+    virtual ~DesktopLink() = default;
+
+    // What this session offers, as the toolkit's capability record has it.
+    struct Offers {
+        bool foregroundWindow = false;
+        bool workArea = false;
+        bool syntheticKeys = false;
+        bool windowShape = false;
+        bool frameExtents = false;  // the frame a window manager will put around a dialog
+    };
+    [[nodiscard]] virtual Offers offers() const = 0;
+
+    // The foreground window, 0 for none.
+    virtual uint64_t foregroundWindow() = 0;
+    // Its title as UTF-8, "" when it has none or is gone.
+    virtual std::string title(uint64_t w) = 0;
+    // The rectangle the user sees, frame included, in screen pixels; false when gone.
+    virtual bool outerRect(uint64_t w, Rect& r) = 0;
+    // The screen less the task bars and docks.
+    virtual Rect workArea() = 0;
+    // Hands the foreground to `w`.
+    virtual bool activate(uint64_t w) = 0;
+    // A synthetic key press or release of a Windows virtual key (Alt and Tab are known).
+    virtual bool sendKey(uint8_t vk, bool up) = 0;
+    // Keeps a window of ours out of the task bar; `mapped`: it is on the screen already.
+    virtual bool setSkipTaskbar(uint64_t w, bool mapped) = 0;
+
+    // Within a batch (one tick of the program) answers may come from one read of the news.
+    virtual void beginBatch() {}
+    virtual void endBatch() {}
+};
+
+}  // namespace tk

@@ -1,0 +1,100 @@
+// The backend's lifetime and the message loop: the desktop link and the capability record
+// made at the start, Qt's loop, and ending it.
+#include <QAbstractNativeEventFilter>
+#include <QApplication>
+#include <QGuiApplication>
+#include <QTimer>
+#include <functional>
+
+#include "toolkit/qt/qt_backend.h"
+#include "toolkit/x11/x11_desktop.h"
+#include "toolkit/x11/x11_frame_probe.h"
+#include "toolkit/x11/xcb_util.h"
+
+namespace tk::qt {
+
+namespace {
+// Hands every Expose event of Qt's connection to `covered` (the window and the number of the
+// last request the server had handled when it made the event) and drops the event when
+// `covered` says a full upload of the window follows it anyway.
+class ExposeFilter final : public QAbstractNativeEventFilter {
+  public:
+    using Covered = std::function<bool(uint32_t window, uint32_t sequence)>;
+    explicit ExposeFilter(Covered covered) : covered_(std::move(covered)) {}
+    bool nativeEventFilter(const QByteArray& type, void* message, qintptr* result) override {
+        (void)result;
+        if (message == nullptr || type != QByteArrayLiteral("xcb_generic_event_t")) return false;
+        const auto* e = static_cast<const xcb_generic_event_t*>(message);
+        if ((e->response_type & 0x7F) != XCB_EXPOSE) return false;
+        const auto* x = static_cast<const xcb_expose_event_t*>(message);
+        return covered_ && covered_(x->window, e->full_sequence);
+    }
+
+  private:
+    Covered covered_;
+};
+}  // namespace
+
+QtBackend::QtBackend() {
+    if (QGuiApplication::platformName() == QLatin1String("xcb")) {
+        std::string why;
+        desktop_ = x11::Desktop::open(nullptr, &why);
+        auto* native = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+        x11::SetSharedConnection(native != nullptr ? native->connection() : nullptr);
+    }
+    if (desktop_) {
+        const DesktopLink::Offers o = desktop_->offers();
+        caps_.foregroundWindow = o.foregroundWindow;
+        caps_.giveForeground = true;  // without a window manager the layer focuses directly
+        caps_.workArea = o.workArea;
+        caps_.syntheticKeys = o.syntheticKeys;
+        caps_.windowShape = o.windowShape;
+        if (o.frameExtents) dialogFrame_ = x11::RequestDialogFrame(500);
+        exposeFilter_ = std::make_unique<ExposeFilter>(
+            [this](uint32_t w, uint32_t seq) { return exposureCovered(w, seq); });
+        QCoreApplication::instance()->installNativeEventFilter(exposeFilter_.get());
+    } else {
+        // No X server to ask (the offscreen platform, say): no other windows, no keys; the
+        // windows still take their outlines as masks.
+        caps_.foregroundWindow = false;
+        caps_.giveForeground = false;
+        caps_.workArea = false;
+        caps_.syntheticKeys = false;
+        caps_.windowShape = true;
+    }
+}
+
+QtBackend::~QtBackend() {
+    for (QTimer* t : timers_) t->stop();
+    if (exposeFilter_ && QCoreApplication::instance() != nullptr)
+        QCoreApplication::instance()->removeNativeEventFilter(exposeFilter_.get());
+    if (desktop_) x11::SetSharedConnection(nullptr);
+}
+
+void QtBackend::doEvents() {
+    if (quit_) return;
+    QCoreApplication::processEvents();
+    flushPresents();
+}
+
+void QtBackend::run() {
+    // The program may have ended before the loop started (at start-up, say).
+    if (quit_) return;
+    running_ = true;
+    QApplication::exec();
+    running_ = false;
+}
+
+void QtBackend::quit() {
+    quit_ = true;
+    for (QTimer* t : timers_) t->stop();
+    // A dialog open in a loop of its own goes first, so that its caller can see the end.
+    for (const QPointer<QWidget>& m : modals_) {
+        if (m) m->close();
+    }
+    // Qt's exit outside its own loop would make every later loop return at once; without a
+    // running loop there is nothing to leave anyway, and run() sees the end by itself.
+    if (running_) QCoreApplication::exit(0);
+}
+
+}  // namespace tk::qt

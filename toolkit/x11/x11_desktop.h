@@ -1,0 +1,161 @@
+// The desktop as the Linux backend sees it through the X server: the active window, its title
+// and frame rectangle, the work area, activation, synthetic keys and the task bar hint.
+// Window outlines go on the GUI toolkit's own connection instead (x11_shape.h).
+//
+// A Desktop drains the events of its connection itself (xcb_poll_for_event), so it needs a
+// connection of its own, not the one a GUI toolkit reads: `open` makes one. Window ids are
+// the server's, so the windows of another connection can be named freely. It listens for
+// property and structure changes of the root window and of the window it was last asked
+// about, and answers repeated questions from its cache: a tick that finds nothing changed
+// costs no round trip to the server.
+#pragma once
+
+#include <xcb/xcb.h>
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "toolkit/desktop_link.h"
+#include "toolkit/types.h"
+#include "toolkit/x11/xcb_util.h"
+
+namespace tk::x11 {
+
+class Desktop final : public DesktopLink {
+  public:
+    // What this session offers; the backend turns it into the toolkit's capability record.
+    struct Caps {
+        bool activeWindow = false;  // an EWMH window manager that publishes _NET_ACTIVE_WINDOW
+        bool frameExtents = false;  // ... and _NET_FRAME_EXTENTS
+        bool workArea = false;      // ... and _NET_WORKAREA
+        bool xtest = false;         // the XTEST extension (synthetic keys)
+        bool shape = false;         // the SHAPE extension (window outlines)
+    };
+
+    // Connects to `display` (nullptr: $DISPLAY) and owns the connection; nullptr with a
+    // reason in `error` when there is no server to talk to.
+    static std::unique_ptr<Desktop> open(const char* display, std::string* error);
+
+    // Borrows `c`, which nobody else may read events from; `screen` is its screen number.
+    Desktop(xcb_connection_t* c, int screen);
+    ~Desktop() override;
+    Desktop(const Desktop&) = delete;
+    Desktop& operator=(const Desktop&) = delete;
+
+    [[nodiscard]] bool ok() const;  // the connection works and the screen exists
+    [[nodiscard]] Caps capabilities() const { return caps_; }
+    [[nodiscard]] Offers offers() const override;
+
+    // The window named by the root's _NET_ACTIVE_WINDOW, or 0: none, no such window manager,
+    // or a window that no longer exists (the property can outlive its window briefly).
+    uint64_t foregroundWindow() override;
+    // _NET_WM_NAME, else WM_NAME (Latin-1 or COMPOUND_TEXT), as UTF-8; "" if none or gone.
+    std::string title(uint64_t w) override;
+    // The window's rectangle as the user sees it, frame included: the client's position on
+    // the root minus _NET_FRAME_EXTENTS, its size plus them. false when the window is gone.
+    bool outerRect(uint64_t w, tk::Rect& r) override;
+    // _NET_WORKAREA of the current desktop; the whole screen without such a window manager.
+    tk::Rect workArea() override;
+
+    // Asks the window manager to activate `w` (as a pager would), else focuses it directly.
+    bool activate(uint64_t w) override;
+    // A synthetic key press or release of a Windows virtual key; VK_MENU (0x12, Alt) and
+    // VK_TAB (0x09) are known. false for other keys, without XTEST or without a keycode.
+    bool sendKey(uint8_t vk, bool up) override;
+    // Keeps `w` out of task bars and pagers (_NET_WM_STATE_SKIP_TASKBAR, _SKIP_PAGER). An
+    // unmapped window gets the atoms in its _NET_WM_STATE, which the window manager reads
+    // when it maps the window; a mapped one asks the window manager. false when refused.
+    bool setSkipTaskbar(uint64_t w, bool mapped) override;
+
+    // Handles the events that arrived so far; every query above does this first.
+    void pump();
+    // Within a batch (one tick of the program, say), only the first query reads the socket;
+    // the others take what that read and the replies meanwhile brought. A tick asks for the
+    // title and the corner several times, and each empty read is a system call.
+    void beginBatch() override {
+        ++batchDepth_;
+        readInBatch_ = false;
+    }
+    void endBatch() override {
+        if (batchDepth_ > 0) --batchDepth_;
+    }
+    // Replies this Desktop has waited for since it was made, so that tests and benchmarks
+    // can see what a query costs.
+    [[nodiscard]] uint64_t roundTrips() const { return roundTrips_; }
+    // Reads of the socket for events so far.
+    [[nodiscard]] uint64_t socketReads() const { return socketReads_; }
+    [[nodiscard]] xcb_connection_t* connection() const { return c_; }
+    [[nodiscard]] xcb_window_t root() const { return root_; }
+
+  private:
+    // The window last asked about, with what is known of it.
+    struct Tracked {
+        xcb_window_t id = 0;
+        xcb_window_t frame = 0;  // its ancestor that is a child of the root
+        bool gone = false;
+        std::optional<std::string> title;
+        std::optional<tk::Rect> rect;
+    };
+
+    Desktop(xcb_connection_t* c, int screen, bool owned);
+    void readCapabilities();
+    void handle(const xcb_generic_event_t* e);
+    void track(xcb_window_t w);
+    void untrack();
+    xcb_window_t findFrame(xcb_window_t w);
+    xcb_window_t findClient(xcb_window_t w);
+    bool hasProperty(xcb_window_t w, xcb_atom_t property);
+    std::optional<std::string> readTitle(xcb_window_t w);
+    std::optional<tk::Rect> readOuterRect(xcb_window_t w);
+    uint32_t readActiveWindow();
+    tk::Rect readWorkArea();
+    std::optional<xcb_keycode_t> keycodeFor(uint32_t keysym);
+    void watchFocusGrabs(bool on);
+    void awaitSwitcherGrab();
+    [[nodiscard]] uint32_t eventMaskFor(
+        xcb_window_t w) const;  // what this Desktop listens for on `w`
+    void reselect(xcb_window_t w);
+    // Fetches a property's value (at most `maxBytes`); nullopt when it or the window is absent.
+    struct Property {
+        xcb_atom_t type = 0;
+        uint8_t format = 0;
+        std::string bytes;
+    };
+    xcb_get_property_cookie_t askProperty(xcb_window_t w, xcb_atom_t property, xcb_atom_t type,
+                                          uint32_t maxBytes);
+    std::optional<Property> property(xcb_get_property_cookie_t cookie);
+    std::vector<uint32_t> cardinals(xcb_get_property_cookie_t cookie);
+    template <typename Reply>
+    Reply* reply(Reply* r) {
+        ++roundTrips_;
+        return r;
+    }
+
+    xcb_connection_t* c_ = nullptr;
+    bool owned_ = false;
+    xcb_window_t root_ = 0;
+    tk::Rect screenRect_;
+    Atoms atoms_;
+    Caps caps_;
+    bool capsDirty_ = false;
+    uint64_t roundTrips_ = 0;
+    uint64_t socketReads_ = 0;
+    int batchDepth_ = 0;
+    bool readInBatch_ = false;
+
+    std::optional<uint32_t> active_;  // the root's _NET_ACTIVE_WINDOW as last read
+    std::optional<tk::Rect> workArea_;
+    Tracked tracked_;
+    std::vector<xcb_keysym_t> keysyms_;  // the keyboard mapping, read on first use
+    uint8_t keysymsPerCode_ = 0;
+    xcb_keycode_t minKeycode_ = 0;
+    xcb_window_t focusWatch_ = 0;   // the focused window while a synthetic Alt is down
+    bool keyboardGrabbed_ = false;  // someone holds the keyboard, as focusWatch_'s events say
+    bool sawGrab_ = false;          // ... and did so since Alt went down
+};
+
+}  // namespace tk::x11

@@ -1,0 +1,39 @@
+// Window outlines (the SHAPE extension) of the GUI toolkit's own windows, sent on the
+// toolkit's own connection so that they stay in order with its drawing of the window.
+#pragma once
+
+#include <xcb/xcb.h>
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <vector>
+
+#include "toolkit/types.h"
+
+namespace tk::x11 {
+
+// Rectangles in the form the X SHAPE requests take; false when one is empty or does not
+// fit X's 16-bit coordinates and sizes.
+bool ToXRectangles(std::span<const Rect> rects, std::vector<xcb_rectangle_t>& out);
+
+// Cuts `window`'s bounding and input shapes to `banded` (YX-banded, half-open, window
+// coordinates) on connection `c`, without waiting for the server. An empty list makes the
+// window invisible and click-through.
+//
+// `check` carries the previous request of this window: the server's verdict on it has long
+// arrived by the time the outline changes again, so checking it then costs no round trip.
+// false when the list cannot be sent (not banded, out of range, no connection) or when the
+// server refused the previous outline.
+bool SetShape(xcb_connection_t* c, uint32_t window, std::span<const Rect> banded,
+              std::optional<uint32_t>& check);
+
+// The verdict on an outline still waiting for one (see above); true when there is none.
+bool CheckShape(xcb_connection_t* c, std::optional<uint32_t>& check);
+
+// Whether request number `a` was sent no later than `b` (numbers wrap around).
+inline bool sentNoLater(uint32_t a, uint32_t b) {
+    return static_cast<int32_t>(a - b) <= 0;
+}
+
+}  // namespace tk::x11
