@@ -10,7 +10,7 @@ packages=(
   qt6-qpa-plugins fonts-noto-cjk fonts-ipafont-gothic
   xvfb openbox xdotool x11-utils x11-apps x11-xserver-utils xterm imagemagick wmctrl
   g++-mingw-w64-i686 mingw-w64-i686-dev icoutils
-  oneko xpenguins xrestop
+  oneko xpenguins xrestop xtrace
   python3
 )
 with_wine=1

@@ -39,6 +39,14 @@ class DesktopLink {
     // Keeps a window of ours out of the task bar; `mapped`: it is on the screen already.
     virtual bool setSkipTaskbar(uint64_t w, bool mapped) = 0;
 
+    // Keeps `w`, an override-redirect window of ours that no window manager stacks, above
+    // the windows one does: raised whenever one comes above it. 0 stops.
+    virtual void keepAbove(uint64_t w) { (void)w; }
+    // The socket that brings the desktop's news, -1 for none; pumpEvents() handles what
+    // came, so that the news is acted on when it comes rather than at the next query.
+    [[nodiscard]] virtual int eventSocket() const { return -1; }
+    virtual void pumpEvents() {}
+
     // Within a batch (one tick of the program) answers may come from one read of the news.
     virtual void beginBatch() {}
     virtual void endBatch() {}

@@ -6,6 +6,37 @@
 
 namespace tk {
 
+namespace {
+// A 64-bit digest of a frame, its size and its pixels two at a time through an xxHash-like
+// round: frames that differ anywhere differ in the key with odds of one in 2^64 per pair,
+// and a set holds at most a few dozen frames. 64-bit arithmetic only, as on every target.
+constexpr uint64_t kP1 = 0x9E3779B185EBCA87ULL;
+constexpr uint64_t kP2 = 0xC2B2AE3D27D4EB4FULL;
+
+uint64_t round64(uint64_t acc, uint64_t word) {
+    acc += word * kP2;
+    acc = (acc << 31) | (acc >> 33);
+    return acc * kP1;
+}
+
+uint64_t frameDigest(const Image& img) {
+    uint64_t h = round64(kP1, static_cast<uint64_t>(static_cast<uint32_t>(img.width)) << 32 |
+                                  static_cast<uint32_t>(img.height));
+    const Pixel* p = img.pixels.data();
+    const size_t n = img.pixels.size();
+    size_t i = 0;
+    for (; i + 2 <= n; i += 2) h = round64(h, uint64_t{p[i]} << 32 | p[i + 1]);
+    if (i < n) h = round64(h, p[i]);
+    // The final avalanche of MurmurHash3, so that every input bit reaches every key bit.
+    h ^= h >> 33;
+    h *= 0xFF51AFD7ED558CCDULL;
+    h ^= h >> 33;
+    h *= 0xC4CEB9FE1A85EC53ULL;
+    h ^= h >> 33;
+    return h;
+}
+}  // namespace
+
 void Framebuffer::resize(int32_t w, int32_t h) {
     w = std::max(w, 0);
     h = std::max(h, 0);
@@ -68,6 +99,7 @@ bool Framebuffer::takeNewFrame() {
     taken_.height = image_.height;
     taken_.pixels.assign(image_.pixels.begin(), image_.pixels.end());
     takenOnce_ = true;
+    takenKey_ = frameDigest(taken_);
     return true;
 }
 

@@ -32,6 +32,10 @@ class Framebuffer {
     // always), remembering it if so. A still frame of an animation, cleared and painted
     // anew on every tick, is no new frame, and the screen is not sent it again.
     bool takeNewFrame();
+    // The content of the frame takeNewFrame last took, as a 64-bit key of its size and
+    // pixels: equal frames have equal keys, so a backend can keep a frame it has shown
+    // before (in the display server, say) and show it again by the key alone.
+    [[nodiscard]] uint64_t frameKey() const { return takenKey_; }
 
   private:
     // Copies the part of img that lies inside area (framebuffer coordinates).
@@ -44,6 +48,7 @@ class Framebuffer {
     Image taken_;  // the image as takeNewFrame last took it
     uint64_t takenGeneration_ = 0;
     bool takenOnce_ = false;
+    uint64_t takenKey_ = 0;
 };
 
 }  // namespace tk

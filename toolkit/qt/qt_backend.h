@@ -25,6 +25,7 @@
 
 class QTimer;
 class QAbstractNativeEventFilter;
+class QSocketNotifier;
 
 namespace tk::qt {
 
@@ -42,7 +43,7 @@ struct FormPeer : Form::Peer {
     bool presentQueued = false;
     std::optional<std::vector<Rect>> shape;  // as last given to the server
     std::optional<uint32_t> shapeCheck;      // the outline request still to be checked
-    std::optional<uint32_t> shapeSequence;   // the number of the last outline request
+    std::optional<uint32_t> shapeSequence;   // the last outline request (the mascot: or geometry)
     // The last outline request that a full upload of the image was sent after: exposures the
     // server made up to it need no answer of their own.
     std::optional<uint32_t> coveredSequence;
@@ -51,6 +52,7 @@ struct FormPeer : Form::Peer {
     // Qt paints nothing of the window.
     x11::X11ImagePut direct;
     bool mappedOnce = false;
+    bool geometryQueued = false;  // the mascot's geometry goes out with the next present
 };
 
 // What the backend keeps for a control.
@@ -126,6 +128,7 @@ class QtBackend final : public Backend {
   private:
     friend class FormWindow;
     void applyFormGeometry(Form& f);
+    void sendUnmanagedGeometry(Form& f);
     void applyFormFlags(Form& f);
     void applyWindowKind(Form& f);
     void nativeWindowRemade(Form& f);
@@ -140,8 +143,12 @@ class QtBackend final : public Backend {
     void putPresented(Form& f, Rect area);
     void exposed(Form& f, Rect area);
     void markSkipTaskbar(Form& f);
+    // Whether the form's window is override-redirect (the mascot on X).
+    [[nodiscard]] bool unmanaged(const Form& f) const;
     void learnFrame(Form& f);
     bool exposureCovered(uint32_t window, uint32_t sequence);
+    // An event of Qt's connection (an xcb_generic_event_t) before Qt sees it; true drops it.
+    bool takeWindowEvent(void* event);
     void applyControl(Control& c, Prop p);
     void applyText(const Control& c, QWidget* w);
     void applyCaret(const TextBox& t, QWidget* w);
@@ -163,6 +170,7 @@ class QtBackend final : public Backend {
     std::map<const Form*, uint64_t> presents_;
     std::map<const Form*, uint64_t> shapeSends_;
     std::unique_ptr<QAbstractNativeEventFilter> exposeFilter_;
+    std::unique_ptr<QSocketNotifier> desktopNews_;
     std::vector<QPointer<QWidget>> modals_;  // message boxes and menus now open
     bool quit_ = false;
     bool running_ = false;

@@ -44,6 +44,7 @@ void QtBackend::attach(Form& f) {
     (void)w->winId();
     if (desktop_) x11::Sync(x11::SharedConnection());
     if (!f.showInTaskbar()) markSkipTaskbar(f);
+    if (unmanaged(f)) desktop_->keepAbove(static_cast<WindowHandle>(w->winId()));
     applyIcon(f);
     applyFormGeometry(f);
 }
@@ -54,6 +55,11 @@ void QtBackend::applyFormFlags(Form& f) {
     if (f.borderStyle() == BorderStyle::None) {
         // The mascot: no frame, above other windows, and not a task of its own.
         flags = Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint;
+        // On X it is override-redirect: it moves, resizes and changes its outline on every
+        // frame, and a window manager would reframe and re-shape it each time. We stack it
+        // ourselves (keepAbove) and it never takes the focus, so it is no task, no stop of
+        // the window switcher, and the window the user works in stays the foreground.
+        if (desktop_) flags |= Qt::X11BypassWindowManagerHint | Qt::WindowDoesNotAcceptFocus;
     } else {
         // A fixed dialog: a title and at most a close button. Without CustomizeWindowHint Qt
         // asks the window manager for every decoration, minimize and maximize included.
@@ -77,6 +83,7 @@ void QtBackend::nativeWindowRemade(Form& f) {
         (void)setWindowShape(f, shape);
     }
     if (!f.showInTaskbar()) markSkipTaskbar(f);
+    if (unmanaged(f)) desktop_->keepAbove(static_cast<WindowHandle>(w->winId()));
 }
 
 // The border, task bar button or close button changed after the window was made.
@@ -99,6 +106,13 @@ void QtBackend::applyIcon(Form& f) {
 void QtBackend::applyFormGeometry(Form& f) {
     FormPeer* peer = peerOf(f);
     FormWindow* w = windowOf(f);
+    if (unmanaged(f) && peer->mappedOnce) {
+        // A tick sets the height, the width and the place one after the other: they reach
+        // the server as one request, just before the frame that goes with them.
+        peer->geometryQueued = true;
+        queuePresent(f);
+        return;
+    }
     const NonClient nc = nonClient(f);
     peer->frameUsed = nc;
     const QRect want(TwipsToPixelsX(f.left()), TwipsToPixelsY(f.top()),
@@ -117,19 +131,63 @@ void QtBackend::applyFormGeometry(Form& f) {
     w->move(want.topLeft());
 }
 
+// The mascot's place and size, once it has been on the screen, go to the server directly:
+// no window manager stands between, and Qt would send size hints nobody reads and ask
+// for the window's frame (round trips) before every move. Qt learns the geometry from the
+// server's answer, as it does for a move made by anyone else.
+void QtBackend::sendUnmanagedGeometry(Form& f) {
+    FormPeer* peer = peerOf(f);
+    FormWindow* w = windowOf(f);
+    peer->geometryQueued = false;
+    const QRect want(TwipsToPixelsX(f.left()), TwipsToPixelsY(f.top()),
+                     std::max(1, TwipsToPixelsX(f.width())),
+                     std::max(1, TwipsToPixelsY(f.height())));
+    if (peer->applied && *peer->applied == want) return;
+    xcb_connection_t* c = x11::SharedConnection();
+    if (c == nullptr) return;
+    uint16_t mask = 0;
+    std::vector<uint32_t> values;
+    auto field = [&](bool changed, uint16_t bit, int32_t v) {
+        if (!changed) return;
+        mask |= bit;
+        values.push_back(static_cast<uint32_t>(v));
+    };
+    const bool fresh = !peer->applied;
+    field(fresh || peer->applied->x() != want.x(), XCB_CONFIG_WINDOW_X, want.x());
+    field(fresh || peer->applied->y() != want.y(), XCB_CONFIG_WINDOW_Y, want.y());
+    field(fresh || peer->applied->width() != want.width(), XCB_CONFIG_WINDOW_WIDTH, want.width());
+    field(fresh || peer->applied->height() != want.height(), XCB_CONFIG_WINDOW_HEIGHT,
+          want.height());
+    peer->applied = want;
+    // What the server exposes up to here is covered by the frame that follows.
+    peer->shapeSequence =
+        xcb_configure_window(c, static_cast<xcb_window_t>(w->winId()), mask, values.data())
+            .sequence;
+}
+
 void QtBackend::applyVisible(Form& f) {
     FormWindow* w = windowOf(f);
     if (!f.visible()) {
         w->hide();
+        // The mascot is hidden while another picture set loads: the frames the server
+        // keeps for it are of the old one.
+        peerOf(f)->direct.dropFrames();
         return;
     }
     if (w->isVisible()) return;
     showWindow(f);
 }
 
+bool QtBackend::unmanaged(const Form& f) const {
+    const FormWindow* w = windowOf(f);
+    return desktop_ != nullptr && w != nullptr &&
+           w->windowFlags().testFlag(Qt::X11BypassWindowManagerHint);
+}
+
 void QtBackend::markSkipTaskbar(Form& f) {
     FormWindow* w = windowOf(f);
-    if (desktop_ == nullptr || w == nullptr) return;
+    // No window manager sees an override-redirect window: it is in no task bar anyway.
+    if (desktop_ == nullptr || w == nullptr || unmanaged(f)) return;
     (void)desktop_->setSkipTaskbar(static_cast<WindowHandle>(w->winId()), w->isVisible());
 }
 
@@ -167,6 +225,7 @@ void QtBackend::update(Form& f, Prop p) {
 
 void QtBackend::detach(Form& f) {
     FormPeer* peer = peerOf(f);
+    if (unmanaged(f)) desktop_->keepAbove(0);
     forms_.erase(&f);
     presents_.erase(&f);
     shapeSends_.erase(&f);
@@ -216,6 +275,7 @@ bool QtBackend::setWindowShape(Form& f, const std::vector<Rect>& banded) {
     FormPeer* peer = peerOf(f);
     FormWindow* w = windowOf(f);
     if (peer == nullptr || w == nullptr) return false;
+    if (peer->geometryQueued) sendUnmanagedGeometry(f);  // the size first, as in the frame
     if (desktop_) {
         // The server gets exactly these rectangles; Qt knows nothing of the outline and so
         // paints and uploads the window in one piece. Sent on Qt's connection, the outline
@@ -254,7 +314,9 @@ void QtBackend::setTopMost(Form& f) {
         return;
     }
     w->raise();
-    w->activateWindow();
+    // Qt would give an override-redirect window the input focus itself, past the window
+    // manager: the mascot never takes it.
+    if (!unmanaged(f)) w->activateWindow();
 }
 
 // The window manager activates a window it maps. Asking Qt as well would be worse than
@@ -263,7 +325,13 @@ void QtBackend::setTopMost(Form& f) {
 void QtBackend::showWindow(Form& f) {
     FormWindow* w = windowOf(f);
     w->show();
-    peerOf(f)->mappedOnce = true;
+    FormPeer* peer = peerOf(f);
+    if (unmanaged(f) && peer->mappedOnce) {
+        // Qt maps the window with the geometry it last knew, which is not the mascot's.
+        peer->applied.reset();
+        peer->geometryQueued = true;
+    }
+    peer->mappedOnce = true;
     if (!f.showInTaskbar()) markSkipTaskbar(f);
     queuePresent(f);
     if (f.borderStyle() != BorderStyle::None) {
@@ -281,6 +349,10 @@ void QtBackend::showWindow(Form& f) {
 void QtBackend::activate(Form& f) {
     FormWindow* w = windowOf(f);
     if (w == nullptr || !w->isVisible()) return;
+    if (unmanaged(f)) {
+        w->raise();  // the mascot never takes the foreground
+        return;
+    }
     w->raise();
     w->activateWindow();
     if (desktop_) (void)desktop_->activate(static_cast<WindowHandle>(w->winId()));
@@ -310,15 +382,20 @@ void QtBackend::present(Form& f) {
     FormWindow* w = windowOf(f);
     if (peer == nullptr || w == nullptr) return;
     peer->presentQueued = false;
+    if (peer->geometryQueued) sendUnmanagedGeometry(f);
     const bool owed = peer->uploadOwed;
     peer->uploadOwed = false;
     const bool direct = presentDirectly(f);
-    const bool changed = takeImage(f);
+    // Put directly, the frame is sent from the form's own image (or the server's copy of
+    // it): no picture of it is kept here.
+    const bool changed = direct ? f.image().takeNewFrame() : takeImage(f);
     if (changed) ++presents_[&f];
     // An unchanged image goes out again only when the server waits for the exposed part.
     if ((changed || owed) && w->isVisible()) {
         if (direct) {
-            putPresented(f, {0, 0, w->width(), w->height()});
+            // Qt hears of a new size only when the server's answer comes in.
+            const QSize size = peer->applied ? peer->applied->size() : w->size();
+            putPresented(f, {0, 0, size.width(), size.height()});
         } else {
             w->update();
         }
@@ -357,14 +434,15 @@ bool QtBackend::presentDirectly(Form& f) {
     return true;
 }
 
-// The part `area` of the window as last presented, the back colour beyond the picture.
+// The part `area` of the window as last presented, the back colour beyond the picture. When
+// no present is queued, the form's image is the frame last taken.
 void QtBackend::putPresented(Form& f, Rect area) {
     FormPeer* peer = peerOf(f);
-    const QImage& img = peer->presented;
-    const int32_t iw = img.isNull() ? 0 : img.width();
-    const int32_t ih = img.isNull() ? 0 : img.height();
+    const Image& img = f.image().image();
+    const int32_t iw = img.empty() ? 0 : img.width;
+    const int32_t ih = img.empty() ? 0 : img.height;
     if (iw > 0 && ih > 0) {
-        (void)peer->direct.put(reinterpret_cast<const Pixel*>(img.constBits()), iw, ih, area);
+        (void)peer->direct.showFrame(f.image().frameKey(), img.pixels.data(), iw, ih, area);
     }
     // Beyond the picture: the strip to its right and the strip below it.
     if (area.right > iw) {
@@ -410,6 +488,34 @@ bool QtBackend::exposureCovered(uint32_t window, uint32_t sequence) {
     return false;
 }
 
+// The mascot's own events, before Qt sees them. Once it has been on the screen its place and
+// size are the program's alone (sendUnmanagedGeometry): Qt is not told of them, since on
+// every change it would ask the server for the window's frame, four round trips, and an
+// override-redirect window has none. What the server exposes of it is answered here, as
+// Qt, not knowing the size, would cut the exposure to the size it knows.
+bool QtBackend::takeWindowEvent(void* event) {
+    const auto* e = static_cast<const xcb_generic_event_t*>(event);
+    switch (e->response_type & 0x7F) {
+        case XCB_EXPOSE: {
+            const auto* x = reinterpret_cast<const xcb_expose_event_t*>(e);
+            if (exposureCovered(x->window, e->full_sequence)) return true;
+            Form* f = formOf(x->window);
+            if (f == nullptr || !unmanaged(*f) || !peerOf(*f)->mappedOnce || !presentDirectly(*f))
+                return false;
+            exposed(*f, {x->x, x->y, x->x + x->width, x->y + x->height});
+            return true;
+        }
+        case XCB_CONFIGURE_NOTIFY: {
+            const auto* c = reinterpret_cast<const xcb_configure_notify_event_t*>(e);
+            if (c->event != c->window) return false;
+            const Form* f = formOf(c->window);
+            return f != nullptr && unmanaged(*f) && peerOf(*f)->mappedOnce;
+        }
+        default:
+            return false;
+    }
+}
+
 uint64_t QtBackend::presents(const Form& f) const {
     auto it = presents_.find(&f);
     return it == presents_.end() ? 0 : it->second;
@@ -447,7 +553,16 @@ void FormWindow::paintEvent(QPaintEvent* e) {
     }
     auto* peer = static_cast<FormPeer*>(form_->peer.get());
     QPainter painter(this);
-    const QImage* img = (peer != nullptr && !peer->presented.isNull()) ? &peer->presented : nullptr;
+    // Put directly, the window keeps no picture of its own: a grab reads the form's image.
+    QImage view;
+    if (direct_ && !form_->image().image().empty()) {
+        const Image& fb = form_->image().image();
+        view = QImage(reinterpret_cast<const uchar*>(fb.pixels.data()), fb.width, fb.height,
+                      static_cast<qsizetype>(fb.width) * 4, QImage::Format_RGB32);
+    }
+    const QImage* img = !view.isNull()                                   ? &view
+                        : (peer != nullptr && !peer->presented.isNull()) ? &peer->presented
+                                                                         : nullptr;
     QRegion rest(rect());
     if (img != nullptr) {
         // One upload of the whole image, not clipped to the outline: the window's shape
@@ -496,7 +611,9 @@ void FormWindow::closeEvent(QCloseEvent* e) {
 
 void FormWindow::moveEvent(QMoveEvent* e) {
     QWidget::moveEvent(e);
-    if (form_ == nullptr) return;
+    // Nobody but the program moves an override-redirect window, and the answers to its
+    // own moves may come in after later ones were sent.
+    if (form_ == nullptr || backend_.unmanaged(*form_)) return;
     backend_.learnFrame(*form_);
     auto* peer = static_cast<FormPeer*>(form_->peer.get());
     if (peer == nullptr || !isVisible()) return;

@@ -59,6 +59,7 @@ Desktop::Desktop(xcb_connection_t* c, int screen, bool owned) : c_(c), owned_(ow
     // goes unnoticed.
     const uint32_t rootEvents = kClientEvents;
     xcb_change_window_attributes(c_, root_, XCB_CW_EVENT_MASK, &rootEvents);
+    stack_ = StackKeeper(c_, root_);
     atoms_ = Atoms(c_);
     ++roundTrips_;  // the atoms, all in one
     readCapabilities();
@@ -158,7 +159,37 @@ void Desktop::pump() {
     }
 }
 
+void Desktop::keepAbove(uint64_t id) {
+    const xcb_window_t w = windowId(id);
+    if (!ok() || w == stack_.kept()) return;
+    pump();
+    const bool wasWatching = stack_.active();
+    // The root's children are watched only while there is a window to keep on top: every
+    // move of any window on the screen is an event then.
+    if (w != 0 && !wasWatching) {
+        const uint32_t mask = kClientEvents | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
+        xcb_change_window_attributes(c_, root_, XCB_CW_EVENT_MASK, &mask);
+    }
+    stack_.keep(w);
+    if (w == 0 && wasWatching) reselect(root_);
+    xcb_flush(c_);
+}
+
+int Desktop::eventSocket() const {
+    return ok() ? xcb_get_file_descriptor(c_) : -1;
+}
+
+void Desktop::endBatch() {
+    if (batchDepth_ > 0) --batchDepth_;
+    if (batchDepth_ > 0 || !ok()) return;
+    while (xcb_generic_event_t* e = xcb_poll_for_queued_event(c_)) {
+        handle(e);
+        std::free(e);
+    }
+}
+
 void Desktop::handle(const xcb_generic_event_t* e) {
+    stack_.handle(e);
     switch (e->response_type & 0x7F) {
         case XCB_PROPERTY_NOTIFY: {
             const auto* ev = reinterpret_cast<const xcb_property_notify_event_t*>(e);
@@ -235,6 +266,7 @@ void Desktop::handle(const xcb_generic_event_t* e) {
 uint32_t Desktop::eventMaskFor(xcb_window_t w) const {
     uint32_t mask = 0;
     if (w == root_ || w == tracked_.id || w == tracked_.frame) mask |= kClientEvents;
+    if (w == root_ && stack_.active()) mask |= XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
     if (w == focusWatch_) mask |= XCB_EVENT_MASK_FOCUS_CHANGE;
     return mask;
 }

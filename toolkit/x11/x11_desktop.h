@@ -21,6 +21,7 @@
 
 #include "toolkit/desktop_link.h"
 #include "toolkit/types.h"
+#include "toolkit/x11/x11_stacking.h"
 #include "toolkit/x11/xcb_util.h"
 
 namespace tk::x11 {
@@ -71,6 +72,12 @@ class Desktop final : public DesktopLink {
     // when it maps the window; a mapped one asks the window manager. false when refused.
     bool setSkipTaskbar(uint64_t w, bool mapped) override;
 
+    // Keeps our override-redirect window `w` above the managed windows (x11_stacking.h).
+    void keepAbove(uint64_t w) override;
+    [[nodiscard]] int eventSocket() const override;
+    void pumpEvents() override { pump(); }
+    [[nodiscard]] const StackKeeper& stacking() const { return stack_; }
+
     // Handles the events that arrived so far; every query above does this first.
     void pump();
     // Within a batch (one tick of the program, say), only the first query reads the socket;
@@ -80,9 +87,9 @@ class Desktop final : public DesktopLink {
         ++batchDepth_;
         readInBatch_ = false;
     }
-    void endBatch() override {
-        if (batchDepth_ > 0) --batchDepth_;
-    }
+    // At the end of the outermost batch, the events that came in with its replies are
+    // handled: nothing would wake the program for them, the socket has been read already.
+    void endBatch() override;
     // Replies this Desktop has waited for since it was made, so that tests and benchmarks
     // can see what a query costs.
     [[nodiscard]] uint64_t roundTrips() const { return roundTrips_; }
@@ -150,6 +157,7 @@ class Desktop final : public DesktopLink {
     std::optional<uint32_t> active_;  // the root's _NET_ACTIVE_WINDOW as last read
     std::optional<tk::Rect> workArea_;
     Tracked tracked_;
+    StackKeeper stack_;
     std::vector<xcb_keysym_t> keysyms_;  // the keyboard mapping, read on first use
     uint8_t keysymsPerCode_ = 0;
     xcb_keycode_t minKeycode_ = 0;

@@ -1,0 +1,54 @@
+// Keeping an override-redirect window of ours above the windows a window manager stacks.
+// No window manager stacks such a window, so we do: the root's substructure events tell
+// every change of the stacking order of its children, and the window is raised when a
+// managed window comes above it and is mapped. Nothing is asked per tick.
+#pragma once
+
+#include <xcb/xcb.h>
+
+#include <cstdint>
+#include <map>
+
+namespace tk::x11 {
+
+class StackKeeper {
+  public:
+    // `c` must select SubstructureNotify on `root` and hand every event to handle().
+    StackKeeper() = default;
+    StackKeeper(xcb_connection_t* c, xcb_window_t root) : c_(c), root_(root) {}
+
+    // Keeps `w` (a child of the root) on top from now on; 0 stops.
+    void keep(xcb_window_t w);
+    [[nodiscard]] xcb_window_t kept() const { return kept_; }
+    [[nodiscard]] bool active() const { return kept_ != 0; }
+    // One event of the connection; raises the kept window when it must.
+    void handle(const xcb_generic_event_t* e);
+
+    // How often the window was raised, and how often the order had to be read afresh
+    // (one round trip each), for tests and benchmarks.
+    [[nodiscard]] uint64_t raises() const { return raises_; }
+    [[nodiscard]] uint64_t rereads() const { return rereads_; }
+
+  private:
+    struct Above {
+        bool mapped = false;
+        bool overrideRedirect = false;
+    };
+    // Reads which children of the root lie above the kept window, and whether they are
+    // mapped and managed: once when keeping starts and when the window itself is restacked.
+    void reread();
+    // A mapped managed window above ours: raise ours.
+    void raiseIfCovered();
+    void placeAbove(xcb_window_t w, bool overrideRedirect, bool mapped);
+
+    xcb_connection_t* c_ = nullptr;
+    xcb_window_t root_ = 0;
+    xcb_window_t kept_ = 0;
+    xcb_window_t below_ = 0;  // the sibling right below the kept window, as last seen
+    bool keptMapped_ = false;
+    std::map<xcb_window_t, Above> above_;  // the root's children above the kept window
+    uint64_t raises_ = 0;
+    uint64_t rereads_ = 0;
+};
+
+}  // namespace tk::x11
