@@ -10,6 +10,7 @@ void StackKeeper::keep(xcb_window_t w) {
     if (w == kept_) return;
     kept_ = w;
     above_.clear();
+    known_.clear();
     below_ = 0;
     keptMapped_ = false;
     if (w == 0 || c_ == nullptr) return;
@@ -20,51 +21,46 @@ void StackKeeper::keep(xcb_window_t w) {
 void StackKeeper::reread() {
     ++rereads_;
     above_.clear();
+    known_.clear();
     Owned<xcb_query_tree_reply_t> tree(
         xcb_query_tree_reply(c_, xcb_query_tree(c_, root_), nullptr));
     if (!tree) return;
     const xcb_window_t* children = xcb_query_tree_children(tree.get());
     const int n = xcb_query_tree_children_length(tree.get());
-    // Bottom to top: what comes after the kept window lies above it.
-    int at = -1;
-    for (int i = 0; i < n; ++i) {
-        if (children[i] == kept_) at = i;
-    }
-    if (at < 0) return;
-    below_ = at > 0 ? children[at - 1] : xcb_window_t{XCB_WINDOW_NONE};
-    std::vector<std::pair<xcb_window_t, xcb_get_window_attributes_cookie_t>> asked;
+    std::vector<xcb_get_window_attributes_cookie_t> asked;
     asked.reserve(static_cast<size_t>(n));
-    for (int i = at; i < n; ++i)
-        asked.emplace_back(children[i], xcb_get_window_attributes(c_, children[i]));
-    for (const auto& [w, cookie] : asked) {
+    for (int i = 0; i < n; ++i) asked.push_back(xcb_get_window_attributes(c_, children[i]));
+    // Bottom to top: what comes after the kept window lies above it.
+    bool pastKept = false;
+    for (int i = 0; i < n; ++i) {
         Owned<xcb_get_window_attributes_reply_t> a(
-            xcb_get_window_attributes_reply(c_, cookie, nullptr));
-        if (!a) continue;  // gone meanwhile
-        const bool mapped = a->map_state != XCB_MAP_STATE_UNMAPPED;
+            xcb_get_window_attributes_reply(c_, asked[static_cast<size_t>(i)], nullptr));
+        const xcb_window_t w = children[i];
         if (w == kept_) {
-            keptMapped_ = mapped;
-        } else {
-            above_[w] = {mapped, a->override_redirect != 0};
+            pastKept = true;
+            below_ = i > 0 ? children[i - 1] : xcb_window_t{XCB_WINDOW_NONE};
+            keptMapped_ = a && a->map_state != XCB_MAP_STATE_UNMAPPED;
+            continue;
         }
+        if (!a) continue;  // gone meanwhile
+        known_[w] = {a->map_state != XCB_MAP_STATE_UNMAPPED, a->override_redirect != 0};
+        if (pastKept) above_.insert(w);
     }
 }
 
 void StackKeeper::raiseIfCovered() {
     if (kept_ == 0 || !keptMapped_) return;
-    for (const auto& [w, a] : above_) {
+    for (xcb_window_t w : above_) {
+        const auto it = known_.find(w);
         // Menus, tooltips and other override-redirect windows come and go above everything;
         // another mascot of that kind keeping itself on top must not start a raising match.
-        if (!a.mapped || a.overrideRedirect) continue;
-        const uint32_t above = XCB_STACK_MODE_ABOVE;
-        xcb_configure_window(c_, kept_, XCB_CONFIG_WINDOW_STACK_MODE, &above);
+        if (it == known_.end() || !it->second.mapped || it->second.overrideRedirect) continue;
+        const uint32_t top = XCB_STACK_MODE_ABOVE;
+        xcb_configure_window(c_, kept_, XCB_CONFIG_WINDOW_STACK_MODE, &top);
         xcb_flush(c_);
         ++raises_;
         return;
     }
-}
-
-void StackKeeper::placeAbove(xcb_window_t w, bool overrideRedirect, bool mapped) {
-    above_[w] = {mapped, overrideRedirect};
 }
 
 void StackKeeper::handle(const xcb_generic_event_t* e) {
@@ -73,8 +69,9 @@ void StackKeeper::handle(const xcb_generic_event_t* e) {
         case XCB_CREATE_NOTIFY: {
             // A new window starts on top of its siblings, unmapped.
             const auto* ev = reinterpret_cast<const xcb_create_notify_event_t*>(e);
-            if (ev->parent == root_ && ev->window != kept_)
-                placeAbove(ev->window, ev->override_redirect != 0, false);
+            if (ev->parent != root_ || ev->window == kept_) break;
+            known_[ev->window] = {false, ev->override_redirect != 0};
+            above_.insert(ev->window);
             break;
         }
         case XCB_DESTROY_NOTIFY: {
@@ -82,8 +79,10 @@ void StackKeeper::handle(const xcb_generic_event_t* e) {
             if (ev->window == kept_) {
                 kept_ = 0;
                 above_.clear();
+                known_.clear();
             } else {
                 above_.erase(ev->window);
+                known_.erase(ev->window);
             }
             break;
         }
@@ -92,21 +91,20 @@ void StackKeeper::handle(const xcb_generic_event_t* e) {
             if (ev->event != root_) break;
             if (ev->window == kept_) {
                 keptMapped_ = true;
-                raiseIfCovered();
-                break;
+            } else {
+                known_[ev->window] = {true, ev->override_redirect != 0};
             }
-            auto it = above_.find(ev->window);
-            if (it == above_.end()) break;
-            it->second = {true, ev->override_redirect != 0};
             raiseIfCovered();
             break;
         }
         case XCB_UNMAP_NOTIFY: {
             const auto* ev = reinterpret_cast<const xcb_unmap_notify_event_t*>(e);
             if (ev->event != root_) break;
-            if (ev->window == kept_) keptMapped_ = false;
-            auto it = above_.find(ev->window);
-            if (it != above_.end()) it->second.mapped = false;
+            if (ev->window == kept_) {
+                keptMapped_ = false;
+            } else {
+                known_[ev->window].mapped = false;
+            }
             break;
         }
         case XCB_CONFIGURE_NOTIFY: {
@@ -114,33 +112,35 @@ void StackKeeper::handle(const xcb_generic_event_t* e) {
             if (ev->event != root_) break;
             if (ev->window == kept_) {
                 // A move or a resize leaves the sibling below as it was; a restack (our own
-                // raise, or someone else's) does not, and what is above is read afresh.
+                // raise, or someone else's) does not, and the order is read afresh.
                 if (ev->above_sibling != below_) {
                     reread();
                     raiseIfCovered();
                 }
                 break;
             }
+            known_[ev->window].overrideRedirect = ev->override_redirect != 0;
             const bool nowAbove = ev->above_sibling == kept_ || above_.contains(ev->above_sibling);
+            const bool wasAbove = above_.contains(ev->window);
             if (!nowAbove) {
                 above_.erase(ev->window);
-                break;
+            } else if (!wasAbove) {
+                above_.insert(ev->window);
+                raiseIfCovered();
             }
-            auto it = above_.find(ev->window);
-            const bool mapped = it != above_.end() && it->second.mapped;
-            const bool wasAbove = it != above_.end();
-            placeAbove(ev->window, ev->override_redirect != 0, mapped);
-            if (!wasAbove) raiseIfCovered();
             break;
         }
         case XCB_REPARENT_NOTIFY: {
             const auto* ev = reinterpret_cast<const xcb_reparent_notify_event_t*>(e);
             if (ev->event != root_ || ev->window == kept_) break;
             if (ev->parent != root_) {
-                above_.erase(ev->window);  // framed: its frame stands for it now
+                // Framed: its frame stands for it now.
+                above_.erase(ev->window);
+                known_.erase(ev->window);
             } else {
-                // Back on the root (its window manager left), on top; mapped as it was.
-                placeAbove(ev->window, ev->override_redirect != 0, true);
+                // Back on the root (its window manager left), on top, mapped as it was.
+                known_[ev->window] = {true, ev->override_redirect != 0};
+                above_.insert(ev->window);
                 raiseIfCovered();
             }
             break;
@@ -151,9 +151,7 @@ void StackKeeper::handle(const xcb_generic_event_t* e) {
             if (ev->place == XCB_PLACE_ON_BOTTOM) {
                 above_.erase(ev->window);
             } else {
-                // Its kind is not in the event: take it as managed and mapped, at worst one
-                // raise too many.
-                placeAbove(ev->window, false, true);
+                above_.insert(ev->window);
                 raiseIfCovered();
             }
             break;

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <map>
+#include <set>
 
 namespace tk::x11 {
 
@@ -30,23 +31,24 @@ class StackKeeper {
     [[nodiscard]] uint64_t rereads() const { return rereads_; }
 
   private:
-    struct Above {
+    struct Known {
         bool mapped = false;
         bool overrideRedirect = false;
     };
-    // Reads which children of the root lie above the kept window, and whether they are
-    // mapped and managed: once when keeping starts and when the window itself is restacked.
+    // Reads the children of the root, which of them lie above the kept window and whether
+    // they are mapped and managed: when keeping starts and when the kept window itself is
+    // restacked.
     void reread();
     // A mapped managed window above ours: raise ours.
     void raiseIfCovered();
-    void placeAbove(xcb_window_t w, bool overrideRedirect, bool mapped);
 
     xcb_connection_t* c_ = nullptr;
     xcb_window_t root_ = 0;
     xcb_window_t kept_ = 0;
     xcb_window_t below_ = 0;  // the sibling right below the kept window, as last seen
     bool keptMapped_ = false;
-    std::map<xcb_window_t, Above> above_;  // the root's children above the kept window
+    std::map<xcb_window_t, Known> known_;  // the root's children but the kept one
+    std::set<xcb_window_t> above_;         // those of them above the kept window
     uint64_t raises_ = 0;
     uint64_t rereads_ = 0;
 };
