@@ -53,6 +53,8 @@ struct FormPeer : Form::Peer {
     x11::X11ImagePut direct;
     bool mappedOnce = false;
     bool geometryQueued = false;  // the mascot's geometry goes out with the next present
+    bool flushOwed = false;       // requests of the mascot wait for the present's flush
+    bool exposuresOff = false;    // the server sends no exposures of the window
 };
 
 // What the backend keeps for a control.
@@ -149,6 +151,9 @@ class QtBackend final : public Backend {
     bool exposureCovered(uint32_t window, uint32_t sequence);
     // An event of Qt's connection (an xcb_generic_event_t) before Qt sees it; true drops it.
     bool takeWindowEvent(void* event);
+    // The mascot gets no exposures (X11ImagePut::setExposures): when the desktop link saw
+    // something over it go, it is painted again whole.
+    void repaintUncovered();
     void applyControl(Control& c, Prop p);
     void applyText(const Control& c, QWidget* w);
     void applyCaret(const TextBox& t, QWidget* w);
@@ -174,6 +179,7 @@ class QtBackend final : public Backend {
     std::vector<QPointer<QWidget>> modals_;  // message boxes and menus now open
     bool quit_ = false;
     bool running_ = false;
+    int ticking_ = 0;  // timer ticks now running: their presents wait for their end
 };
 
 // Qt's colour of a toolkit pixel.

@@ -159,6 +159,7 @@ void QtBackend::sendUnmanagedGeometry(Form& f) {
     field(fresh || peer->applied->height() != want.height(), XCB_CONFIG_WINDOW_HEIGHT,
           want.height());
     peer->applied = want;
+    peer->flushOwed = true;
     // What the server exposes up to here is covered by the frame that follows.
     peer->shapeSequence =
         xcb_configure_window(c, static_cast<xcb_window_t>(w->winId()), mask, values.data())
@@ -281,10 +282,16 @@ bool QtBackend::setWindowShape(Form& f, const std::vector<Rect>& banded) {
         // paints and uploads the window in one piece. Sent on Qt's connection, the outline
         // reaches the server in order with the window's own requests and needs no round trip.
         if (!caps_.windowShape) return false;
+        // The mascot's outline goes out with the frame that follows it (present flushes).
+        const bool withFrame = unmanaged(f) && peer->mappedOnce;
         if (!x11::SetShape(x11::SharedConnection(), static_cast<uint32_t>(w->winId()), banded,
-                           peer->shapeCheck))
+                           peer->shapeCheck, !withFrame))
             return false;
         peer->shapeSequence = peer->shapeCheck;
+        if (withFrame) {
+            peer->flushOwed = true;
+            queuePresent(f);
+        }
     } else {
         QRegion region;
         for (const Rect& r : banded) {
@@ -365,6 +372,9 @@ void QtBackend::queuePresent(Form& f) {
     FormPeer* peer = peerOf(f);
     if (peer == nullptr || peer->presentQueued) return;
     peer->presentQueued = true;
+    // A timer's tick presents what it drew when it returns (see attach(Control&)): one
+    // wake-up of the loop less per frame.
+    if (ticking_ > 0) return;
     QPointer<FormWindow> w = peer->window;
     QTimer::singleShot(0, w.data(), [this, w] {
         if (w && w->form() != nullptr) present(*w->form());
@@ -401,6 +411,11 @@ void QtBackend::present(Form& f) {
         }
         // The upload goes out after every outline request sent so far.
         peer->coveredSequence = peer->shapeSequence;
+        peer->flushOwed = direct;
+    }
+    if (peer->flushOwed) {
+        peer->flushOwed = false;
+        peer->direct.flush();
     }
 }
 
@@ -431,6 +446,12 @@ bool QtBackend::presentDirectly(Form& f) {
     // A new native window (made when the flags change) is asked about afresh.
     if (!peer->direct.prepare(static_cast<uint32_t>(w->winId()))) return false;
     if (!w->paintsDirectly()) w->paintDirectly();
+    // Kept on top and repainted by us when something above it goes, the mascot needs no
+    // exposures (X11ImagePut::setExposures).
+    if (unmanaged(f) && !peer->exposuresOff && desktop_->keepsAbove()) {
+        peer->direct.setExposures(false);
+        peer->exposuresOff = true;
+    }
     return true;
 }
 
@@ -453,7 +474,6 @@ void QtBackend::putPresented(Form& f, Rect area) {
         (void)peer->direct.fill(f.backColor(),
                                 {area.left, std::max(area.top, ih), area.right, area.bottom});
     }
-    peer->direct.flush();
 }
 
 // The server asks for part of a window that Qt no longer paints. A present already queued
@@ -466,6 +486,7 @@ void QtBackend::exposed(Form& f, Rect area) {
         return;
     }
     putPresented(f, area);
+    peer->direct.flush();
 }
 
 // The server exposes the newly covered part of the mascot whenever its outline grows, which
@@ -513,6 +534,16 @@ bool QtBackend::takeWindowEvent(void* event) {
         }
         default:
             return false;
+    }
+}
+
+void QtBackend::repaintUncovered() {
+    if (!desktop_ || !desktop_->takeUncovered()) return;
+    for (Form* f : forms_) {
+        FormPeer* peer = peerOf(*f);
+        if (!peer->exposuresOff) continue;
+        peer->uploadOwed = true;
+        queuePresent(*f);
     }
 }
 

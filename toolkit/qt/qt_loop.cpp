@@ -54,8 +54,10 @@ QtBackend::QtBackend() {
         // comes, not at the next tick, which may be seconds away.
         if (const int fd = desktop_->eventSocket(); fd >= 0) {
             desktopNews_ = std::make_unique<QSocketNotifier>(fd, QSocketNotifier::Read);
-            QObject::connect(desktopNews_.get(), &QSocketNotifier::activated,
-                             [this] { desktop_->pumpEvents(); });
+            QObject::connect(desktopNews_.get(), &QSocketNotifier::activated, [this] {
+                desktop_->pumpEvents();
+                repaintUncovered();
+            });
         }
     } else {
         // No X server to ask (the offscreen platform, say): no other windows, no keys; the

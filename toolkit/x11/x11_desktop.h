@@ -74,6 +74,8 @@ class Desktop final : public DesktopLink {
 
     // Keeps our override-redirect window `w` above the managed windows (x11_stacking.h).
     void keepAbove(uint64_t w) override;
+    [[nodiscard]] bool keepsAbove() const override { return stack_.active(); }
+    bool takeUncovered() override { return stack_.takeUncovered(); }
     [[nodiscard]] int eventSocket() const override;
     void pumpEvents() override { pump(); }
     [[nodiscard]] const StackKeeper& stacking() const { return stack_; }

@@ -94,7 +94,16 @@ bool X11ImagePut::prepare(uint32_t window) {
     if (refused != nullptr) return false;
     gc_ = gc;
     usable_ = true;
+    eventMask_ = attributes->your_event_mask;
     return true;
+}
+
+void X11ImagePut::setExposures(bool on) {
+    xcb_connection_t* c = SharedConnection();
+    if (c == nullptr || !usable_) return;
+    const uint32_t mask =
+        on ? eventMask_ | XCB_EVENT_MASK_EXPOSURE : eventMask_ & ~uint32_t{XCB_EVENT_MASK_EXPOSURE};
+    xcb_change_window_attributes(c, window_, XCB_CW_EVENT_MASK, &mask);
 }
 
 bool X11ImagePut::put(const Pixel* pixels, int32_t width, int32_t height, Rect area) {

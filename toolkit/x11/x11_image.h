@@ -39,6 +39,12 @@ class X11ImagePut {
     [[nodiscard]] uint64_t keptBytes() const { return keptBytes_; }
     [[nodiscard]] size_t keptFrames() const { return kept_.size(); }
     void setBudget(uint64_t bytes) { budget_ = bytes; }
+    // Whether the server tells the toolkit when part of the window needs painting again.
+    // The mascot's outline changes on almost every frame and the server exposes what it
+    // adds each time, which the frame that follows paints anyway: the event would only
+    // wake the toolkit's reader thread and its loop. Whoever turns it off repaints when
+    // something that covered the window goes (see DesktopLink::takeUncovered).
+    void setExposures(bool on);
     // Fills `area` of the window with `colour`.
     bool fill(Pixel colour, Rect area);
     // Hands what was sent to the server now rather than when the toolkit next waits.
@@ -59,6 +65,7 @@ class X11ImagePut {
     uint32_t window_ = 0;
     uint32_t gc_ = 0;
     bool usable_ = false;
+    uint32_t eventMask_ = 0;   // the toolkit's events on the window, as prepare found them
     std::vector<Pixel> rows_;  // the part of a picture narrower than its rows
     std::map<uint64_t, Kept> kept_;
     uint64_t keptBytes_ = 0;

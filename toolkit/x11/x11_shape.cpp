@@ -71,7 +71,7 @@ bool PollShape(xcb_connection_t* c, std::optional<uint32_t>& check) {
 }
 
 bool SetShape(xcb_connection_t* c, uint32_t window, std::span<const Rect> rects,
-              std::optional<uint32_t>& check) {
+              std::optional<uint32_t>& check, bool flush) {
     if (c == nullptr || window == 0 || xcb_connection_has_error(c) != 0) return false;
     if (!PollShape(c, check)) return false;
     if (!banded(rects)) return false;
@@ -85,9 +85,7 @@ bool SetShape(xcb_connection_t* c, uint32_t window, std::span<const Rect> rects,
         xcb_shape_rectangles_checked(c, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_BOUNDING,
                                      XCB_CLIP_ORDERING_YX_BANDED, window, 0, 0, n, xrects.data());
     check = cookie.sequence;
-    // The toolkit flushes its connection when it goes back to waiting for events; the
-    // outline must not wait for the next picture.
-    xcb_flush(c);
+    if (flush) xcb_flush(c);
     return true;
 }
 

@@ -26,8 +26,11 @@ bool ToXRectangles(std::span<const Rect> rects, std::vector<xcb_rectangle_t>& ou
 // answers have shown it by now, never waited for, so an outline costs no round trip.
 // false when the list cannot be sent (not banded, out of range, no connection) or when the
 // server is known to have refused the previous outline.
+//
+// `flush`: hand the request to the server now. A caller that sends the window's picture
+// right after passes false and flushes once for both: one write, one wake-up of the server.
 bool SetShape(xcb_connection_t* c, uint32_t window, std::span<const Rect> banded,
-              std::optional<uint32_t>& check);
+              std::optional<uint32_t>& check, bool flush = true);
 
 // The verdict on an outline still waiting for one (see above), waited for; true when there
 // is none.

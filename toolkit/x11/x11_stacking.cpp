@@ -59,8 +59,15 @@ void StackKeeper::raiseIfCovered() {
         xcb_configure_window(c_, kept_, XCB_CONFIG_WINDOW_STACK_MODE, &top);
         xcb_flush(c_);
         ++raises_;
+        uncovered_ = true;  // what the other window hid is to be painted again
         return;
     }
+}
+
+void StackKeeper::leaves(xcb_window_t w) {
+    if (!above_.contains(w)) return;
+    const auto it = known_.find(w);
+    if (it != known_.end() && it->second.mapped) uncovered_ = true;
 }
 
 void StackKeeper::handle(const xcb_generic_event_t* e) {
@@ -81,6 +88,7 @@ void StackKeeper::handle(const xcb_generic_event_t* e) {
                 above_.clear();
                 known_.clear();
             } else {
+                leaves(ev->window);
                 above_.erase(ev->window);
                 known_.erase(ev->window);
             }
@@ -91,6 +99,7 @@ void StackKeeper::handle(const xcb_generic_event_t* e) {
             if (ev->event != root_) break;
             if (ev->window == kept_) {
                 keptMapped_ = true;
+                uncovered_ = true;
             } else {
                 known_[ev->window] = {true, ev->override_redirect != 0};
             }
@@ -103,6 +112,7 @@ void StackKeeper::handle(const xcb_generic_event_t* e) {
             if (ev->window == kept_) {
                 keptMapped_ = false;
             } else {
+                leaves(ev->window);
                 known_[ev->window].mapped = false;
             }
             break;
@@ -122,6 +132,7 @@ void StackKeeper::handle(const xcb_generic_event_t* e) {
             known_[ev->window].overrideRedirect = ev->override_redirect != 0;
             const bool nowAbove = ev->above_sibling == kept_ || above_.contains(ev->above_sibling);
             const bool wasAbove = above_.contains(ev->window);
+            leaves(ev->window);  // moved, resized or lowered: what it covered may show
             if (!nowAbove) {
                 above_.erase(ev->window);
             } else if (!wasAbove) {
@@ -135,6 +146,7 @@ void StackKeeper::handle(const xcb_generic_event_t* e) {
             if (ev->event != root_ || ev->window == kept_) break;
             if (ev->parent != root_) {
                 // Framed: its frame stands for it now.
+                leaves(ev->window);
                 above_.erase(ev->window);
                 known_.erase(ev->window);
             } else {
@@ -149,6 +161,7 @@ void StackKeeper::handle(const xcb_generic_event_t* e) {
             const auto* ev = reinterpret_cast<const xcb_circulate_notify_event_t*>(e);
             if (ev->event != root_ || ev->window == kept_) break;
             if (ev->place == XCB_PLACE_ON_BOTTOM) {
+                leaves(ev->window);
                 above_.erase(ev->window);
             } else {
                 above_.insert(ev->window);

@@ -25,6 +25,14 @@ class StackKeeper {
     // One event of the connection; raises the kept window when it must.
     void handle(const xcb_generic_event_t* e);
 
+    // Whether something over the kept window went away, moved or was lowered, or the kept
+    // window was raised, since the last call: part of it may need painting again.
+    bool takeUncovered() {
+        const bool was = uncovered_;
+        uncovered_ = false;
+        return was;
+    }
+
     // How often the window was raised, and how often the order had to be read afresh
     // (one round trip each), for tests and benchmarks.
     [[nodiscard]] uint64_t raises() const { return raises_; }
@@ -41,12 +49,16 @@ class StackKeeper {
     void reread();
     // A mapped managed window above ours: raise ours.
     void raiseIfCovered();
+    // A window above the kept one goes, moves or is lowered: if it was mapped, part of the
+    // kept window may show again.
+    void leaves(xcb_window_t w);
 
     xcb_connection_t* c_ = nullptr;
     xcb_window_t root_ = 0;
     xcb_window_t kept_ = 0;
     xcb_window_t below_ = 0;  // the sibling right below the kept window, as last seen
     bool keptMapped_ = false;
+    bool uncovered_ = false;
     std::map<xcb_window_t, Known> known_;  // the root's children but the kept one
     std::set<xcb_window_t> above_;         // those of them above the kept window
     uint64_t raises_ = 0;
