@@ -142,9 +142,9 @@ std::vector<uint32_t> Desktop::cardinals(xcb_get_property_cookie_t cookie) {
     return values;
 }
 
-void Desktop::pump() {
+void Desktop::pump(bool socketReady) {
     if (!ok()) return;
-    const bool read = batchDepth_ == 0 || !readInBatch_;
+    const bool read = socketReady || (!watched_ && (batchDepth_ == 0 || !readInBatch_));
     if (batchDepth_ > 0) readInBatch_ = true;
     if (read) ++socketReads_;
     while (xcb_generic_event_t* e = read ? xcb_poll_for_event(c_) : xcb_poll_for_queued_event(c_)) {
@@ -176,7 +176,9 @@ void Desktop::keepAbove(uint64_t id) {
 }
 
 int Desktop::eventSocket() const {
-    return ok() ? xcb_get_file_descriptor(c_) : -1;
+    if (!ok()) return -1;
+    watched_ = true;
+    return xcb_get_file_descriptor(c_);
 }
 
 void Desktop::endBatch() {

@@ -76,12 +76,16 @@ class Desktop final : public DesktopLink {
     void keepAbove(uint64_t w) override;
     [[nodiscard]] bool keepsAbove() const override { return stack_.active(); }
     bool takeUncovered() override { return stack_.takeUncovered(); }
+    // Whoever asks for the socket watches it from then on and calls pumpEvents when it is
+    // readable; the queries then take only the events already read, which saves a read of
+    // the socket (a system call) per query batch, once per tick.
     [[nodiscard]] int eventSocket() const override;
-    void pumpEvents() override { pump(); }
+    void pumpEvents() override { pump(true); }
     [[nodiscard]] const StackKeeper& stacking() const { return stack_; }
 
-    // Handles the events that arrived so far; every query above does this first.
-    void pump();
+    // Handles the events that arrived so far; every query above does this first. `read`:
+    // also read the socket when its watcher would.
+    void pump(bool read = false);
     // Within a batch (one tick of the program, say), only the first query reads the socket;
     // the others take what that read and the replies meanwhile brought. A tick asks for the
     // title and the corner several times, and each empty read is a system call.
@@ -154,6 +158,7 @@ class Desktop final : public DesktopLink {
     uint64_t roundTrips_ = 0;
     uint64_t socketReads_ = 0;
     int batchDepth_ = 0;
+    mutable bool watched_ = false;  // someone watches the socket (eventSocket)
     bool readInBatch_ = false;
 
     std::optional<uint32_t> active_;  // the root's _NET_ACTIVE_WINDOW as last read
