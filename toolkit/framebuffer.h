@@ -29,8 +29,9 @@ class Framebuffer {
 
     // The one check of "the same frame again", made for the backends when they present:
     // whether the image differs from the one this returned true for last (the first call:
-    // always), remembering it if so. Frames are told apart by their key (frameKey). A still frame of an animation, cleared and painted
-    // anew on every tick, is no new frame, and the screen is not sent it again.
+    // always), remembering it if so. Frames are told apart by their key (frameKey). A still frame
+    // of an animation, cleared and painted anew on every tick, is no new frame, and the screen is
+    // not sent it again.
     bool takeNewFrame();
     // The content of the frame takeNewFrame last took, as a 64-bit key of its size and
     // pixels: equal frames have equal keys, so a backend can keep a frame it has shown
