@@ -4,37 +4,33 @@
 #include "app/load_picture_set.h"
 #include "app/popup_menu.h"
 #include "app/program.h"
+#include "app/tray_menu.h"
 #include "region/picture_holder.h"
 #include "region/region_display.h"
 #include "region/region_store.h"
 #include "region/window_helpers.h"
 #include "settings/settings.h"
 #include "settings/settings_dialog.h"
+#include "toolkit/cp932.h"
+#include "toolkit/paths.h"
 
 namespace pakilo {
 
 namespace {
-char upperAscii(char c) {
-    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
-}
-
-bool startsWithIgnoringCase(const std::string& text, const std::string& prefix) {
-    if (prefix.size() > text.size()) return false;
-    for (size_t i = 0; i < prefix.size(); ++i) {
-        if (upperAscii(text[i]) != upperAscii(prefix[i])) return false;
-    }
-    return true;
-}
-
 void reportSaveFailure(const tk::Status& saved) {
     if (!saved.ok) tk::MsgBox("設定を保存できませんでした。\n" + saved.reason);
+}
+
+void reportIniProblem(const std::string& problem) {
+    if (!problem.empty()) tk::MsgBox("設定ファイルを使えません。\n" + problem);
 }
 }  // namespace
 
 bool IsBelowProgramFolder(const std::string& chosen, const std::string& programFolder) {
-    if (!startsWithIgnoringCase(chosen, programFolder)) return false;
+    const size_t matched = tk::PrefixLengthIgnoringCase(chosen, programFolder);
+    if (matched == std::string::npos) return false;
     if (!programFolder.empty() && programFolder.back() == '\\') return true;
-    return chosen.size() == programFolder.size() || chosen[programFolder.size()] == '\\';
+    return chosen.size() == matched || chosen[matched] == '\\';
 }
 
 std::vector<std::string> Form1::ListedPictures() const {
@@ -59,7 +55,7 @@ void Form1::PauseForReload() {
 }
 
 void Form1::ResumeAfterReload() {
-    show();
+    if (!Program().MascotHidden) show();
     Timer1.setTimerEnabled(true);
 }
 
@@ -68,6 +64,8 @@ Form1::Form1() : tk::Form("Form1") {
     setBorderStyle(tk::BorderStyle::None);
     setShowInTaskbar(false);
     setCloseButton(false);
+    // A companion of the whole session: it stays with the user on every workspace.
+    setAllWorkspaces(true);
     move(0, 0, 3975, 2385);
     tk::PictureBox& p = Picture1.add(0);
     p.setAutoSize(true);
@@ -91,6 +89,8 @@ void Form1::Form_Load() {
     program.ActiveDialog = 0;
     FrameIndex = 0;
 
+    const std::string appProblem = AppIniProblem();
+    reportIniProblem(appProblem);
     const std::string picdir = ReadAppIni("DATA", "PICDIR");
     if (picdir.empty()) {
         Settings = SettingsRecord{};
@@ -107,7 +107,11 @@ void Form1::Form_Load() {
 
     // A PICDIR that leaves the program folder names no picture folder of ours: nothing is
     // read from there, and the empty-folder procedure asks for another.
-    const bool inside = PicDirStaysInside(Settings.PICDIR);
+    const bool inside = PictureFolderInside(Settings);
+    if (inside) {
+        const std::string folderProblem = FolderIniProblem(PictureFolder(Settings));
+        if (folderProblem != appProblem) reportIniProblem(folderProblem);
+    }
     if (inside && !ReadFolderIni("DATA", "PATN", PictureFolder(Settings)).empty()) {
         ReadFolderSettings(Settings);
     }
@@ -124,8 +128,7 @@ void Form1::Form_Load() {
     }
     if (!inside || File1.listCount() == 0) EmptyFolderProcedure();
 
-    LoadPictures(ListedPictures(), Settings.PICLOAD == 1,
-                 [&Settings](const std::string& name) { return PictureFolder(Settings) + name; });
+    LoadPictures(ListedPictures(), Settings.PICLOAD == 1, PictureFolder(Settings));
 
     const tk::ScreenInfo screen = tk::Screen();
     move(screen.width, screen.height);
@@ -135,6 +138,9 @@ void Form1::Form_Load() {
     Picture3.setVisible(false);
     setWidth(Picture1(0).width());
     setHeight(Picture1(0).height());
+    // Before the foreground goes back: a notification area that comes up with the first icon
+    // (Wine's own, without a tray host) must not keep it.
+    ShowTrayIcon();
     tk::SetForegroundWindow(program.StartupForeground);
     Timer1.setTimerEnabled(true);
 }
@@ -152,13 +158,37 @@ void Form1::EmptyFolderProcedure() {
         tk::MsgBox("PAKILO.exeから下位のフォルダしか指定できません。");
         tk::End();
     }
-    Settings.PICDIR = chosen.substr(programFolder.size()) + "\\";
+    // The program folder's part of chosen may differ in letter case, and so in length.
+    Settings.PICDIR = chosen.substr(tk::PrefixLengthIgnoringCase(chosen, programFolder)) + "\\";
+    // A folder below the program folder by name may still be a link to somewhere else.
+    if (!PictureFolderInside(Settings)) {
+        tk::MsgBox("PAKILO.exeから下位のフォルダしか指定できません。");
+        tk::End();
+    }
+    // PICDIR is saved in code page 932: a name it cannot hold would be saved with "?", and
+    // the next start would not find the folder.
+    if (!tk::FitsCp932(Settings.PICDIR)) {
+        tk::MsgBox(UnsavableFolderMessage(tk::DisplayPath(chosen)));
+        tk::End();
+    }
     File1.setPath(PictureFolder(Settings));
     if (File1.listCount() == 0) {
         tk::MsgBox("表示する画像がありません。終了します");
         tk::End();
     }
-    reportSaveFailure(WriteAllSettings(Settings));
+    // A picture set that brings its own INI keeps its values: they are read, as at every
+    // start, and only the application INI learns the new folder.
+    const std::string folder = PictureFolder(Settings);
+    const std::string folderProblem = FolderIniProblem(folder);
+    reportIniProblem(folderProblem);
+    if (folderProblem.empty() && !ReadFolderIni("DATA", "PATN", folder).empty()) {
+        ReadFolderSettings(Settings);
+        if (Settings.TIME < 50) Settings.TIME = 50;
+        Timer1.setInterval(static_cast<uint32_t>(Settings.TIME));
+        reportSaveFailure(WriteAppSettings(Settings));
+    } else {
+        reportSaveFailure(WriteAllSettings(Settings));
+    }
 }
 
 void Form1::Timer1_Timer() {
@@ -170,17 +200,22 @@ void Form1::Timer1_Timer() {
     if (GetActiveWindowTitle() != caption()) {
         double left = 0;
         double top = 0;
+        // "The screen" is the monitor of the active window: an edge at its left or top is an
+        // edge of the screen, and the fallback stands on that monitor. On one monitor that
+        // is the whole screen at (0, 0).
+        const PerchScreen screen = GetPerchScreen(*this);
         // Each helper asks the desktop afresh, as the user may switch windows meanwhile.
-        const bool topNonZero = GetActiveWindowTop() != 0;
-        const bool leftNonZero = GetActiveWindowLeft() != 0;
-        if (topNonZero && leftNonZero) {
+        const bool topOffEdge = GetActiveWindowTop() != screen.top;
+        const bool leftOffEdge = GetActiveWindowLeft() != screen.left;
+        if (topOffEdge && leftOffEdge) {
             left = static_cast<double>(static_cast<int64_t>(GetActiveWindowLeft()) +
                                        PixelsToTwipsX(Settings.ZUREX));
             top = static_cast<double>(GetActiveWindowTop()) - height() +
                   PixelsToTwipsY(Settings.ZUREY);
         } else {
-            left = PixelsToTwipsX(Settings.ZUREX);
-            top = static_cast<double>(GetWorkAreaHeight()) - height() +
+            left = static_cast<double>(static_cast<int64_t>(screen.left) +
+                                       PixelsToTwipsX(Settings.ZUREX));
+            top = static_cast<double>(screen.workAreaBottom) - height() +
                   PixelsToTwipsY(Settings.ZUREY);
         }
         move(static_cast<float>(left), static_cast<float>(top));

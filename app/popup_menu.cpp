@@ -1,6 +1,7 @@
 #include "app/popup_menu.h"
 
 #include "app/about_box.h"
+#include "app/tray_menu.h"
 #include "settings/settings_dialog.h"
 
 namespace pakilo {
@@ -25,6 +26,7 @@ void HideSettingsMenuItems() {
     frmMenu& menu = tk::Ref<frmMenu>();
     menu.mType.setVisible(false);
     menu.sep002.setVisible(false);
+    HideTraySettingsItems();
 }
 
 }  // namespace pakilo

@@ -3,6 +3,8 @@
 #include <cstdlib>
 
 #include "app/mascot_window.h"
+#include "settings/settings_dialog.h"
+#include "toolkit/session_end.h"
 
 namespace pakilo {
 
@@ -18,6 +20,13 @@ ProgramState& Program() {
 
 void StartProgram(tk::Application& app) {
     NewProgramState();
+    // Edits the user saw applied in an open settings dialog are saved as its closing would
+    // save them; a session's end gives no chance to close it.
+    tk::SetSessionEndHandler([] {
+        if (g_program && tk::Application::current().isLoaded<Form2>()) {
+            tk::Ref<Form2>().SaveSettings();
+        }
+    });
     app.start<Form1>();
 }
 

@@ -23,6 +23,11 @@ struct ProgramState {
     // Bumped by every picture set load; a load that finds it changed after a yield was
     // overtaken by a newer one (started from an event during its yields) and stops.
     unsigned loadGeneration = 0;
+    // The memory the decoded pictures of one set may take.
+    uint64_t pictureMemoryBudget = kPictureMemoryBudget;
+    // The mascot was hidden from the notification-area icon's menu; it stays hidden (its tick
+    // goes on) until shown from there again.
+    bool MascotHidden = false;
     // The records, ready flags and caches of the picture slots.
     RegionState regions;
 };

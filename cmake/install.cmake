@@ -23,6 +23,16 @@ list(REMOVE_ITEM PAKILO_SAMPLE_PICTURES ${PROJECT_SOURCE_DIR}/resources/sample/P
 install(FILES ${PAKILO_SAMPLE_PICTURES} DESTINATION sample)
 pakilo_install_user_file(${PROJECT_SOURCE_DIR}/resources/sample/PAKILO.ini sample)
 
+# On Linux the folder also holds the program's icon and a desktop entry naming the installed
+# executable (cmake/desktop_entry.cmake), so that file managers and menus show the program.
+if(NOT WIN32)
+  install(FILES ${PROJECT_SOURCE_DIR}/resources/pakilo.png DESTINATION . RENAME PAKILO.png)
+  install(CODE "
+    set(PAKILO_HOME \"\${CMAKE_INSTALL_PREFIX}\")
+    set(PAKILO_DEST \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}\")
+    include(\"${PROJECT_SOURCE_DIR}/cmake/desktop_entry.cmake\")")
+endif()
+
 # The Windows build packs its program folder as a zip: `cpack` in build-win32 (see
 # scripts/package-windows.sh) writes PAKILO-windows.zip with the folder PAKILO/ inside.
 if(WIN32)

@@ -14,6 +14,8 @@ set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")
 # GCC 12 reports a false -Wrestrict inside std::string's operator+ at -O2 and above
 # (GCC bug 105329); the Linux compilers are not affected.
 set(CMAKE_CXX_FLAGS_INIT "-Wno-restrict")
-# Tests of the cross build run under Wine, quietly, in a prefix of the build's own (made by
-# the wine_prefix target before the first test program runs).
-set(CMAKE_CROSSCOMPILING_EMULATOR env WINEDEBUG=-all WINEPREFIX=${CMAKE_BINARY_DIR}/wineprefix wine)
+# Tests of the cross build run under Wine, quietly, in a prefix of the build's own on the
+# Japanese locale, code page 932 (made by the wine_prefix target before the first test
+# program runs; wine_run.sh starts every program in the prefix's locale).
+set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_CURRENT_LIST_DIR}/../tests/wine/wine_run.sh
+    ${CMAKE_BINARY_DIR}/wineprefix)

@@ -5,7 +5,9 @@
 #include <vector>
 
 #include "distribution/ico_convert.h"
+#include "distribution/ico_file.h"
 #include "distribution/pe_icon.h"
+#include "toolkit/file_guard.h"
 #include "toolkit/files.h"
 
 namespace {
@@ -64,7 +66,9 @@ std::string ReadFileSignature(std::string_view path) {
     std::string signature(2, '\0');
     tk::BinaryFile file;
     uint64_t size = 0;
-    if (!file.open(path, tk::BinaryFile::Mode::Read) || !file.length(size)) {
+    // Opening a FIFO or a device would block; such a file is no bitmap either.
+    if (!tk::CheckPlainFile(path, UINT64_MAX) || !file.open(path, tk::BinaryFile::Mode::Read) ||
+        !file.length(size)) {
         return signature;  // an unreadable file is no bitmap; the icon step reports it
     }
     uint8_t bytes[2] = {0, 0};
@@ -79,7 +83,7 @@ std::string ReadFileSignature(std::string_view path) {
 
 tk::Status ReplaceExeIcon(std::string_view exePath, std::string_view icoPath) {
     std::vector<uint8_t> ico;
-    if (tk::Status s = tk::ReadWholeFile(icoPath, ico); !s) {
+    if (tk::Status s = ReadIconFile(icoPath, ico); !s) {
         return s;
     }
     IconPatch patch;
@@ -87,7 +91,7 @@ tk::Status ReplaceExeIcon(std::string_view exePath, std::string_view icoPath) {
         return s;
     }
     std::vector<uint8_t> exe;
-    if (tk::Status s = tk::ReadWholeFile(exePath, exe); !s) {
+    if (tk::Status s = tk::ReadPlainFile(exePath, tk::kProgramFileLimit, exe); !s) {
         return s;
     }
     const size_t imageBytes = 40 + patch.body.size();

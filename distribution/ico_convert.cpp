@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 #include <vector>
+#include "toolkit/paths.h"
 
 namespace {
 
@@ -122,9 +123,9 @@ tk::Status PrepareIconPatch(std::span<const uint8_t> ico, std::string_view icoPa
             candidates.push_back(&e);
         }
     }
-    const std::string name = "\"" + std::string(icoPath) + "\"";
+    const std::string name = "「" + tk::DisplayPath(icoPath) + "」";
     if (candidates.empty()) {
-        return tk::Status::failure("The icon file " + name + " holds no 32x32 image.");
+        return tk::Status::failure("アイコンファイル" + name + "には32x32の画像がありません。");
     }
     std::stable_sort(
         candidates.begin(), candidates.end(),
@@ -146,7 +147,7 @@ tk::Status PrepareIconPatch(std::span<const uint8_t> ico, std::string_view icoPa
     for (const IcoEntry* e : candidates) {
         tk::Status s = DecodeIconImage(ico.subspan(e->offset, e->size), e->png, pixels);
         if (s && (pixels.width != kSide || pixels.height != kSide)) {
-            s = tk::Status::failure("the image is not 32x32 inside.");
+            s = tk::Status::failure("中身が32x32の画像ではありません。");
         }
         if (s) {
             decoded = true;
@@ -157,8 +158,8 @@ tk::Status PrepareIconPatch(std::span<const uint8_t> ico, std::string_view icoPa
         }
     }
     if (!decoded) {
-        return tk::Status::failure("The 32x32 image of the icon file " + name +
-                                   " cannot be read: " + firstReason);
+        return tk::Status::failure("アイコンファイル" + name + "の32x32の画像を読み取れません。" +
+                                   firstReason);
     }
     out.bitCount = 8;
     out.body = QuantizeTo8Bit(pixels);

@@ -4,6 +4,9 @@
 
 #include <climits>
 #include <cstring>
+#include "toolkit/paths.h"
+
+#include "toolkit/file_guard.h"
 
 namespace {
 
@@ -31,16 +34,21 @@ tk::Status bad(const char* why) {
 
 tk::Status decodePng(std::span<const uint8_t> data, IconPixels& out) {
     if (data.size() > static_cast<size_t>(INT_MAX)) {
-        return bad("the PNG image is too large.");
+        return bad("PNG画像が大きすぎます。");
     }
     int w = 0;
     int h = 0;
     int channels = 0;
+    // The size is checked before decoding: a small PNG can expand to gigabytes.
+    if (stbi_info_from_memory(data.data(), static_cast<int>(data.size()), &w, &h, &channels) &&
+        (w > tk::kIconImageLimit || h > tk::kIconImageLimit)) {
+        return bad("the PNG image is larger than 256 x 256.");
+    }
     unsigned char* rgba =
         stbi_load_from_memory(data.data(), static_cast<int>(data.size()), &w, &h, &channels, 4);
     if (rgba == nullptr) {
-        return tk::Status::failure(std::string("the PNG image cannot be decoded (") +
-                                   stbi_failure_reason() + ").");
+        return tk::Status::failure(std::string("PNG画像を読み取れません(") + stbi_failure_reason() +
+                                   ")。");
     }
     out.width = w;
     out.height = h;
@@ -56,7 +64,7 @@ tk::Status decodePng(std::span<const uint8_t> data, IconPixels& out) {
 
 tk::Status decodeBitmap(std::span<const uint8_t> data, IconPixels& out) {
     if (data.size() < 40) {
-        return bad("the image is shorter than its 40-byte header.");
+        return bad("画像が40バイトのヘッダーより短いです。");
     }
     const uint32_t headerSize = u32(data, 0);
     const auto width = static_cast<int32_t>(u32(data, 4));
@@ -65,22 +73,22 @@ tk::Status decodeBitmap(std::span<const uint8_t> data, IconPixels& out) {
     const uint32_t compression = u32(data, 16);
     const uint32_t colorsUsed = u32(data, 32);
     if (headerSize < 40 || headerSize > data.size()) {
-        return bad("the image header is damaged.");
+        return bad("画像のヘッダーが壊れています。");
     }
     if (width <= 0 || width > 256 || doubledHeight <= 0 || doubledHeight > 512 ||
         doubledHeight % 2 != 0) {
-        return bad("the image has a size that an icon cannot have.");
+        return bad("アイコンにはありえない大きさの画像です。");
     }
     if (compression != 0) {
-        return bad("the image is compressed in a way icons do not use.");
+        return bad("アイコンでは使われない方式で圧縮された画像です。");
     }
     if (bits != 1 && bits != 4 && bits != 8 && bits != 24 && bits != 32) {
-        return bad("the image has a colour depth that icons do not use.");
+        return bad("アイコンでは使われない色数の画像です。");
     }
     const int32_t height = doubledHeight / 2;
     const size_t paletteCount = bits <= 8 ? (colorsUsed != 0 ? colorsUsed : (1u << bits)) : 0;
     if (paletteCount > 256) {
-        return bad("the image's colour table is too large.");
+        return bad("画像の色テーブルが大きすぎます。");
     }
     const size_t w = static_cast<size_t>(width);
     const size_t h = static_cast<size_t>(height);
@@ -93,7 +101,7 @@ tk::Status decodeBitmap(std::span<const uint8_t> data, IconPixels& out) {
     // left out.
     const bool hasMask = andAt + andStride * h <= data.size();
     if (andAt > data.size() || (!hasMask && bits != 32)) {
-        return bad("the image data is truncated.");
+        return bad("画像のデータが途中で切れています。");
     }
     bool alphaUsed = false;
     if (bits == 32) {
@@ -140,20 +148,20 @@ tk::Status decodeBitmap(std::span<const uint8_t> data, IconPixels& out) {
 
 tk::Status ReadIcoDirectory(std::span<const uint8_t> ico, std::string_view icoPath,
                             std::vector<IcoEntry>& out) {
-    const std::string name = "\"" + std::string(icoPath) + "\"";
+    const std::string name = "「" + tk::DisplayPath(icoPath) + "」";
     if (ico.size() < 6) {
-        return tk::Status::failure("The icon file " + name + " is too short to be an icon.");
+        return tk::Status::failure("アイコンファイル" + name + "はアイコンとしては短すぎます。");
     }
     if (u16(ico, 0) != 0 || u16(ico, 2) != 1) {
-        return tk::Status::failure("The file " + name + " is not an icon file.");
+        return tk::Status::failure("ファイル" + name + "はアイコンファイルではありません。");
     }
     const uint16_t count = u16(ico, 4);
     if (count == 0) {
-        return tk::Status::failure("The icon file " + name + " holds no image.");
+        return tk::Status::failure("アイコンファイル" + name + "には画像がありません。");
     }
     if (6 + size_t{16} * count > ico.size()) {
-        return tk::Status::failure("The icon file " + name + " is truncated: its directory of " +
-                                   std::to_string(count) + " images runs past its end.");
+        return tk::Status::failure("アイコンファイル" + name + "は途中で切れています。" +
+                                   std::to_string(count) + " 枚分の画像の目録が最後を越えます。");
     }
     out.clear();
     for (size_t i = 0; i < count; ++i) {
@@ -162,14 +170,15 @@ tk::Status ReadIcoDirectory(std::span<const uint8_t> ico, std::string_view icoPa
         entry.size = u32(ico, e + 8);
         entry.offset = u32(ico, e + 12);
         if (entry.offset > ico.size() || entry.size > ico.size() - entry.offset) {
-            return tk::Status::failure("The icon file " + name + " is truncated: image " +
-                                       std::to_string(i + 1) + " runs past its end.");
+            return tk::Status::failure("アイコンファイル" + name + "は途中で切れています。" +
+                                       std::to_string(i + 1) + " 枚目の画像が最後を越えます。");
         }
         const std::span<const uint8_t> data = ico.subspan(entry.offset, entry.size);
         if (isPng(data)) {
             if (data.size() < 24) {
-                return tk::Status::failure("The icon file " + name + " is truncated: image " +
-                                           std::to_string(i + 1) + " is a cut-off PNG.");
+                return tk::Status::failure("アイコンファイル" + name + "は途中で切れています。" +
+                                           std::to_string(i + 1) +
+                                           " 枚目のPNG画像が切れています。");
             }
             entry.png = true;
             entry.width = static_cast<int32_t>(be32(data, 16));  // from the IHDR chunk
@@ -180,8 +189,9 @@ tk::Status ReadIcoDirectory(std::span<const uint8_t> ico, std::string_view icoPa
             entry.height = static_cast<int32_t>(u32(data, 8)) / 2;
             entry.bitCount = u16(data, 14);
         } else {
-            return tk::Status::failure("The icon file " + name + " is truncated: image " +
-                                       std::to_string(i + 1) + " is shorter than its header.");
+            return tk::Status::failure("アイコンファイル" + name + "は途中で切れています。" +
+                                       std::to_string(i + 1) +
+                                       " 枚目の画像がヘッダーより短いです。");
         }
         out.push_back(entry);
     }
@@ -190,4 +200,21 @@ tk::Status ReadIcoDirectory(std::span<const uint8_t> ico, std::string_view icoPa
 
 tk::Status DecodeIconImage(std::span<const uint8_t> data, bool png, IconPixels& out) {
     return png ? decodePng(data, out) : decodeBitmap(data, out);
+}
+
+tk::Status ReadIconFile(std::string_view path, std::vector<uint8_t>& out) {
+    std::vector<uint8_t> bytes;
+    if (tk::Status s = tk::ReadPlainFile(path, tk::kIconFileLimit, bytes); !s) return s;
+    std::vector<IcoEntry> entries;
+    if (tk::Status s = ReadIcoDirectory(bytes, path, entries); !s) return s;
+    for (const IcoEntry& e : entries) {
+        if (e.width <= 0 || e.height <= 0 || e.width > tk::kIconImageLimit ||
+            e.height > tk::kIconImageLimit) {
+            return tk::Status::failure("「" + std::string(path) + "」の画像は " +
+                                       std::to_string(e.width) + " x " + std::to_string(e.height) +
+                                       " で、アイコンの上限 256 x 256 を超えています。");
+        }
+    }
+    out = std::move(bytes);
+    return tk::Status::success();
 }

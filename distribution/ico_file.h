@@ -39,3 +39,9 @@ tk::Status ReadIcoDirectory(std::span<const uint8_t> ico, std::string_view icoPa
 // AND mask (height doubled, as in icons), or a PNG. A bitmap at 32 bits per pixel uses
 // its alpha channel, unless every alpha byte is 0, in which case its AND mask decides.
 tk::Status DecodeIconImage(std::span<const uint8_t> data, bool png, IconPixels& out);
+
+// Reads an icon file that is to be shown or patched in: a plain file of at most 1 MB whose
+// every image is at most 256 x 256 (a PNG inside an icon may declare any size and would
+// otherwise be decoded to gigabytes). Refused with a reason naming the file before the
+// file is read, or before any image is decoded.
+tk::Status ReadIconFile(std::string_view path, std::vector<uint8_t>& out);

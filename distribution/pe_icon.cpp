@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 #include <vector>
+#include "toolkit/paths.h"
 
 namespace {
 
@@ -54,22 +55,21 @@ class ExeWalker {
     ExeWalker(std::span<const uint8_t> exe, std::string_view path) : r_(exe), path_(path) {}
 
     [[nodiscard]] tk::Status refuse(const std::string& reason) const {
-        return tk::Status::failure("The icon of \"" + std::string(path_) +
-                                   "\" cannot be replaced: " + reason);
+        return tk::Status::failure("「" + tk::DisplayPath(path_) +
+                                   "」のアイコンを入れ替えられません。" + reason);
     }
 
     tk::Status readHeaders() {
         if (r_.size() < 64) {
-            return refuse("the file is too short to be a Windows program.");
+            return refuse("Windowsのプログラムとしては短すぎます。");
         }
         if (r_.at(0) != 'M' || r_.at(1) != 'Z') {
-            return refuse("it is not a Windows program (no \"MZ\" signature).");
+            return refuse("Windowsのプログラムではありません(\"MZ\" の印がありません)。");
         }
         const uint32_t lfanew = *r_.u32(60);
         if (!r_.has(lfanew, 24) || r_.at(lfanew) != 'P' || r_.at(lfanew + 1) != 'E' ||
             r_.at(lfanew + 2) != 0 || r_.at(lfanew + 3) != 0) {
-            return refuse("its PE header offset " + std::to_string(lfanew) +
-                          " does not point at a PE signature.");
+            return refuse("PEヘッダーの位置 " + std::to_string(lfanew) + " にPEの印がありません。");
         }
         const uint16_t sectionCount = *r_.u16(lfanew + 6);
         const uint16_t optionalSize = *r_.u16(lfanew + 20);
@@ -84,22 +84,22 @@ class ExeWalker {
             directoryCountAt = optional + 108;
             directories = optional + 112;
         } else {
-            return refuse("its optional header is not a PE32 header.");
+            return refuse("オプションヘッダーがPE32のものではありません。");
         }
         // The resource directory is data directory 2 (after exports and imports).
         const size_t resourceDirectory = directories + size_t{2} * 8;
         const auto directoryCount = r_.u32(directoryCountAt);
         if (resourceDirectory + 8 > optional + optionalSize || !directoryCount ||
             *directoryCount < 3 || !r_.has(resourceDirectory, 8)) {
-            return refuse("it has no resource directory.");
+            return refuse("リソースがありません。");
         }
         resourceRva_ = *r_.u32(resourceDirectory);
         if (resourceRva_ == 0 || *r_.u32(resourceDirectory + 4) == 0) {
-            return refuse("it has no resource directory.");
+            return refuse("リソースがありません。");
         }
         const size_t table = optional + optionalSize;
         if (!r_.has(table, size_t{sectionCount} * 40)) {
-            return refuse("its section table runs past the end of the file.");
+            return refuse("セクション表がファイルの最後を越えます。");
         }
         for (size_t i = 0; i < sectionCount; ++i) {
             const size_t s = table + 40 * i;
@@ -108,7 +108,7 @@ class ExeWalker {
         }
         const auto root = toFile(resourceRva_, 16);
         if (!root) {
-            return refuse("its resource directory lies outside the file.");
+            return refuse("リソースの目録がファイルの外にあります。");
         }
         resourceFile_ = *root;
         return tk::Status::success();
@@ -201,16 +201,16 @@ tk::Status FindExeIcon(std::span<const uint8_t> exe, std::string_view exePath, s
     }
     const auto group = walker.resource(kRtGroupIcon, std::nullopt);
     if (!group) {
-        return walker.refuse("it has no group icon resource.");
+        return walker.refuse("アイコングループのリソースがありません。");
     }
     const auto groupAt = walker.toFile(group->rva, group->size);
     const Reader& r = walker.reader();
     if (!groupAt || group->size < 6) {
-        return walker.refuse("its group icon data lies outside the file.");
+        return walker.refuse("アイコングループのデータがファイルの外にあります。");
     }
     const uint16_t count = *r.u16(*groupAt + 4);
     if (*r.u16(*groupAt + 2) != 1 || count == 0 || size_t{6} + size_t{14} * count > group->size) {
-        return walker.refuse("its group icon data is damaged.");
+        return walker.refuse("アイコングループのデータが壊れています。");
     }
     for (size_t i = 0; i < count; ++i) {
         const size_t entry = *groupAt + 6 + 14 * i;
@@ -229,6 +229,6 @@ tk::Status FindExeIcon(std::span<const uint8_t> exe, std::string_view exePath, s
         out = {*groupAt, entry, *imageAt, image->size};
         return tk::Status::success();
     }
-    return walker.refuse("it holds no 32x32 icon image with room for " +
-                         std::to_string(imageBytes) + " bytes.");
+    return walker.refuse("32x32のアイコン画像で " + std::to_string(imageBytes) +
+                         " バイトが入るものがありません。");
 }

@@ -12,6 +12,7 @@
 
 #include "distribution/exe_icon_patch.h"
 #include "distribution/ico_convert.h"
+#include "distribution/ico_file.h"
 #include "distribution/pe_icon.h"
 #include "fuzz/fuzz_check.h"
 #include "fuzz/fuzz_temp.h"
@@ -106,6 +107,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         FUZZ_CHECK(!patched.reason.empty(), "a refusal without a reason");
         FUZZ_CHECK(after == exe, "a refusal changed the executable");
         return 0;
+    }
+    // Only icons whose images are at most 256 x 256 are decoded and patched in.
+    std::vector<IcoEntry> entries;
+    FUZZ_CHECK(ReadIcoDirectory(ico, icoPath, entries).ok, "a patch from an unreadable icon");
+    for (const IcoEntry& e : entries) {
+        FUZZ_CHECK(e.width <= 256 && e.height <= 256, "a patch from an image over 256 x 256");
     }
     CheckPatch(exe, ico, after, icoPath, exePath);
     return 0;

@@ -11,6 +11,7 @@
 
 #include "fuzz/fuzz_check.h"
 #include "fuzz/fuzz_temp.h"
+#include "toolkit/cp932.h"
 #include "toolkit/profile.h"
 
 namespace {
@@ -83,7 +84,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string before = tk::GetProfileString(section, key, file);
     FUZZ_CHECK(before.size() <= 3 * 510, "a value longer than the buffer");
     const tk::Status written = tk::WriteProfileString(section, key, value, file);
-    FUZZ_CHECK(written.ok, written.reason.c_str());
+    if (!written.ok) {
+        // Only a text the file's code page cannot hold is refused, and the file stays as it was.
+        FUZZ_CHECK(!tk::FitsCp932(section) || !tk::FitsCp932(key) || !tk::FitsCp932(value),
+                   written.reason.c_str());
+        FUZZ_CHECK(fuzz::ReadBytes(file) == content, "a refused write changed the file");
+        FUZZ_CHECK(fuzz::StrayFiles({file}) == 0, "a refused write left a temporary file");
+        return 0;
+    }
     FUZZ_CHECK(fuzz::StrayFiles({file}) == 0, "a temporary file was left behind");
     const std::vector<uint8_t> after = fuzz::ReadBytes(file);
     const std::string readBack = tk::GetProfileString(section, key, file);

@@ -12,6 +12,7 @@
 #include "region/region_store.h"
 #include "toolkit/gdi_region.h"
 #include "toolkit/picture.h"
+#include "toolkit/picture_decoders.h"
 #include "toolkit/region.h"
 
 namespace {
@@ -39,22 +40,46 @@ void CheckCoverage(const tk::Image& img, const tk::Region& region) {
     }
 }
 
+// The JPEG decoder of the builds without libjpeg-turbo (the Windows build), which the
+// dispatch below does not reach on this one.
+void CheckStbJpeg(std::span<const uint8_t> bytes) {
+    if (bytes.size() < 3 || bytes[0] != 0xFF || bytes[1] != 0xD8) return;
+    tk::Image img;
+    const tk::decode::Failure f = tk::decode::DecodeJpegWithStb(bytes, {1024, 1024}, img);
+    if (f) {
+        FUZZ_CHECK(img.empty(), "a refused JPEG left pixels");
+        return;
+    }
+    FUZZ_CHECK(img.width > 0 && img.height > 0 && img.width <= 1024 && img.height <= 1024,
+               "a JPEG of an impossible size decoded");
+    FUZZ_CHECK(
+        img.pixels.size() == static_cast<size_t>(img.width) * static_cast<size_t>(img.height),
+        "JPEG pixel count does not match the size");
+    for (tk::Pixel p : img.pixels) FUZZ_CHECK(p >> 24 == 0xFF, "a JPEG pixel is not opaque");
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    CheckStbJpeg(std::span<const uint8_t>(data, size));
     tk::Image img;
+    // Smaller limits than the program's keep each run quick: a few bytes of GIF may declare
+    // a screen of 4096 x 4096. The limits themselves are checked by the unit tests.
+    const tk::DecodeLimits limits{1024, 1024};
     const tk::Status decoded =
-        tk::DecodePicture(std::span<const uint8_t>(data, size), kBackground, img);
+        tk::DecodePicture(std::span<const uint8_t>(data, size), kBackground, img, limits);
     if (!decoded) {
         FUZZ_CHECK(!decoded.reason.empty(), "a refusal without a reason");
         FUZZ_CHECK(img.empty() && img.pixels.empty(), "a refusal that left pixels");
         return 0;
     }
     FUZZ_CHECK(img.width > 0 && img.height > 0, "an empty picture decoded");
-    FUZZ_CHECK(img.width <= 4096 && img.height <= 4096, "a picture beyond the limits decoded");
+    FUZZ_CHECK(img.width <= 1024 && img.height <= 1024, "a picture beyond the limits decoded");
     FUZZ_CHECK(
         img.pixels.size() == static_cast<size_t>(img.width) * static_cast<size_t>(img.height),
         "pixel count does not match the size");
+    // Every pixel is a colour: a transparent GIF pixel has taken the key colour.
+    for (tk::Pixel p : img.pixels) FUZZ_CHECK(p >> 24 == 0xFF, "a pixel is not opaque");
 
     int rows = 0;
     const tk::Region region = pakilo::ScanPictureRegion(img, [&rows] { ++rows; });

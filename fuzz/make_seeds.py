@@ -82,10 +82,25 @@ def jpeg_with_sof(src, w, h):
     raise SystemExit("no SOF in the JPEG seed")
 
 
+def bmp_info(w, h, bpp, compression, palette, data, masks=(), os2=False):
+    """A BMP with a 40-byte header (or the 12-byte OS/2 one), bit field masks, a palette."""
+    if os2:
+        info = struct.pack("<IHHHH", 12, w, h, 1, bpp)
+    else:
+        info = struct.pack("<IiiHHIIiiII", 40, w, h, 1, bpp, compression, len(data), 0, 0,
+                           len(palette), 0)
+        info += b"".join(struct.pack("<I", m) for m in masks)
+    entry = 3 if os2 else 4
+    table = b"".join(bytes((b, g, r, 0)[:entry]) for (r, g, b) in palette)
+    offset = 14 + len(info) + len(table)
+    return struct.pack("<2sIHHI", b"BM", offset + len(data), 0, 0, offset) + info + table + data
+
+
 def pictures():
     pics = os.path.join(root, "tests", "data", "pictures")
     for name in ("rgb24.bmp", "pal8.bmp", "pal4.bmp", "mono1.bmp", "alpha32.bmp",
-                 "rgb24_topdown.bmp", "opaque.gif", "transparent.gif", "halves.jpg"):
+                 "rgb24_topdown.bmp", "opaque.gif", "transparent.gif", "halves.jpg",
+                 "rle8.bmp", "progressive.jpg", "grey.jpg", "interlaced.gif"):
         with open(os.path.join(pics, name), "rb") as f:
             write("fuzz_picture", name, f.read())
     k, o = (0, 255, 0), (200, 30, 30)
@@ -95,6 +110,17 @@ def pictures():
         [o, o, k, k, o, o],
         [k, o, o, o, o, k],
     ]))
+    palette = [(0, 0, 0), (200, 0, 0), (0, 200, 0), (0, 0, 200)]
+    # Runs, an odd literal, a jump, end of line and end of picture.
+    write("fuzz_picture", "rle8-escapes.bmp", bmp_info(
+        4, 2, 8, 1, palette, bytes([2, 1, 0, 3, 1, 2, 3, 0, 0, 0, 0, 2, 1, 0, 1, 3, 0, 1])))
+    write("fuzz_picture", "rle4-escapes.bmp", bmp_info(
+        5, 2, 4, 2, palette, bytes([5, 0x12, 0, 0, 0, 3, 0x13, 0x20, 0, 2, 1, 0, 0, 1])))
+    write("fuzz_picture", "bitfields565.bmp", bmp_info(
+        2, 2, 16, 3, [], bytes([0xE0, 0x07, 0x1F, 0x00, 0x00, 0xF8, 0x60, 0x00]),
+        masks=[0xF800, 0x07E0, 0x001F]))
+    write("fuzz_picture", "os2-pal4.bmp", bmp_info(
+        3, 2, 4, 0, palette, bytes([0x12, 0x30, 0, 0, 0x21, 0x00, 0, 0]), os2=True))
     write("fuzz_picture", "small.gif", gif_screen(3, 2, 3, 2))
     write("fuzz_picture", "huge-screen-small-frame.gif", gif_screen(60000, 60000, 2, 2))
     with open(os.path.join(pics, "halves.jpg"), "rb") as f:

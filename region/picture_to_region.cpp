@@ -3,6 +3,8 @@
 #include "region/picture_holder.h"
 #include "region/picture_scan.h"
 #include "region/region_store.h"
+#include "toolkit/file_guard.h"
+#include "toolkit/picture.h"
 #include "toolkit/toolkit.h"
 
 namespace pakilo {
@@ -36,22 +38,48 @@ std::optional<tk::Region> SaveRGNData(const tk::Region& region, int32_t record) 
 }
 
 int32_t MakeRGNData(const std::string& path, int32_t slot) {
+    PictureLoad load;
+    load.budgetLeft = UINT64_MAX;
+    load.reportEmptyOutline = false;
+    slot = MakeRGNData(path, slot, load);
+    for (const PictureLoad::Refused& r : load.refused) {
+        tk::MsgBox(r.reason == kTooLarge ? r.reason
+                                         : "画像を読み込めません: " + r.name + "\n" + r.reason);
+    }
+    return slot;
+}
+
+int32_t MakeRGNData(const std::string& path, int32_t slot, PictureLoad& load) {
     frm_RGN_Picture& holder = tk::Ref<frm_RGN_Picture>();
     if (slot < kFirstPictureSlot) slot = NextRGNIndex();
     LoadRGNPicture(slot);
     SetSlotReady(slot, false);
 
-    auto dropSlot = [&holder, slot] {
+    auto refuse = [&holder, &load, &path, slot](std::string reason) {
         if (slot <= 32767) holder.pPicture.unload(static_cast<int16_t>(slot));
         SetSlotReady(slot, false);
+        load.refused.push_back({fileNameOf(path), std::move(reason)});
+        return slot;
     };
 
+    // Refused before a byte is read: a FIFO or device would block or never end, and a file
+    // larger than any picture the decoders accept would only cost time and memory.
+    if (tk::Status plain = tk::CheckPlainFile(path, tk::PictureFileLimit(path)); !plain.ok) {
+        return refuse(plain.reason);
+    }
     tk::Picture picture;
-    const tk::Status loaded = tk::LoadPicture(path, holder.pWPicture.backColor(), picture);
+    const tk::Status loaded = tk::LoadPicture(path, tk::kTransparentKey, picture);
     if (!loaded.ok || !picture || picture->isIcon()) {
-        dropSlot();
-        tk::MsgBox("画像を読み込めません: " + fileNameOf(path) + "\n" +
-                   (loaded.ok ? std::string("not a BMP, GIF or JPEG picture") : loaded.reason));
+        return refuse(loaded.ok ? tk::PictureFaultText(tk::PictureFault::NotAPicture)
+                                : loaded.reason);
+    }
+    const uint64_t bytes = static_cast<uint64_t>(picture->image.width) *
+                           static_cast<uint64_t>(picture->image.height) * sizeof(tk::Pixel);
+    if (bytes > load.budgetLeft) {
+        ++load.overBudget;
+        refuse("画像のメモリの上限（" + std::to_string(kPictureMemoryBudget >> 20) +
+               " MB）を超えるため読み込みません。");
+        load.refused.back().overBudget = true;
         return slot;
     }
     holder.pWPicture.setPicture(picture);
@@ -65,11 +93,27 @@ int32_t MakeRGNData(const std::string& path, int32_t slot) {
     // another picture.
     auto& pictures = tk::Ref<frm_RGN_Picture>().pPicture;
     if (!pictures.exists(element) || pictures(element).picture() != picture) return slot;
-    if (!SaveRGNData(region, slot - kFirstPictureSlot)) {
-        dropSlot();
-        return slot;
+    RegionRecord* target = RecordOfSlot(slot);
+    if (target == nullptr) return refuse("画像が多すぎます。");
+    static RegionRecord scratch;
+    scratch.bytes = target->bytes;
+    switch (StoreRegion(region, scratch)) {
+        case StoreResult::Stored:
+            break;
+        case StoreResult::TooLarge:
+            return refuse(kTooLarge);
+        case StoreResult::Failed:
+            return refuse("輪郭を領域データにできません。");
     }
+    target->bytes = scratch.bytes;
+    load.budgetLeft -= bytes;
     SetSlotReady(slot, true);
+    // Such a frame is stored, but never shown: the display keeps a shape with something to
+    // click in its place (DisplayableSlot).
+    if (load.reportEmptyOutline && region.rects().empty()) {
+        load.refused.push_back(
+            {fileNameOf(path), "すべての点が透明色（左上の点の色）で、形がありません。"});
+    }
     return slot;
 }
 

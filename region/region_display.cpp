@@ -21,8 +21,11 @@ int32_t DisplayableSlot(int32_t slot) {
     if (slot == kBuiltInSlot) return kBuiltInSlot;
     auto& pictures = tk::Ref<frm_RGN_Picture>().pPicture;
     auto usable = [&pictures](int32_t s) {
+        // A frame whose outline has no rectangle would leave nothing on the screen to
+        // click, and no other way back to the menu: it is shown as the fallback instead.
         return s >= kFirstPictureSlot && s <= kLastPictureSlot &&
-               pictures.exists(static_cast<int16_t>(s)) && SlotReady(s);
+               pictures.exists(static_cast<int16_t>(s)) && SlotReady(s) &&
+               RecordOfSlot(s)->nCount() > 0;
     };
     if (usable(slot)) return slot;
     if (usable(kFirstPictureSlot)) return kFirstPictureSlot;

@@ -19,6 +19,10 @@ inline constexpr int32_t kPictureSlots = 51;
 inline constexpr int32_t kLastPictureSlot = kFirstPictureSlot + kPictureSlots - 1;
 static_assert(kLastPictureSlot == 1050);
 
+// The decoded pictures of one set share this much memory, which the 32-bit build can give
+// them beside everything else: 51 pictures of 1024 x 1024 fit, four of 4096 x 4096.
+inline constexpr uint64_t kPictureMemoryBudget = 256ull * 1024 * 1024;
+
 // One stored region: a 32-byte RGNDATAHEADER and room for 2049 rectangles, little-endian.
 struct RegionRecord {
     static constexpr uint32_t kSize = 32816;

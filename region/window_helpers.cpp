@@ -61,6 +61,22 @@ int32_t PixelsToTwipsY(int32_t pixels) {
     return tk::CLngSaturate(static_cast<double>(tk::Screen().twipsPerPixelY) * pixels);
 }
 
+PerchScreen GetPerchScreen(const tk::Form& mascot) {
+    const std::vector<tk::MonitorInfo> monitors = tk::Monitors();
+    if (monitors.size() <= 1) return {0, 0, GetWorkAreaHeight()};
+    const tk::WindowHandle window = tk::GetForegroundWindow();
+    tk::Rect rect = window != 0 ? tk::WindowRect(window) : tk::Rect{};
+    if (rect == tk::Rect{}) {
+        const int32_t left = tk::TwipsToPixelsX(mascot.left());
+        const int32_t top = tk::TwipsToPixelsY(mascot.top());
+        rect = {left, top, left + tk::TwipsToPixelsX(mascot.width()),
+                top + tk::TwipsToPixelsY(mascot.height())};
+    }
+    const tk::MonitorInfo m = tk::MonitorOfRect(monitors, rect);
+    return {PixelsToTwipsX(m.area.left), PixelsToTwipsY(m.area.top),
+            PixelsToTwipsY(m.workArea.bottom)};
+}
+
 void SetTopMost(tk::Form& form) {
     form.setTopMost();
 }

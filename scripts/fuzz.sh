@@ -15,16 +15,16 @@ if ! [[ "$seconds" =~ ^[0-9]+$ ]] || [ "$seconds" -lt 1 ]; then
 fi
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="$root/build-fuzz"
-targets=(fuzz_picture fuzz_region_record fuzz_ini fuzz_icon_patch)
+targets=(fuzz_picture fuzz_region_record fuzz_ini fuzz_icon_patch fuzz_file_guard)
 
 cmake --preset fuzz -S "$root" >/dev/null
 cmake --build "$build" --target "${targets[@]}"
 
 # The largest input each target is given: room for a few hundred rectangles, a picture of
 # some size, an INI of a few dozen lines, and an icon with an executable of the program's
-# layout.
+# layout; a file name of some length.
 declare -A max_len=([fuzz_picture]=8192 [fuzz_region_record]=8192 [fuzz_ini]=4096
-                    [fuzz_icon_patch]=16384)
+                    [fuzz_icon_patch]=16384 [fuzz_file_guard]=256)
 
 work="$(mktemp -d "${TMPDIR:-/tmp}/pakilo-fuzz.XXXXXX")"
 trap 'rm -rf "$work"' EXIT

@@ -5,13 +5,14 @@ set -euo pipefail
 
 packages=(
   build-essential cmake ninja-build pkg-config clang clang-format libclang-rt-14-dev
-  libgtest-dev libgmock-dev googletest libbenchmark-dev libstb-dev
-  qt6-base-dev libxcb1-dev libxcb-shape0-dev libxcb-xtest0-dev libxcb-ewmh-dev libxcb-icccm4-dev
+  libgtest-dev libgmock-dev googletest libbenchmark-dev libstb-dev libjpeg62-turbo-dev hyperfine
+  qt6-base-dev libxcb1-dev libxcb-shape0-dev libxcb-xtest0-dev libxcb-randr0-dev libxcb-ewmh-dev libxcb-icccm4-dev
   qt6-qpa-plugins fonts-noto-cjk fonts-ipafont-gothic
-  xvfb openbox xdotool x11-utils x11-apps x11-xserver-utils xterm imagemagick wmctrl
+  xvfb openbox xdotool x11-utils x11-apps x11-xserver-utils xterm imagemagick wmctrl trayer
   g++-mingw-w64-i686 mingw-w64-i686-dev icoutils
   oneko xpenguins xrestop xtrace
-  python3
+  sway grim foot mutter weston xwayland dbus qt6-wayland
+  python3 locales
 )
 with_wine=1
 [ "${PAKILO_NO_WINE:-0}" = 1 ] && with_wine=0
@@ -29,7 +30,17 @@ if [ "$with_wine" = 1 ]; then
   done
 fi
 
+# The Windows build is tested as on a Japanese system (ANSI code page 932), which Wine takes
+# from the Japanese locale: generate it once.
+ensure_ja_locale() {
+  locale -a 2>/dev/null | grep -qix 'ja_JP.utf8' && return 0
+  grep -qx 'ja_JP.UTF-8 UTF-8' /etc/locale.gen 2>/dev/null ||
+    echo 'ja_JP.UTF-8 UTF-8' | "${sudo_cmd[@]}" tee -a /etc/locale.gen >/dev/null
+  "${sudo_cmd[@]}" locale-gen >/dev/null
+}
+
 if [ ${#missing[@]} -eq 0 ]; then
+  ensure_ja_locale
   exit 0
 fi
 
@@ -40,3 +51,4 @@ fi
 export DEBIAN_FRONTEND=noninteractive
 "${sudo_cmd[@]}" apt-get update -qq
 "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+ensure_ja_locale

@@ -56,12 +56,24 @@ void ReadFolderSettings(SettingsRecord& settings);
 // Writes all eight keys: the picture set's four to the folder INI, then LOCK, PICLOAD,
 // VERINF and PICDIR to the application INI. Reports the first failing write.
 tk::Status WriteAllSettings(const SettingsRecord& settings);
+// Its two halves: the picture set's four keys, and the application INI's four.
+tk::Status WriteFolderSettings(const SettingsRecord& settings);
+tk::Status WriteAppSettings(const SettingsRecord& settings);
 // Raises TIME to 50 and writes everything when any field differs from the snapshot.
 // Returns whether it did: the caller then hides the menu's settings item when LOCK is set.
 [[nodiscard]] bool SaveSettingsIfChanged(SettingsRecord& settings,
                                          const SettingsSnapshot& snapshot);
 
-// A PICDIR that stays inside the program folder: no drive letter, no ".." component.
+// A PICDIR that stays inside the program folder: no drive letter, no ".." component, and
+// the leading "\" that keeps it below the program folder (a drive root's PICDIR has none).
 bool PicDirStaysInside(const std::string& picdir);
+// The picture folder of these settings lies in the program folder, links resolved.
+bool PictureFolderInside(const SettingsRecord& settings);
+
+// Why the application INI or a folder INI cannot be used ("" when it can): an INI that is
+// no plain file or is larger than 1 MB is neither read (its keys read as "") nor written,
+// and a folder INI whose links lead out of its picture folder neither.
+std::string AppIniProblem();
+std::string FolderIniProblem(const std::string& folder);
 
 }  // namespace pakilo

@@ -8,13 +8,18 @@
 #include "app/program.h"
 #include "app/send_alt_tab.h"
 #include "distribution/build_distribution.h"
+#include "distribution/ico_file.h"
+#include "toolkit/cp932.h"
+#include "toolkit/file_guard.h"
+#include "toolkit/files.h"
 #include "toolkit/numbers.h"
+#include "toolkit/paths.h"
 
 namespace pakilo {
 
 namespace {
 std::string folderOf(const std::string& picdir) {
-    return tk::AppPath() + picdir;
+    return tk::AsFolderPath(tk::AppPath() + picdir);
 }
 
 // A check box shows 0, 1 and 2 (grey) as they are; other values leave it unticked.
@@ -23,9 +28,16 @@ int32_t CheckValue(int32_t v) {
 }
 }  // namespace
 
+std::string UnsavableFolderMessage(const std::string& name) {
+    return "フォルダー「" + name + "」は画像格納フォルダにできません。名前の" +
+           tk::CharsOutsideCp932(name) +
+           "はシフトJIS(コードページ932)で書けない文字のため、設定ファイルに保存できず、"
+           "次の起動でフォルダーが見つからなくなります。";
+}
+
 std::string ComboText(const std::string& picdir) {
     if (picdir == "\\" || picdir.empty()) return picdir;
-    return picdir.substr(0, picdir.size() - 1);
+    return tk::DropChars(picdir, 0, 1);
 }
 
 void NumericInputFilter(tk::TextBox& box, const std::string& fallback) {
@@ -137,16 +149,33 @@ void Form2::FillSettingsControls() {
     Text1.setEnabled(Settings.PATN != 2);
 }
 
+namespace {
+// The picture folder's icon as the dialog previews it, or null. The file is checked before
+// it is read, and an icon's images before they are decoded, so that no icon file can hold
+// the dialog up: at most 1 MB, images of at most 256 x 256, and lying in the picture folder.
+tk::Picture previewOf(const std::string& folder, const std::string& name, tk::Pixel background) {
+    const std::string path = folder + name;
+    std::vector<uint8_t> bytes;
+    if (!tk::IsPlainName(name) || !tk::ResolvesInside(folder, path) ||
+        !tk::ReadPlainFile(path, tk::kIconFileLimit, bytes)) {
+        return nullptr;
+    }
+    if (tk::Picture icon = tk::MakeIconPicture(bytes)) {
+        return ReadIconFile(path, bytes) ? icon : nullptr;
+    }
+    // A bitmap under an icon name is shown as the picture it is.
+    tk::Picture picture;
+    return tk::LoadPicture(path, background, picture).ok ? picture : nullptr;
+}
+}  // namespace
+
 void Form2::ShowIconPreview() {
     const SettingsRecord& Settings = Program().Settings;
     File1.setPath(folderOf(Settings.PICDIR));
     tk::Picture icon;
-    if (File1.listCount() > 0 &&
-        tk::LoadPicture(folderOf(Settings.PICDIR) + File1.list(0), backColor(), icon).ok && icon) {
-        Picture1.setPicture(icon);
-    } else {
-        Picture1.setPicture(this->icon());
-    }
+    if (File1.listCount() > 0)
+        icon = previewOf(folderOf(Settings.PICDIR), File1.list(0), backColor());
+    Picture1.setPicture(icon ? icon : this->icon());
 }
 
 void Form2::Form_Load() {
@@ -214,8 +243,19 @@ void Form2::Combo1_Click() {
     mascot.PauseForReload();
 
     const std::string folder = Combo1.text() == "\\" ? std::string("\\") : Combo1.text() + "\\";
+    // PICDIR is saved in code page 932: a folder whose name it cannot hold would be saved
+    // with "?" in place of its characters, and the next start would not find it.
+    if (!tk::FitsCp932(folder)) {
+        tk::MsgBox(UnsavableFolderMessage(Combo1.text()));
+        Combo1.setText(ComboText(Settings.PICDIR));
+        mascot.ResumeAfterReload();
+        program.ActiveDialog = 1;
+        return;
+    }
+    SettingsRecord candidate = Settings;
+    candidate.PICDIR = folder;
     const std::vector<std::string> names =
-        mascot.ListPictures(PicDirStaysInside(folder) ? folderOf(folder) : std::string());
+        mascot.ListPictures(PictureFolderInside(candidate) ? folderOf(folder) : std::string());
     if (names.empty()) {
         tk::MsgBox("表示する画像がありません");
         mascot.ListPictures(folderOf(Settings.PICDIR));
@@ -223,16 +263,30 @@ void Form2::Combo1_Click() {
         program.ActiveDialog = 1;
         return;
     }
+    const SettingsRecord before = Settings;
     Settings.PICDIR = folder;
     // The new folder and its settings are in place before the pictures load, so that a
     // dialog closed in the middle of the load saves values that belong to that folder.
     Label7.setCaption(Settings.PICDIR);
     ShowIconPreview();
+    const std::string iniProblem = FolderIniProblem(folderOf(Settings.PICDIR));
+    if (!iniProblem.empty()) tk::MsgBox("設定ファイルを使えません。\n" + iniProblem);
     if (!ReadFolderIni("DATA", "PATN", folderOf(Settings.PICDIR)).empty()) {
         ReadFolderSettings(Settings);
         FillSettingsControls();
     }
-    LoadPictureSet(folderOf(Settings.PICDIR), names, true);
+    if (!LoadPictureSet(folderOf(Settings.PICDIR), names, true) && Settings.PICDIR == folder) {
+        // The old set stayed on the screen, so its folder and its values stay too.
+        Settings = before;
+        mascot.ListPictures(folderOf(Settings.PICDIR));
+        if (tk::Application::current().isLoaded<Form2>() && &tk::Ref<Form2>() == this) {
+            Label7.setCaption(Settings.PICDIR);
+            Combo1.setText(ComboText(Settings.PICDIR));
+            FillSettingsControls();
+            ShowIconPreview();
+        }
+        mascot.SetFrameInterval(Settings.TIME);
+    }
 
     mascot.ResumeAfterReload();
     // The dialog may have been closed while the pictures loaded.
@@ -288,6 +342,12 @@ void Form2::Command3_Click() {
     const std::string icon = File1.listCount() > 0 ? pictureFolder + File1.list(0) : "";
 
     SaveSettings();
+    // The group carries both INI files; a program folder that has never saved has none yet,
+    // so the build writes them first.
+    const bool noAppIni = tk::DirTest(AppIniPath()).empty();
+    const bool noFolderIni = tk::DirTest(FolderIniPath(pictureFolder)).empty();
+    if (noFolderIni) (void)WriteFolderSettings(Settings);
+    if (noAppIni) (void)WriteAppSettings(Settings);
     // From here on the files hold the saved settings, which Cancel could no longer undo,
     // whether or not the rest of the build succeeds.
     Command2.setEnabled(false);
@@ -298,6 +358,9 @@ void Form2::Command3_Click() {
 void Form2::SaveSettings() {
     SettingsRecord& Settings = Program().Settings;
     if (SaveSettingsIfChanged(Settings, snapshot) && Settings.LOCK != 0) HideSettingsMenuItems();
+    // The files now hold these values: a later save compares with them, not with the values
+    // the dialog opened with (switching back after a build must be saved again).
+    snapshot = Settings;
 }
 
 void Form2::Form_QueryUnload() {

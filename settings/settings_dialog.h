@@ -39,6 +39,9 @@ class Form2 : public tk::Form {
 
     void TakeSettingsSnapshot();
     void FillSettingsControls();
+    // Saves the settings when the dialog changed them (on closing, before a build, when the
+    // session ends); a saved LOCK hides the menu's settings item.
+    void SaveSettings();
 
   private:
     void Form_Load();
@@ -50,14 +53,13 @@ class Form2 : public tk::Form {
     void Command1_Click();
     void Command2_Click();
     void Command3_Click();
-    // Saves the settings when the dialog changed them; a saved LOCK hides the menu's
-    // settings item.
-    void SaveSettings();
     void Form_QueryUnload();
 };
 
 // The folder combo's text for a PICDIR: a lone backslash stays, any other loses its last one.
 std::string ComboText(const std::string& picdir);
+// Why a folder whose name code page 932 cannot hold is refused, naming those characters.
+std::string UnsavableFolderMessage(const std::string& name);
 
 // The numeric input filter of the dialog's number boxes.
 void NumericInputFilter(tk::TextBox& box, const std::string& fallback);

@@ -39,6 +39,10 @@ Application::Application(Backend& backend) : backend_(backend) {
 
 Application::~Application() {
     // Forms go in reverse load order; the backend has nothing to mirror any more.
+    if (trayOwner_ != nullptr) {
+        backend_.removeTrayIcon();
+        trayOwner_ = nullptr;
+    }
     for (auto it = loaded_.rbegin(); it != loaded_.rend(); ++it) {
         Form& f = **it;
         if (f.attached_) {
@@ -95,6 +99,11 @@ bool Application::unload(Form& f, UnloadMode mode) {
     pos =
         std::find_if(loaded_.begin(), loaded_.end(), [&](const auto& p) { return p.get() == &f; });
     if (pos == loaded_.end()) return true;
+    // The icon's menu items belong to the form: the icon goes first.
+    if (trayOwner_ == &f) {
+        backend_.removeTrayIcon();
+        trayOwner_ = nullptr;
+    }
     for (auto c = f.controls_.rbegin(); c != f.controls_.rend(); ++c) backend_.detach(**c);
     backend_.detach(f);
     f.attached_ = false;

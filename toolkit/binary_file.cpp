@@ -60,15 +60,15 @@ BinaryFile& BinaryFile::operator=(BinaryFile&& other) noexcept {
 
 Status BinaryFile::open(std::string_view path, Mode mode) {
     if (file_ != nullptr) {
-        return Status::failure("Cannot open " + quotedName(path) + ": " + quotedName(path_) +
-                               " is still open in the same file object.");
+        return Status::failure(quotedName(path) + "を開けません。" + quotedName(path_) +
+                               "がまだ開いています。");
     }
     path_ = std::string(path);
     mode_ = mode;
     std::error_code ec;
     if (std::filesystem::is_directory(ToNativePath(path), ec)) {
         // The C library opens a folder on some systems and only fails at the first read.
-        return Status::failure("Cannot open " + quotedName(path_) + ": it is a folder.");
+        return Status::failure(quotedName(path_) + "を開けません。フォルダーです。");
     }
     errno = 0;
     if (mode == Mode::Read) {
@@ -83,39 +83,41 @@ Status BinaryFile::open(std::string_view path, Mode mode) {
     }
     if (file_ == nullptr) {
         const int err = errno;
-        return Status::failure("Cannot open " + quotedName(path_) +
-                               (mode == Mode::Read ? " for reading: " : " for writing: ") +
-                               errnoText(err) + ".");
+        return Status::failure(
+            quotedName(path_) +
+            (mode == Mode::Read ? "を読み込み用に開けません。" : "を書き込み用に開けません。") +
+            errnoText(err) + "。");
     }
     return Status::success();
 }
 
 Status BinaryFile::seek(uint64_t position, const char* what) {
     if (file_ == nullptr) {
-        return Status::failure(std::string("Cannot ") + what + " " + quotedName(path_) +
-                               ": the file is not open.");
+        return Status::failure(quotedName(path_) + what + "ファイルが開いていません。");
     }
     if (position > static_cast<uint64_t>(INT64_MAX) || seekStream(file_, position, SEEK_SET) != 0) {
         const int err = errno;
-        return Status::failure(std::string("Cannot ") + what + " " + quotedName(path_) +
-                               " at position " + std::to_string(position) + ": " + errnoText(err) +
-                               ".");
+        return Status::failure(quotedName(path_) + "の位置 " + std::to_string(position) + " " +
+                               what + errnoText(err) + "。");
     }
     return Status::success();
 }
 
 Status BinaryFile::length(uint64_t& out) {
     if (file_ == nullptr) {
-        return Status::failure("Cannot measure " + quotedName(path_) + ": the file is not open.");
+        return Status::failure(quotedName(path_) +
+                               "の大きさがわかりません。ファイルが開いていません。");
     }
     if (seekStream(file_, 0, SEEK_END) != 0) {
         const int err = errno;
-        return Status::failure("Cannot measure " + quotedName(path_) + ": " + errnoText(err) + ".");
+        return Status::failure(quotedName(path_) + "の大きさがわかりません。" + errnoText(err) +
+                               "。");
     }
     const long long end = tellStream(file_);
     if (end < 0) {
         const int err = errno;
-        return Status::failure("Cannot measure " + quotedName(path_) + ": " + errnoText(err) + ".");
+        return Status::failure(quotedName(path_) + "の大きさがわかりません。" + errnoText(err) +
+                               "。");
     }
     out = static_cast<uint64_t>(end);
     return Status::success();
@@ -127,17 +129,17 @@ Status BinaryFile::readBytes(uint64_t position, std::span<uint8_t> out) {
         return s;
     }
     if (position > size || out.size() > size - position) {
-        return Status::failure("Cannot read " + std::to_string(out.size()) + " bytes at position " +
-                               std::to_string(position) + " of " + quotedName(path_) +
-                               ": the file is only " + std::to_string(size) + " bytes long.");
+        return Status::failure(quotedName(path_) + "の位置 " + std::to_string(position) + " から " +
+                               std::to_string(out.size()) + " バイトを読み込めません。ファイルは " +
+                               std::to_string(size) + " バイトしかありません。");
     }
-    if (Status s = seek(position, "read"); !s) {
+    if (Status s = seek(position, "を読み込めません。"); !s) {
         return s;
     }
     if (!out.empty() && std::fread(out.data(), 1, out.size(), file_) != out.size()) {
         const int err = errno;
-        return Status::failure("Cannot read " + quotedName(path_) + " at position " +
-                               std::to_string(position) + ": " + errnoText(err) + ".");
+        return Status::failure(quotedName(path_) + "の位置 " + std::to_string(position) +
+                               " を読み込めません。" + errnoText(err) + "。");
     }
     return Status::success();
 }
@@ -166,17 +168,16 @@ Status BinaryFile::readU32(uint64_t position, uint32_t& out) {
 
 Status BinaryFile::writeBytes(uint64_t position, std::span<const uint8_t> bytes) {
     if (file_ != nullptr && mode_ == Mode::Read) {
-        return Status::failure("Cannot write to " + quotedName(path_) +
-                               ": it was opened for reading only.");
+        return Status::failure(quotedName(path_) + "に書き込めません。読み込み用に開いています。");
     }
-    if (Status s = seek(position, "write to"); !s) {
+    if (Status s = seek(position, "に書き込めません。"); !s) {
         return s;
     }
     if (!bytes.empty() && std::fwrite(bytes.data(), 1, bytes.size(), file_) != bytes.size()) {
         const int err = errno;
-        return Status::failure("Cannot write " + std::to_string(bytes.size()) +
-                               " bytes at position " + std::to_string(position) + " of " +
-                               quotedName(path_) + ": " + errnoText(err) + ".");
+        return Status::failure(quotedName(path_) + "の位置 " + std::to_string(position) + " に " +
+                               std::to_string(bytes.size()) + " バイトを書き込めません。" +
+                               errnoText(err) + "。");
     }
     return Status::success();
 }
@@ -204,8 +205,8 @@ Status BinaryFile::close() {
     errno = 0;
     if (std::fclose(f) != 0) {
         const int err = errno;
-        return Status::failure("Cannot finish writing " + quotedName(path_) + ": " +
-                               errnoText(err) + ".");
+        return Status::failure(quotedName(path_) + "への書き込みを終えられません。" +
+                               errnoText(err) + "。");
     }
     return Status::success();
 }

@@ -295,4 +295,8 @@ Menu::Menu(Form& form, std::string name, std::string cap, Menu* parent)
     if (parent_ != nullptr) parent_->items_.push_back(this);
 }
 
+void Menu::setChecked(bool on) {
+    if (AssignChanged(checked_, on)) changed(Prop::Value);
+}
+
 }  // namespace tk

@@ -19,7 +19,14 @@ std::string ToCp932(std::string_view utf8);
 // what the platform's own conversion gives.
 std::string FromCp932(std::string_view bytes);
 
-// The bytes that start a double-byte character.
+#ifdef _WIN32
+// The system's conversions between a code page (CP_UTF8, 932, ...) and UTF-16, for the
+// Windows build's boundaries. Empty on failure. Towards a code page other than UTF-8 no
+// look-alike is chosen: a character the code page cannot hold becomes "?".
+std::wstring WideFromCodePage(unsigned codePage, std::string_view bytes);
+std::string CodePageFromWide(unsigned codePage, std::wstring_view wide);
+#endif
+
 // Decodes one UTF-8 sequence at text[i] into c; returns its length, or 0 when it is
 // malformed (a stray or missing continuation byte, an overlong form, a surrogate, or a
 // value beyond U+10FFFF). Both platforms' conversions read UTF-8 through this.
@@ -42,6 +49,26 @@ inline size_t DecodeUtf8(std::string_view text, size_t i, char32_t& c) {
     return len;
 }
 
+// Appends the UTF-8 sequence of one code point.
+inline void AppendUtf8(std::string& out, char32_t c) {
+    if (c < 0x80) {
+        out.push_back(static_cast<char>(c));
+    } else if (c < 0x800) {
+        out.push_back(static_cast<char>(0xC0 | (c >> 6)));
+        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    } else if (c < 0x10000) {
+        out.push_back(static_cast<char>(0xE0 | (c >> 12)));
+        out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    } else {
+        out.push_back(static_cast<char>(0xF0 | (c >> 18)));
+        out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    }
+}
+
+// The bytes that start a double-byte character.
 constexpr bool IsCp932LeadByte(unsigned char b) {
     return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC);
 }
@@ -55,6 +82,29 @@ inline std::string CutCp932(std::string_view bytes, size_t n) {
         end += step;
     }
     return std::string(bytes.substr(0, end));
+}
+
+// Whether the text can be written in code page 932 and read back unchanged: no character
+// outside the code page, no malformed UTF-8. Texts that go to an INI file must, or the file
+// would hold a "?" where the character was.
+inline bool FitsCp932(std::string_view utf8) {
+    return FromCp932(ToCp932(utf8)) == utf8;
+}
+
+// The characters of the text that code page 932 cannot hold, in order, each once per
+// occurrence, shown in brackets for a message: 「한」「😀」; a malformed byte shows as
+// 「壊れた文字」 (a broken character).
+inline std::string CharsOutsideCp932(std::string_view utf8) {
+    std::string shown;
+    for (size_t i = 0; i < utf8.size();) {
+        char32_t c = 0;
+        const size_t len = DecodeUtf8(utf8, i, c);
+        const std::string_view one = utf8.substr(i, len == 0 ? 1 : len);
+        i += one.size();
+        if (FitsCp932(one)) continue;
+        shown += len == 0 ? std::string("「壊れた文字」") : "「" + std::string(one) + "」";
+    }
+    return shown;
 }
 
 }  // namespace tk

@@ -109,19 +109,6 @@ const Tables& tables() {
     return t;
 }
 
-void appendUtf8(std::string& out, char32_t c) {
-    if (c < 0x80) {
-        out.push_back(static_cast<char>(c));
-    } else if (c < 0x800) {
-        out.push_back(static_cast<char>(0xC0 | (c >> 6)));
-        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    } else {
-        out.push_back(static_cast<char>(0xE0 | (c >> 12)));
-        out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    }
-}
-
 }  // namespace
 
 std::string ToCp932(std::string_view utf8) {
@@ -159,17 +146,17 @@ std::string FromCp932(std::string_view bytes) {
     while (i < bytes.size()) {
         unsigned char b = static_cast<unsigned char>(bytes[i]);
         if (!IsCp932LeadByte(b)) {
-            appendUtf8(out, t.single[b] != 0 || b == 0 ? t.single[b] : kDefaultUnicode);
+            AppendUtf8(out, t.single[b] != 0 || b == 0 ? t.single[b] : kDefaultUnicode);
             ++i;
             continue;
         }
         if (i + 1 >= bytes.size()) {
-            appendUtf8(out, kDefaultUnicode);
+            AppendUtf8(out, kDefaultUnicode);
             break;
         }
         uint16_t code = static_cast<uint16_t>(b << 8 | static_cast<unsigned char>(bytes[i + 1]));
         auto it = t.doubles.find(code);
-        appendUtf8(out, it == t.doubles.end() ? kDefaultUnicode : it->second);
+        AppendUtf8(out, it == t.doubles.end() ? kDefaultUnicode : it->second);
         i += 2;
     }
     return out;

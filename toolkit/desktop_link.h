@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "toolkit/types.h"
 
@@ -51,6 +52,15 @@ class DesktopLink {
     // came, so that the news is acted on when it comes rather than at the next query.
     [[nodiscard]] virtual int eventSocket() const { return -1; }
     virtual void pumpEvents() {}
+    // The monitors' rectangles in screen pixels, the primary first; empty when the session
+    // tells of none (the screen is then the one monitor).
+    virtual std::vector<Rect> monitors() { return {}; }
+    // Shows a window of ours on every virtual desktop; `mapped` as for setSkipTaskbar.
+    virtual bool setOnAllDesktops(uint64_t w, bool mapped) {
+        (void)w;
+        (void)mapped;
+        return false;
+    }
 
     // Within a batch (one tick of the program) answers may come from one read of the news.
     virtual void beginBatch() {}

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "toolkit/file_guard.h"
 #include "toolkit/file_stream.h"
 #include "toolkit/files.h"
 #include "toolkit/paths.h"
@@ -86,15 +87,16 @@ std::vector<std::string> listFolder(std::string_view folder, Status* status, Kee
     const fs::directory_iterator end;
     while (!ec && it != end) {
         std::error_code entryError;
-        if (keep(*it, entryError)) {
+        // A name that cannot be joined to its folder as one name is no file of this folder.
+        if (IsPlainName(nameOf(it->path())) && keep(*it, entryError)) {
             names.push_back(nameOf(it->path()));
         }
         it.increment(ec);
     }
     if (ec) {
         if (status != nullptr) {
-            *status = Status::failure("Cannot list the folder " + detail::quotedName(folder) +
-                                      ": " + ec.message() + ".");
+            *status = Status::failure("フォルダー" + detail::quotedName(folder) +
+                                      "の中を一覧できません。" + detail::errorText(ec) + "。");
         }
         names.clear();
         return names;

@@ -17,15 +17,79 @@
 
 namespace tk::detail {
 
+// The user reads these reasons after a Japanese message, so they are Japanese too; the
+// system's own texts would be English on Linux and in the ANSI code page on Windows.
 std::string errnoText(int err) {
-    return std::error_code(err, std::generic_category()).message();
+    switch (err) {
+        case ENOENT:
+            return "ファイルまたはフォルダーが見つかりません";
+        case EACCES:
+        case EPERM:
+            return "アクセスが拒否されました";
+        case EEXIST:
+            return "同じ名前のものが既にあります";
+        case ENOSPC:
+            return "ディスクの空きが足りません";
+        case EROFS:
+            return "書き込みできないドライブです";
+        case EISDIR:
+            return "フォルダーです";
+        case ENOTDIR:
+            return "途中の名前がフォルダーではありません";
+        case ENAMETOOLONG:
+            return "名前が長すぎます";
+        case EBUSY:
+        case ETXTBSY:
+            return "使用中です";
+        case EMFILE:
+        case ENFILE:
+            return "開いているファイルが多すぎます";
+        case EINVAL:
+            return "名前に使えない文字があります";
+        case EIO:
+            return "読み書きの途中でエラーが起きました";
+        case ENOMEM:
+            return "メモリが足りません";
+        case 0:
+            return "原因不明のエラーです";
+        default:
+            return "エラー番号 " + std::to_string(err);
+    }
+}
+
+std::string errorText(const std::error_code& ec) {
+    const std::error_condition generic = ec.default_error_condition();
+    if (generic.category() == std::generic_category()) return errnoText(generic.value());
+#ifdef _WIN32
+    switch (ec.value()) {
+        case 2:
+        case 3:
+            return errnoText(ENOENT);  // file, path not found
+        case 5:
+            return errnoText(EACCES);
+        case 32:
+        case 33:
+            return errnoText(EBUSY);  // sharing, lock violation
+        case 80:
+        case 183:
+            return errnoText(EEXIST);
+        case 112:
+            return errnoText(ENOSPC);
+        case 123:
+            return errnoText(EINVAL);  // bad name
+        case 206:
+            return errnoText(ENAMETOOLONG);
+        default:
+            break;
+    }
+    return "Windows のエラー " + std::to_string(ec.value());
+#else
+    return errnoText(ec.value());
+#endif
 }
 
 std::string quotedName(std::string_view path) {
-    std::string text = "\"";
-    text.append(path);
-    text.push_back('"');
-    return text;
+    return "「" + DisplayPath(path) + "」";
 }
 
 std::FILE* openStream(std::string_view path, const char* mode) {

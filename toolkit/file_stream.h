@@ -5,10 +5,14 @@
 #include <cstdio>
 #include <string>
 #include <string_view>
+#include <system_error>
 
 namespace tk::detail {
 
+// Japanese reasons for an errno value and for an error code of the file system library.
 std::string errnoText(int err);
+std::string errorText(const std::error_code& ec);
+// A program path in brackets, as the user writes it on this system (DisplayPath).
 std::string quotedName(std::string_view path);
 
 // fopen on a program path; mode is one of the C library's ("rb", "r+b", "w+b").

@@ -17,7 +17,7 @@ using detail::quotedName;
 namespace {
 
 std::string reasonOf(const std::error_code& ec) {
-    return ec.message() + ".";
+    return detail::errorText(ec) + "。";
 }
 
 // The program path without trailing separators, except that a root stays a root.
@@ -38,11 +38,11 @@ std::string_view withoutTrailingSeparators(std::string_view path) {
 Status FileCopy(std::string_view src, std::string_view dst) {
     std::vector<uint8_t> bytes;
     if (Status read = ReadWholeFile(src, bytes); !read.ok) {
-        return Status::failure("Cannot copy " + quotedName(src) + " to " + quotedName(dst) + ": " +
+        return Status::failure(quotedName(src) + "を" + quotedName(dst) + "にコピーできません。" +
                                read.reason);
     }
     if (Status written = WriteFileAtomic(dst, bytes); !written.ok) {
-        return Status::failure("Cannot copy " + quotedName(src) + " to " + quotedName(dst) + ": " +
+        return Status::failure(quotedName(src) + "を" + quotedName(dst) + "にコピーできません。" +
                                written.reason);
     }
     // A copy is what the source is, an executable included.
@@ -65,7 +65,7 @@ std::string DirTest(std::string_view path, Status* why) {
     if (ec || !fs::exists(st)) {
         if (ec && ec != std::errc::no_such_file_or_directory && ec != std::errc::not_a_directory &&
             why != nullptr) {
-            *why = Status::failure("Cannot look for " + quotedName(path) + ": " + reasonOf(ec));
+            *why = Status::failure(quotedName(path) + "を調べられません。" + reasonOf(ec));
         }
         return "";
     }
@@ -89,12 +89,11 @@ Status makeFolder(std::string_view path, bool withParents) {
         fs::create_directory(native, ec);
     }
     if (ec) {
-        return Status::failure("Cannot create the folder " + quotedName(path) + ": " +
-                               reasonOf(ec));
+        return Status::failure("フォルダー" + quotedName(path) + "を作れません。" + reasonOf(ec));
     }
     if (!fs::is_directory(native, ec)) {
-        return Status::failure("Cannot create the folder " + quotedName(path) +
-                               ": a file of that name is in the way.");
+        return Status::failure("フォルダー" + quotedName(path) +
+                               "を作れません。同じ名前のファイルがあります。");
     }
     return Status::success();
 }
@@ -117,8 +116,8 @@ Status ReadWholeFile(std::string_view path, std::vector<uint8_t>& out) {
     std::FILE* f = detail::openStream(path, "rb");
     if (f == nullptr) {
         const int err = errno;
-        return Status::failure("Cannot open " + quotedName(path) +
-                               " for reading: " + errnoText(err) + ".");
+        return Status::failure(quotedName(path) + "を読み込み用に開けません。" + errnoText(err) +
+                               "。");
     }
     std::vector<uint8_t> bytes;
     uint8_t chunk[65536];
@@ -130,7 +129,7 @@ Status ReadWholeFile(std::string_view path, std::vector<uint8_t>& out) {
     const int err = errno;
     std::fclose(f);  // read-only: closing cannot lose data
     if (failed) {
-        return Status::failure("Cannot read " + quotedName(path) + ": " + errnoText(err) + ".");
+        return Status::failure(quotedName(path) + "を読み込めません。" + errnoText(err) + "。");
     }
     out = std::move(bytes);
     return Status::success();
@@ -149,9 +148,9 @@ Status WriteFileAtomic(std::string_view path, std::span<const uint8_t> bytes) {
     }
     if (f == nullptr) {
         const int err = errno;
-        return Status::failure("Cannot write " + quotedName(path) +
-                               ": no temporary file can be made beside it: " + errnoText(err) +
-                               ".");
+        return Status::failure(quotedName(path) +
+                               "に書き込めません。同じフォルダーに一時ファイルを作れません。" +
+                               errnoText(err) + "。");
     }
     const bool written =
         bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
@@ -167,8 +166,8 @@ Status WriteFileAtomic(std::string_view path, std::span<const uint8_t> bytes) {
     std::error_code ec;
     if (!written || !synced || !closed) {
         fs::remove(ToNativePath(temp), ec);
-        return Status::failure("Cannot write " + quotedName(path) + ": " + errnoText(err) +
-                               ". The file was left as it was.");
+        return Status::failure(quotedName(path) + "に書き込めません。" + errnoText(err) +
+                               "。ファイルは元のままです。");
     }
     const fs::path nativeTarget = ToNativePath(target);
     const fs::path nativeTemp = ToNativePath(temp);
@@ -181,8 +180,8 @@ Status WriteFileAtomic(std::string_view path, std::span<const uint8_t> bytes) {
     if (ec) {
         std::error_code ignored;
         fs::remove(nativeTemp, ignored);
-        return Status::failure("Cannot replace " + quotedName(path) + ": " + reasonOf(ec) +
-                               " The file was left as it was.");
+        return Status::failure(quotedName(path) + "を置き換えられません。" + reasonOf(ec) +
+                               "ファイルは元のままです。");
     }
     return Status::success();
 }

@@ -124,6 +124,10 @@ void Form::setCloseButton(bool on) {
     if (AssignChanged(closeButton_, on)) changed(Prop::Style);
 }
 
+void Form::setAllWorkspaces(bool on) {
+    if (AssignChanged(allWorkspaces_, on)) changed(Prop::Style);
+}
+
 void Form::geometryChanged() {
     if (autoRedraw_) {
         const NonClient nc = attached_ ? backend().nonClient(*this) : NonClient{};

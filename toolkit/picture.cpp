@@ -1,18 +1,29 @@
-// Picture decoding: stb_image does the pixel work; the checks around it refuse what stb
-// would quietly accept (a file cut short decodes as zeros there) and what it would read
-// wrongly, so that every backend shows the same pixels or the same reason.
+// Picture decoding: recognises the format from the bytes, then hands them to the format's
+// decoder: bmp_decode.cpp, gif_decode.cpp, and for JPEG libjpeg-turbo (jpeg_decode.cpp)
+// where the build has it, else stb_image below. The checks around stb refuse what it would
+// quietly accept (a file cut short decodes as grey there) and what it would read wrongly,
+// so that every backend shows the same pixels or the same reason.
 #include "toolkit/picture.h"
 
 #include <algorithm>
 #include <climits>
 #include <cstdlib>
+#include <cstring>
 #include <new>
 #include <optional>
+#include <stdexcept>
 #include <string>
+#include <vector>
+
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
+
+#include "toolkit/picture_decoders.h"
 
 #define STB_IMAGE_IMPLEMENTATION
-#define STBI_ONLY_BMP
-#define STBI_ONLY_GIF
+// JPEG for the builds without libjpeg-turbo; compiled everywhere so that one fuzz target
+// covers it.
 #define STBI_ONLY_JPEG
 // PNG only for the images inside modern icon files; DecodePicture recognises no PNG.
 #define STBI_ONLY_PNG
@@ -22,6 +33,219 @@
 #include <stb_image.h>
 
 namespace tk {
+
+namespace decode {
+
+Failure AllocateImage(int64_t width, int64_t height, Image& out) {
+    try {
+        Image img;
+        img.width = static_cast<int32_t>(width);
+        img.height = static_cast<int32_t>(height);
+        const size_t count = static_cast<size_t>(width) * static_cast<size_t>(height);
+        img.pixels.reserve(count);
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+        // The pixels are about to be written once, front to back: in 2 MB pages where the
+        // system has them, that is one page fault where 512 small pages take 512.
+        constexpr uintptr_t kHuge = uintptr_t{2} << 20;
+        const auto begin = reinterpret_cast<uintptr_t>(img.pixels.data());
+        const uintptr_t end = begin + count * sizeof(Pixel);
+        const uintptr_t from = (begin + kHuge - 1) & ~(kHuge - 1);
+        const uintptr_t to = end & ~(kHuge - 1);
+        if (to > from) madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
+        // And taken in one call rather than one fault a page, where the system can.
+        constexpr int kPopulateWrite = 23;  // MADV_POPULATE_WRITE, Linux 5.14
+        const uintptr_t page = begin & ~uintptr_t{4095};
+        madvise(reinterpret_cast<void*>(page), end - page, kPopulateWrite);
+#endif
+        // Zeros, which every decoder then overwrites; the pages are taken here.
+        img.pixels.resize(count);
+        out = std::move(img);
+    } catch (const std::bad_alloc&) {
+        out = Image();
+        return Fail(PictureFault::OutOfMemory);
+    } catch (const std::length_error&) {
+        out = Image();
+        return Fail(PictureFault::OutOfMemory);
+    }
+    return {};
+}
+
+Pixel FreeKeyColour(std::span<const Pixel> used, Pixel preferred) {
+    std::vector<Pixel> taken(used.begin(), used.end());
+    for (Pixel& p : taken) p |= 0xFF000000u;
+    std::sort(taken.begin(), taken.end());
+    auto isTaken = [&taken](Pixel p) { return std::binary_search(taken.begin(), taken.end(), p); };
+    preferred |= 0xFF000000u;
+    if (!isTaken(preferred)) return preferred;
+    const int r0 = red(preferred);
+    const int g0 = green(preferred);
+    const int b0 = blue(preferred);
+    // Shell by shell outwards: a free colour found at a squared distance of at most the
+    // shell's radius squared is nearer than anything outside the cube searched so far.
+    for (int radius = 1; radius <= 255; ++radius) {
+        int64_t best = -1;
+        Pixel bestColour = preferred;
+        for (int r = std::max(0, r0 - radius); r <= std::min(255, r0 + radius); ++r)
+            for (int g = std::max(0, g0 - radius); g <= std::min(255, g0 + radius); ++g)
+                for (int b = std::max(0, b0 - radius); b <= std::min(255, b0 + radius); ++b) {
+                    const Pixel c = rgb(static_cast<uint8_t>(r), static_cast<uint8_t>(g),
+                                        static_cast<uint8_t>(b));
+                    const int64_t d = int64_t{r - r0} * (r - r0) + int64_t{g - g0} * (g - g0) +
+                                      int64_t{b - b0} * (b - b0);
+                    if (isTaken(c)) continue;
+                    if (best < 0 || d < best || (d == best && c < bestColour)) {
+                        best = d;
+                        bestColour = c;
+                    }
+                }
+        if (best >= 0 && best <= int64_t{radius} * radius) return bestColour;
+    }
+    return preferred;  // unreachable: a picture has far fewer colours than there are
+}
+
+namespace {
+
+// Whether a Huffman table segment (DHT) whose length field is at `at` is one stb can take:
+// stb_image 2.27 fills its table of code sizes without checking that a table's 16 code
+// counts add up to at most 256, and writes past that table when they do. It reads the
+// tables as it does, by the segment's length, reading bytes past the end of the file as 0.
+bool HuffmanTablesFit(std::span<const uint8_t> b, size_t at, size_t segment, unsigned& defined) {
+    auto byte = [&b](size_t i) -> size_t { return i < b.size() ? b[i] : 0; };
+    int64_t left = static_cast<int64_t>(segment) - 2;
+    size_t p = at + 2;
+    while (left > 0) {
+        const size_t kind = byte(p++);  // table class and number
+        if ((kind >> 4) <= 1 && (kind & 15) <= 3) defined |= 1u << ((kind >> 4) * 4 + (kind & 15));
+        size_t codes = 0;
+        for (size_t i = 0; i < 16; ++i) codes += byte(p++);
+        if (codes > 256) return false;
+        p += codes;
+        left -= 17 + static_cast<int64_t>(codes);
+    }
+    return true;
+}
+
+// Whether every Huffman table a scan header (SOS, length field at `at`) names has been
+// defined: stb decodes with an undefined table's zeroed limits and reads past them.
+// A sequential frame's scans use both tables whatever their coefficient range says.
+bool ScanTablesDefined(std::span<const uint8_t> b, size_t at, size_t segment, unsigned defined,
+                       bool progressive) {
+    if (segment < 3 || b.size() - at < segment) return true;  // cut short: told apart elsewhere
+    const size_t components = b[at + 2];
+    if (segment < 6 + 2 * components) return false;
+    const uint8_t start = b[at + 3 + 2 * components];  // first coefficient of the scan
+    const uint8_t end = b[at + 4 + 2 * components];    // last coefficient
+    for (size_t i = 0; i < components; ++i) {
+        const uint8_t tables = b[at + 4 + 2 * i];
+        const unsigned dc = tables >> 4;
+        const unsigned ac = tables & 15;
+        const bool needsDc = !progressive || start == 0;
+        const bool needsAc = !progressive || end > 0;
+        if (needsDc && (dc > 3 || (defined & (1u << dc)) == 0)) return false;
+        if (needsAc && (ac > 3 || (defined & (1u << (4 + ac))) == 0)) return false;
+    }
+    return true;
+}
+
+// Walks the JPEG's markers to the end-of-image marker. stb fills a scan that ends early with
+// grey, so a cut-off photo would otherwise load as half a picture. With tablesOnly, only
+// the Huffman tables are checked and a file cut short passes: stb reads tables already
+// while it looks for the size, so they are checked before, and the rest after the size.
+PictureFault CheckJpegBody(std::span<const uint8_t> b, bool tablesOnly = false) {
+    size_t at = 2;
+    bool inScan = false;
+    unsigned defined = 0;  // Huffman tables seen: DC 0-3 in bits 0-3, AC 0-3 in bits 4-7
+    bool progressive = false;
+    while (at < b.size()) {
+        if (b[at] != 0xFF) {
+            if (!inScan) return PictureFault::Damaged;
+            ++at;
+            continue;
+        }
+        size_t m = at + 1;
+        while (m < b.size() && b[m] == 0xFF) ++m;  // fill bytes
+        if (m >= b.size()) break;
+        const uint8_t marker = b[m];
+        at = m + 1;
+        if (marker == 0xD9) return PictureFault::None;
+        if (inScan && (marker == 0x00 || (marker >= 0xD0 && marker <= 0xD7))) continue;
+        if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7)) {
+            inScan = false;
+            continue;
+        }
+        if (b.size() - at < 2) break;
+        const size_t segment = (size_t{b[at]} << 8) | b[at + 1];  // big-endian length
+        if (segment < 2) return PictureFault::Damaged;
+        if (marker == 0xC4 && !HuffmanTablesFit(b, at, segment, defined))
+            return PictureFault::Damaged;
+        if (marker == 0xC2 || marker == 0xC6 || marker == 0xCA || marker == 0xCE)
+            progressive = true;
+        if (marker == 0xDA && !tablesOnly &&
+            !ScanTablesDefined(b, at, segment, defined, progressive))
+            return PictureFault::Damaged;
+        if (b.size() - at < segment) break;
+        at += segment;
+        inScan = marker == 0xDA;
+    }
+    return tablesOnly ? PictureFault::None : PictureFault::CutShort;
+}
+
+Failure StbFailure() {
+    const char* why = stbi_failure_reason();
+    if (why != nullptr && std::strcmp(why, "outofmem") == 0) return Fail(PictureFault::OutOfMemory);
+    return Fail(PictureFault::Damaged);
+}
+
+}  // namespace
+
+// stb's JPEG reader, for the builds without libjpeg-turbo: the size is checked from stb's
+// own reading of the header, the body by the walk above, then stb decodes to 8-bit
+// channels that are packed into the image.
+Failure DecodeJpegWithStb(std::span<const uint8_t> b, const DecodeLimits& limits, Image& out) {
+    if (b.size() > static_cast<size_t>(INT_MAX)) return Fail(PictureFault::TooLarge);
+    // stb reads the Huffman tables already while it looks for the size.
+    if (PictureFault f = CheckJpegBody(b, true); f != PictureFault::None) return Fail(f);
+    const auto* data = reinterpret_cast<const stbi_uc*>(b.data());
+    const int len = static_cast<int>(b.size());
+    int w = 0;
+    int h = 0;
+    int channels = 0;
+    if (stbi_info_from_memory(data, len, &w, &h, &channels) == 0) {
+        if (PictureFault f = CheckJpegBody(b); f != PictureFault::None) return Fail(f);
+        return StbFailure();
+    }
+    if (w <= 0 || h <= 0) return Fail(PictureFault::Damaged);
+    if (w > limits.maxWidth || h > limits.maxHeight) return {PictureFault::TooLarge, w, h};
+    if (PictureFault f = CheckJpegBody(b); f != PictureFault::None) return Fail(f);
+    int dw = 0;
+    int dh = 0;
+    stbi_uc* px = stbi_load_from_memory(data, len, &dw, &dh, &channels, 3);
+    if (px == nullptr) return StbFailure();
+    if (dw != w || dh != h) {
+        stbi_image_free(px);
+        return Fail(PictureFault::Damaged);
+    }
+    if (Failure f = AllocateImage(dw, dh, out)) {
+        stbi_image_free(px);
+        return f;
+    }
+    const size_t count = out.pixels.size();
+    for (size_t i = 0; i < count; ++i) {
+        const stbi_uc* p = px + i * 3;
+        out.pixels[i] = rgb(p[0], p[1], p[2]);
+    }
+    stbi_image_free(px);
+    return {};
+}
+
+#if !PAKILO_HAVE_LIBJPEG
+Failure DecodeJpeg(std::span<const uint8_t> b, const DecodeLimits& limits, Image& out) {
+    return DecodeJpegWithStb(b, limits, out);
+}
+#endif
+
+}  // namespace decode
+
 namespace {
 
 enum class Format { Bmp, Gif, Jpeg };
@@ -35,7 +259,7 @@ const char* FormatName(Format f) {
         case Format::Jpeg:
             return "JPEG";
     }
-    return "picture";
+    return "";
 }
 
 std::optional<Format> Recognise(std::span<const uint8_t> b) {
@@ -47,288 +271,69 @@ std::optional<Format> Recognise(std::span<const uint8_t> b) {
     return std::nullopt;
 }
 
-uint32_t Le16(std::span<const uint8_t> b, size_t at) {
-    return uint32_t{b[at]} | (uint32_t{b[at + 1]} << 8);
-}
-uint32_t Le32(std::span<const uint8_t> b, size_t at) {
-    return Le16(b, at) | (Le16(b, at + 2) << 16);
-}
-
-Status CutShort(Format f) {
-    return Status::failure(std::string("the ") + FormatName(f) +
-                           " data is cut short; the file is incomplete");
-}
-Status Damaged(Format f, const std::string& what) {
-    return Status::failure(std::string("damaged ") + FormatName(f) + " data: " + what);
-}
-
-// The parts of a BMP header the checks need, read the way stb reads them.
-struct BmpLayout {
-    uint32_t headerSize = 0;
-    int64_t width = 0;
-    int64_t height = 0;  // absolute value; the sign only chooses the row order
-    uint32_t bitsPerPixel = 0;
-    uint32_t compression = 0;
-    int64_t pixelOffset = 0;
-};
-
-Status ReadBmpLayout(std::span<const uint8_t> b, BmpLayout& out) {
-    if (b.size() < 18) return CutShort(Format::Bmp);
-    out.headerSize = Le32(b, 14);
-    const uint32_t hsz = out.headerSize;
-    if (hsz != 12 && hsz != 40 && hsz != 56 && hsz != 108 && hsz != 124)
-        return Damaged(Format::Bmp, "the header is of an unknown kind");
-    if (b.size() < 14 + size_t{hsz}) return CutShort(Format::Bmp);
-    out.pixelOffset = Le32(b, 10);
-    if (hsz == 12) {
-        out.width = Le16(b, 18);
-        out.height = Le16(b, 20);
-        out.bitsPerPixel = Le16(b, 24);
-    } else {
-        out.width = static_cast<int32_t>(Le32(b, 18));
-        out.height = std::abs(int64_t{static_cast<int32_t>(Le32(b, 22))});
-        out.bitsPerPixel = Le16(b, 28);
-        out.compression = Le32(b, 30);
-    }
-    if (out.compression == 1 || out.compression == 2)
-        return Status::failure(
-            "the BMP is RLE-compressed; only uncompressed BMP pictures can be read");
-    if (out.compression >= 4)
-        return Status::failure("the BMP uses a compression that cannot be read");
-    return Status::success();
-}
-
-// stb reads a palette picture's colour indices without looking at the palette's length, so
-// an index beyond it would pick up whatever lay in memory; such a file is refused instead.
-Status CheckBmpPalette(std::span<const uint8_t> b, const BmpLayout& l, int64_t stride) {
-    const int64_t entryBytes = l.headerSize == 12 ? 3 : 4;
-    // The same count stb derives from the gap between the header and the pixels.
-    const int64_t colours = l.headerSize == 12 ? (l.pixelOffset - 14 - 24) / entryBytes
-                                               : (l.pixelOffset - 14 - l.headerSize) / 4;
-    if (colours <= 0 || colours > 256) return Damaged(Format::Bmp, "the colour table is missing");
-    const int64_t bpp = l.bitsPerPixel;
-    if (colours >= (int64_t{1} << bpp)) return Status::success();
-    for (int64_t y = 0; y < l.height; ++y) {
-        const uint8_t* row = b.data() + l.pixelOffset + y * stride;
-        for (int64_t x = 0; x < l.width; ++x) {
-            const int64_t bit = x * bpp;
-            const int shift = static_cast<int>(8 - bpp - bit % 8);
-            const int64_t index = (row[bit / 8] >> shift) & ((1 << bpp) - 1);
-            if (index >= colours)
-                return Damaged(Format::Bmp, "a pixel uses colour " + std::to_string(index) +
-                                                " but the colour table has only " +
-                                                std::to_string(colours) + " colours");
-        }
-    }
-    return Status::success();
-}
-
-Status CheckBmpBody(std::span<const uint8_t> b) {
-    BmpLayout l;
-    if (Status s = ReadBmpLayout(b, l); !s) return s;
-    const uint32_t bpp = l.bitsPerPixel;
-    if (bpp != 1 && bpp != 4 && bpp != 8 && bpp != 16 && bpp != 24 && bpp != 32)
-        return Damaged(Format::Bmp, std::to_string(bpp) + " bits per pixel is not a BMP depth");
-    // Also reached when stb could not read the size, so the size may be anything here.
-    if (l.width <= 0 || l.height <= 0)
-        return Damaged(Format::Bmp, "the picture declares a size of " + std::to_string(l.width) +
-                                        " x " + std::to_string(l.height) + " pixels");
-    const int64_t stride = (l.width * bpp + 31) / 32 * 4;
-    if (l.pixelOffset > static_cast<int64_t>(b.size()) ||
-        (static_cast<int64_t>(b.size()) - l.pixelOffset) / stride < l.height)
-        return CutShort(Format::Bmp);
-    if (bpp <= 8) return CheckBmpPalette(b, l, stride);
-    return Status::success();
-}
-
-// Walks a run of GIF data sub-blocks; false when the file ends inside them.
-bool SkipGifSubBlocks(std::span<const uint8_t> b, size_t& at) {
-    while (at < b.size()) {
-        const size_t len = b[at++];
-        if (len == 0) return true;
-        if (b.size() - at < len) return false;
-        at += len;
-    }
-    return false;
-}
-
-// Walks the GIF's blocks up to the end of the first picture's pixel data.
-Status CheckGifBody(std::span<const uint8_t> b) {
-    if (b.size() < 13) return CutShort(Format::Gif);
-    size_t at = 13;
-    if (b[10] & 0x80) at += 3 * (size_t{2} << (b[10] & 7));
-    for (;;) {
-        if (at >= b.size()) return CutShort(Format::Gif);
-        const uint8_t tag = b[at++];
-        if (tag == 0x21) {
-            if (at >= b.size()) return CutShort(Format::Gif);
-            ++at;  // the extension's label
-            if (!SkipGifSubBlocks(b, at)) return CutShort(Format::Gif);
-        } else if (tag == 0x2C) {
-            if (b.size() - at < 10) return CutShort(Format::Gif);
-            const uint8_t flags = b[at + 8];
-            at += 9;
-            if (flags & 0x80) at += 3 * (size_t{2} << (flags & 7));
-            if (at >= b.size()) return CutShort(Format::Gif);
-            ++at;  // the LZW minimum code size
-            if (!SkipGifSubBlocks(b, at)) return CutShort(Format::Gif);
-            return Status::success();
-        } else if (tag == 0x3B) {
-            return Damaged(Format::Gif, "the file holds no picture");
-        } else {
-            return Damaged(Format::Gif, "an unknown block was found");
-        }
-    }
-}
-
-// Whether a Huffman table segment (DHT) whose length field is at `at` is one stb can take:
-// stb_image 2.27 fills its table of code sizes without checking that a table's 16 code
-// counts add up to at most 256, and writes past that table when they do. It reads the
-// tables as it does, by the segment's length, reading bytes past the end of the file as 0.
-bool HuffmanTablesFit(std::span<const uint8_t> b, size_t at, size_t segment) {
-    auto byte = [&b](size_t i) -> size_t { return i < b.size() ? b[i] : 0; };
-    int64_t left = static_cast<int64_t>(segment) - 2;
-    size_t p = at + 2;
-    while (left > 0) {
-        ++p;  // table class and number
-        size_t codes = 0;
-        for (size_t i = 0; i < 16; ++i) codes += byte(p++);
-        if (codes > 256) return false;
-        p += codes;
-        left -= 17 + static_cast<int64_t>(codes);
-    }
-    return true;
-}
-
-// Walks the JPEG's markers to the end-of-image marker. stb fills a scan that ends early with
-// grey, so a cut-off photo would otherwise load as half a picture. With tablesOnly, only
-// the Huffman tables are checked and a file cut short passes: stb reads tables already
-// while it looks for the size, so they are checked before, and the rest after the size.
-Status CheckJpegBody(std::span<const uint8_t> b, bool tablesOnly = false) {
-    size_t at = 2;
-    bool inScan = false;
-    while (at < b.size()) {
-        if (b[at] != 0xFF) {
-            if (!inScan) return Damaged(Format::Jpeg, "a marker was expected");
-            ++at;
-            continue;
-        }
-        size_t m = at + 1;
-        while (m < b.size() && b[m] == 0xFF) ++m;  // fill bytes
-        if (m >= b.size()) break;
-        const uint8_t marker = b[m];
-        at = m + 1;
-        if (marker == 0xD9) return Status::success();
-        if (inScan && (marker == 0x00 || (marker >= 0xD0 && marker <= 0xD7))) continue;
-        if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7)) {
-            inScan = false;
-            continue;
-        }
-        if (b.size() - at < 2) break;
-        const size_t segment = (size_t{b[at]} << 8) | b[at + 1];  // big-endian length
-        if (segment < 2) return Damaged(Format::Jpeg, "a segment has an impossible length");
-        if (marker == 0xC4 && !HuffmanTablesFit(b, at, segment))
-            return Damaged(Format::Jpeg, "a Huffman table holds more than 256 codes");
-        if (b.size() - at < segment) break;
-        at += segment;
-        inScan = marker == 0xDA;
-    }
-    return tablesOnly ? Status::success() : CutShort(Format::Jpeg);
-}
-
-Status CheckBody(Format f, std::span<const uint8_t> b) {
-    switch (f) {
+decode::Failure Decode(std::span<const uint8_t> bytes, Pixel preferredKey, Image& out,
+                       const DecodeLimits& limits, const char*& format) {
+    if (bytes.empty()) return decode::Fail(PictureFault::Empty);
+    const std::optional<Format> f = Recognise(bytes);
+    if (!f) return decode::Fail(PictureFault::NotAPicture);
+    format = FormatName(*f);
+    if (bytes.size() > static_cast<size_t>(INT_MAX)) return decode::Fail(PictureFault::TooLarge);
+    switch (*f) {
         case Format::Bmp:
-            return CheckBmpBody(b);
+            return decode::DecodeBmp(bytes, limits, out);
         case Format::Gif:
-            return CheckGifBody(b);
+            return decode::DecodeGif(bytes, preferredKey, limits, out);
         case Format::Jpeg:
-            return CheckJpegBody(b);
+            return decode::DecodeJpeg(bytes, limits, out);
     }
-    return Status::success();
-}
-
-Status StbFailure(Format f) {
-    const char* why = stbi_failure_reason();
-    return Damaged(f, why != nullptr && *why != '\0' ? why : "the decoder gave no reason");
-}
-
-Status Decode(std::span<const uint8_t> bytes, Pixel background, Image& out,
-              const DecodeLimits& limits) {
-    if (bytes.empty()) return Status::failure("the file is empty");
-    const std::optional<Format> format = Recognise(bytes);
-    if (!format) return Status::failure("not a BMP, GIF or JPEG picture");
-    if (bytes.size() > static_cast<size_t>(INT_MAX))
-        return Status::failure("the file is too large to be a picture");
-    const auto* data = reinterpret_cast<const stbi_uc*>(bytes.data());
-    const int len = static_cast<int>(bytes.size());
-
-    if (*format == Format::Bmp) {
-        // stb would otherwise read the header's missing fields as zeros.
-        BmpLayout layout;
-        if (Status s = ReadBmpLayout(bytes, layout); !s) return s;
-    }
-    if (*format == Format::Jpeg) {
-        if (Status s = CheckJpegBody(bytes, true); !s) return s;
-    }
-    int w = 0;
-    int h = 0;
-    int channels = 0;
-    if (stbi_info_from_memory(data, len, &w, &h, &channels) == 0) {
-        if (Status s = CheckBody(*format, bytes); !s) return s;
-        return StbFailure(*format);
-    }
-    const int64_t width = w;
-    const int64_t height = std::abs(int64_t{h});  // a top-down BMP declares a negative height
-    if (width <= 0 || height <= 0)
-        return Damaged(*format, "the picture declares a size of " + std::to_string(width) + " x " +
-                                    std::to_string(height) + " pixels");
-    if (width > limits.maxWidth || height > limits.maxHeight)
-        return Status::failure("the picture is " + std::to_string(width) + " x " +
-                               std::to_string(height) + " pixels; at most " +
-                               std::to_string(limits.maxWidth) + " x " +
-                               std::to_string(limits.maxHeight) + " can be shown");
-    if (Status s = CheckBody(*format, bytes); !s) return s;
-
-    // A GIF needs its alpha channel to find the transparent pixels; for a BMP asking for
-    // three channels is what drops its alpha channel.
-    const int wanted = *format == Format::Gif ? 4 : 3;
-    int dw = 0;
-    int dh = 0;
-    stbi_uc* px = stbi_load_from_memory(data, len, &dw, &dh, &channels, wanted);
-    if (px == nullptr) return StbFailure(*format);
-    if (dw != width || dh != height) {
-        stbi_image_free(px);
-        return Damaged(*format, "the picture's size changed while it was read");
-    }
-    Image img;
-    try {
-        img = Image(dw, dh);
-    } catch (const std::bad_alloc&) {
-        stbi_image_free(px);
-        return Status::failure("there is not enough memory to hold the picture");
-    }
-    const size_t count = img.pixels.size();
-    for (size_t i = 0; i < count; ++i) {
-        const stbi_uc* p = px + i * static_cast<size_t>(wanted);
-        img.pixels[i] = (wanted == 4 && p[3] < 128) ? background : rgb(p[0], p[1], p[2]);
-    }
-    stbi_image_free(px);
-    out = std::move(img);
-    return Status::success();
+    return decode::Fail(PictureFault::NotAPicture);
 }
 
 }  // namespace
 
-Status DecodePicture(std::span<const uint8_t> bytes, Pixel background, Image& out,
-                     const DecodeLimits& limits) {
-    out = Image();
-    try {
-        return Decode(bytes, background, out, limits);
-    } catch (const std::bad_alloc&) {
-        out = Image();
-        return Status::failure("there is not enough memory to decode the picture");
+std::string PictureFaultText(PictureFault fault, const char* format) {
+    const std::string name = format != nullptr && *format != '\0' ? std::string(format) : "画像";
+    switch (fault) {
+        case PictureFault::None:
+            return "";
+        case PictureFault::Empty:
+            return "ファイルが空です";
+        case PictureFault::NotAPicture:
+            return "BMP、GIF、JPEG のどの画像でもありません";
+        case PictureFault::CutShort:
+            return name + " のデータが途中で切れています";
+        case PictureFault::Damaged:
+            return name + " のデータが壊れています";
+        case PictureFault::Unsupported:
+            return "この " + name + " の形式には対応していません";
+        case PictureFault::TooLarge:
+            return "画像が大きすぎます";
+        case PictureFault::OutOfMemory:
+            return "画像を読み込むためのメモリが足りません";
     }
+    return "";
+}
+
+Status DecodePicture(std::span<const uint8_t> bytes, Pixel preferredKey, Image& out,
+                     const DecodeLimits& limits, PictureFault* fault) {
+    out = Image();
+    const char* format = "";
+    decode::Failure failure;
+    try {
+        failure = Decode(bytes, preferredKey, out, limits, format);
+    } catch (const std::bad_alloc&) {
+        failure = decode::Fail(PictureFault::OutOfMemory);
+    }
+    if (fault != nullptr) *fault = failure.fault;
+    if (!failure) return Status::success();
+    out = Image();
+    std::string reason = PictureFaultText(failure.fault, format);
+    if (failure.fault == PictureFault::TooLarge && failure.width > 0) {
+        reason += "（" + std::to_string(failure.width) + " × " + std::to_string(failure.height) +
+                  " ピクセル。表示できるのは " + std::to_string(limits.maxWidth) + " × " +
+                  std::to_string(limits.maxHeight) + " までです）";
+    }
+    return Status::failure(reason);
 }
 
 }  // namespace tk

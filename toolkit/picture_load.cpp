@@ -1,7 +1,10 @@
 // Loading pictures from files into shared Picture values.
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
 #include <cstring>
 
-#include "toolkit/files.h"
+#include "toolkit/file_stream.h"
 #include "toolkit/picture.h"
 #include "toolkit/toolkit.h"
 
@@ -12,6 +15,42 @@ uint64_t nextSerial() {
     static uint64_t serials = 0;
     return ++serials;
 }
+
+// Reads the whole file with one read into `bytes`, whose capacity is kept from one picture
+// of a set to the next: the pages of the buffer are faulted in once, not once per picture.
+Status ReadPictureFile(const std::string& path, std::vector<uint8_t>& bytes) {
+    std::FILE* f = detail::openStream(path, "rb");
+    if (f == nullptr) {
+        const int err = errno;
+        return Status::failure("Cannot open " + detail::quotedName(path) +
+                               " for reading: " + detail::errnoText(err) + ".");
+    }
+    bytes.clear();
+    long size = -1;
+    if (std::fseek(f, 0, SEEK_END) == 0) size = std::ftell(f);
+    std::rewind(f);
+    if (size > 0) {
+        // Room for most pictures from the start, so a set of ever larger pictures does not
+        // take a new buffer (and fault in its pages) for each; only the pages used are taken.
+        const auto want = static_cast<size_t>(size);
+        if (want > bytes.capacity())
+            bytes.reserve(std::max({want, bytes.capacity() * 3 / 2, size_t{8} << 20}));
+        bytes.resize(want);
+    }
+    size_t got = size > 0 ? std::fread(bytes.data(), 1, bytes.size(), f) : 0;
+    bytes.resize(got);
+    // A file that grew since its size was taken, or a stream without a size: read the rest.
+    uint8_t chunk[16384];
+    while (!std::ferror(f) && (got = std::fread(chunk, 1, sizeof chunk, f)) > 0)
+        bytes.insert(bytes.end(), chunk, chunk + got);
+    const bool failed = std::ferror(f) != 0;
+    const int err = errno;
+    std::fclose(f);  // read-only: closing cannot lose data
+    if (failed)
+        return Status::failure("Cannot read " + detail::quotedName(path) + ": " +
+                               detail::errnoText(err) + ".");
+    return Status::success();
+}
 }  // namespace
 
 Picture MakePicture(Image image) {
@@ -21,12 +60,16 @@ Picture MakePicture(Image image) {
     return data;
 }
 
+namespace {
+// ICONDIR: reserved 0, type 1, at least one entry.
+bool IsIcon(const std::vector<uint8_t>& b) {
+    return b.size() >= 22 && b[0] == 0 && b[1] == 0 && b[2] == 1 && b[3] == 0 &&
+           (b[4] != 0 || b[5] != 0);
+}
+}  // namespace
+
 Picture MakeIconPicture(std::vector<uint8_t> icoBytes) {
-    // ICONDIR: reserved 0, type 1, at least one entry.
-    if (icoBytes.size() < 22 || icoBytes[0] != 0 || icoBytes[1] != 0 || icoBytes[2] != 1 ||
-        icoBytes[3] != 0 || (icoBytes[4] == 0 && icoBytes[5] == 0)) {
-        return nullptr;
-    }
+    if (!IsIcon(icoBytes)) return nullptr;
     auto data = std::make_shared<PictureData>();
     data->serial = nextSerial();
     // The first entry's size; 0 stands for 256.
@@ -39,10 +82,17 @@ Picture MakeIconPicture(std::vector<uint8_t> icoBytes) {
 
 Status LoadPicture(const std::string& path, Pixel background, Picture& out) {
     out = nullptr;
-    std::vector<uint8_t> bytes;
-    if (Status read = ReadWholeFile(path, bytes); !read.ok) return read;
-    if (Picture icon = MakeIconPicture(bytes)) {
-        out = std::move(icon);
+    thread_local std::vector<uint8_t> bytes;
+    if (Status read = ReadPictureFile(path, bytes); !read.ok) return read;
+    // A very large file's buffer is not kept once it is decoded: on the 32-bit build the
+    // address space is better left to the frames.
+    struct Trim {
+        ~Trim() {
+            if (bytes.capacity() > (size_t{16} << 20)) std::vector<uint8_t>().swap(bytes);
+        }
+    } trim;
+    if (IsIcon(bytes)) {
+        out = MakeIconPicture(bytes);
         return Status::success();
     }
     Image image;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "toolkit/cp932.h"
+#include "toolkit/file_stream.h"
 
 namespace tk {
 namespace fs = std::filesystem;
@@ -16,12 +17,19 @@ namespace {
 
 constexpr size_t kNone = static_cast<size_t>(-1);
 
-enum class Encoding { Cp932, Utf8 };
+// A file with a byte order mark is read in that form, as the platform does: UTF-8 (EF BB
+// BF) or UTF-16 little-endian (FF FE, what Notepad saves as "Unicode"); any other file is
+// code page 932.
+enum class Encoding { Cp932, Utf8, Utf16 };
 
 struct Text {
+    // For a UTF-16 file: its text turned into UTF-8 (an unpaired surrogate kept as its own
+    // three-byte form), so that the lines are found as in a UTF-8 file and every line the
+    // program does not touch goes back into UTF-16 unchanged.
     std::string bytes;
     Encoding encoding = Encoding::Cp932;
-    size_t start = 0;  // just after a byte order mark
+    size_t start = 0;     // just after a byte order mark
+    std::string oddByte;  // a UTF-16 file's last byte when its length is odd
 };
 
 struct Line {
@@ -127,9 +135,137 @@ Parsed parseLine(const Text& t, const Line& line) {
     return p;
 }
 
+bool isHighSurrogate(char32_t u) {
+    return u >= 0xD800 && u <= 0xDBFF;
+}
+bool isLowSurrogate(char32_t u) {
+    return u >= 0xDC00 && u <= 0xDFFF;
+}
+
+// UTF-16 LE bytes (no byte order mark, even length) to UTF-8; an unpaired surrogate
+// becomes its own three-byte form so that nothing of the file is lost.
+std::string utf8FromUtf16(std::string_view bytes) {
+    std::string out;
+    out.reserve(bytes.size() * 3 / 2);
+    auto unit = [&](size_t i) {
+        return static_cast<char32_t>(static_cast<unsigned char>(bytes[i]) |
+                                     static_cast<unsigned char>(bytes[i + 1]) << 8);
+    };
+    for (size_t i = 0; i + 1 < bytes.size(); i += 2) {
+        const char32_t u = unit(i);
+        if (isHighSurrogate(u) && i + 3 < bytes.size() && isLowSurrogate(unit(i + 2))) {
+            AppendUtf8(out, 0x10000 + ((u - 0xD800) << 10) + (unit(i + 2) - 0xDC00));
+            i += 2;
+        } else {
+            AppendUtf8(out, u);
+        }
+    }
+    return out;
+}
+
+// The way back: UTF-8 as utf8FromUtf16 makes it (and as the program writes it) to UTF-16
+// LE. Only the three-byte form of an unpaired surrogate is read beyond what DecodeUtf8
+// takes; anything else undecodable (never in the program's own texts) becomes U+FFFD.
+std::string utf16FromUtf8(std::string_view utf8) {
+    std::string out;
+    out.reserve(utf8.size() * 2);
+    auto put = [&](char32_t u) {
+        out.push_back(static_cast<char>(u & 0xFF));
+        out.push_back(static_cast<char>(u >> 8));
+    };
+    size_t i = 0;
+    while (i < utf8.size()) {
+        const auto b = static_cast<unsigned char>(utf8[i]);
+        char32_t c = 0;
+        size_t len = DecodeUtf8(utf8, i, c);
+        if (len == 0 && b >= 0xE0 && b < 0xF0 && i + 3 <= utf8.size()) {
+            // The three-byte form of an unpaired surrogate, which DecodeUtf8 refuses.
+            const auto b1 = static_cast<unsigned char>(utf8[i + 1]);
+            const auto b2 = static_cast<unsigned char>(utf8[i + 2]);
+            c = (char32_t{b} & 0x0F) << 12 | (char32_t{b1} & 0x3F) << 6 | (b2 & 0x3F);
+            if ((b1 >> 6) == 2 && (b2 >> 6) == 2 && c >= 0xD800 && c <= 0xDFFF) len = 3;
+        }
+        if (len == 0) {
+            put(0xFFFD);
+            ++i;
+            continue;
+        }
+        i += len;
+        if (c >= 0x10000) {
+            put(0xD800 + ((c - 0x10000) >> 10));
+            put(0xDC00 + ((c - 0x10000) & 0x3FF));
+        } else {
+            put(c);
+        }
+    }
+    return out;
+}
+
 std::string toUtf8(const Text& t, size_t begin, size_t end) {
     std::string_view raw(t.bytes.data() + begin, end - begin);
-    return t.encoding == Encoding::Cp932 ? FromCp932(raw) : std::string(raw);
+    if (t.encoding == Encoding::Cp932) return FromCp932(raw);
+    if (t.encoding == Encoding::Utf8) return std::string(raw);
+    // An unpaired surrogate of a UTF-16 file is one character that no code page holds.
+    std::string out;
+    for (size_t i = 0; i < raw.size();) {
+        char32_t c = 0;
+        const size_t len = DecodeUtf8(raw, i, c);
+        if (len == 0) {
+            out += "\xEF\xBF\xBD";
+            i += std::min<size_t>(3, raw.size() - i);
+        } else {
+            out.append(raw.substr(i, len));
+            i += len;
+        }
+    }
+    return out;
+}
+
+// What the platform's reading call puts in place of a character of a Unicode file that
+// code page 932 lacks, where it has a near one (measured under Wine): a Latin-1 letter
+// becomes its plain letter, some signs their full-width or Japanese forms; 0 when it has
+// none (the character becomes "?").
+char32_t bestFit(char32_t c) {
+    // U+00C0 to U+00FF; "." where the character is in the code page itself.
+    static constexpr char kLetters[] =
+        "AAAAAAACEEEEIIIIDNOOOOO.OUUUUYTsaaaaaaaceeeeiiiidnooooo.ouuuuyty";
+    if (c >= 0xC0 && c <= 0xFF && kLetters[c - 0xC0] != '.') {
+        return static_cast<unsigned char>(kLetters[c - 0xC0]);
+    }
+    static constexpr std::pair<char32_t, char32_t> kSigns[] = {
+        {0xA1, '!'},     {0xA2, 0xFFE0}, {0xA3, 0xFFE1}, {0xA5, '\\'},   {0xA6, '|'},
+        {0xA9, 'c'},     {0xAA, 'a'},    {0xAB, 0x226A}, {0xAC, 0xFFE2}, {0xAD, '-'},
+        {0xAE, 'R'},     {0xAF, 0xFFE3}, {0xB2, '2'},    {0xB3, '3'},    {0xB5, 0x03BC},
+        {0xB7, 0x30FB},  {0xB8, 0xFF0C}, {0xB9, '1'},    {0xBA, 'o'},    {0xBB, 0x226B},
+        {0x3094, 0x30F4}};
+    for (const auto& [from, to] : kSigns) {
+        if (c == from) return to;
+    }
+    return 0;
+}
+
+// Text as the ANSI call hands it over: CP932, where a character beyond the 16-bit range (an
+// emoji, two UTF-16 units) becomes one "?" for each unit, as the platform converts it. With
+// bestFit, as the platform's reading call converts a Unicode file's text (bestFit above).
+std::string ansiOf(std::string_view utf8, bool withBestFit = false) {
+    std::string bmp;
+    bmp.reserve(utf8.size());
+    for (size_t i = 0; i < utf8.size();) {
+        char32_t c = 0;
+        const size_t len = DecodeUtf8(utf8, i, c);
+        if (len == 4) {
+            bmp += "??";
+            i += len;
+        } else if (const char32_t near = withBestFit && len > 1 ? bestFit(c) : 0; near != 0) {
+            AppendUtf8(bmp, near);
+            i += len;
+        } else {
+            const size_t n = len == 0 ? 1 : len;
+            bmp.append(utf8.substr(i, n));
+            i += n;
+        }
+    }
+    return ToCp932(bmp);
 }
 
 bool sameName(std::string_view a, std::string_view b) {
@@ -145,7 +281,7 @@ bool sameName(std::string_view a, std::string_view b) {
 
 // A name as the platform sees it after the ANSI call: through CP932, cut at a NUL, trimmed.
 std::string queryName(std::string_view utf8) {
-    std::string s = FromCp932(ToCp932(utf8.substr(0, utf8.find('\0'))));
+    std::string s = FromCp932(ansiOf(utf8.substr(0, utf8.find('\0'))));
     size_t b = 0, e = s.size();
     while (b < e && isBlankByte(static_cast<unsigned char>(s[b]))) ++b;
     while (e > b && isBlankByte(static_cast<unsigned char>(s[e - 1]))) --e;
@@ -202,6 +338,15 @@ ReadResult readText(const fs::path& file, Text& t) {
     if (t.bytes.compare(0, 3, "\xEF\xBB\xBF") == 0) {
         t.encoding = Encoding::Utf8;
         t.start = 3;
+    } else if (t.bytes.compare(0, 2, "\xFF\xFE") == 0) {
+        t.encoding = Encoding::Utf16;
+        std::string_view units(t.bytes);
+        units.remove_prefix(2);
+        if (units.size() % 2 != 0) {
+            t.oddByte = std::string(units.substr(units.size() - 1));
+            units.remove_suffix(1);
+        }
+        t.bytes = utf8FromUtf16(units);
     }
     return ReadResult::Ok;
 }
@@ -240,7 +385,7 @@ std::string copyValue(const Text& t, const Parsed& p, size_t size) {
     if (quoted && size >= units && taken > 0) --taken;
     if (taken == 0) return {};
     std::string utf8 = toUtf8(t, chars[first].first, chars[first + taken - 1].second);
-    return FromCp932(CutCp932(ToCp932(utf8), size - 1));
+    return FromCp932(CutCp932(ansiOf(utf8, t.encoding != Encoding::Cp932), size - 1));
 }
 
 std::string pathText(const fs::path& file) {
@@ -262,23 +407,33 @@ std::string GetProfileString(std::string_view section, std::string_view key, con
 
 Status WriteProfileString(std::string_view section, std::string_view key, std::string_view value,
                           const fs::path& file) {
-    const std::string where = "The settings file \"" + pathText(file) + "\"";
+    const std::string where = "設定ファイル「" + pathText(file) + "」";
+    // The text goes through the ANSI code page, which would put a "?" in place of a
+    // character it cannot hold: the file would then read back differently, so nothing is
+    // written.
+    const std::string_view whole = value.substr(0, value.find('\0'));
+    for (std::string_view text : {section, key, whole}) {
+        if (!FitsCp932(text))
+            return Status::failure(where + "に保存できません。" + CharsOutsideCp932(text) +
+                                   "はシフトJIS(コードページ932)で書けない文字です。");
+    }
     std::error_code ec;
     const fs::path folder = file.has_parent_path() ? file.parent_path() : fs::path(".");
     if (!fs::is_directory(folder, ec))
-        return Status::failure(where + " cannot be written: its folder does not exist.");
+        return Status::failure(where + "に書き込めません。そのフォルダーがありません。");
     Text t;
     ReadResult read = readText(file, t);
-    if (read == ReadResult::Failed) return Status::failure(where + " cannot be read.");
+    if (read == ReadResult::Failed) return Status::failure(where + "を読み込めません。");
     fs::perms perms = fs::perms::unknown;
     if (read == ReadResult::Ok) {
         perms = fs::status(file, ec).permissions();
         if (!ec && (perms & fs::perms::owner_write) == fs::perms::none)
-            return Status::failure(where + " cannot be written: it is read-only.");
+            return Status::failure(where + "に書き込めません。読み取り専用です。");
     }
 
     const std::string sectionName = queryName(section), keyName = queryName(key);
-    std::string valueText = FromCp932(ToCp932(value.substr(0, value.find('\0'))));
+    std::string valueText = FromCp932(ansiOf(value.substr(0, value.find('\0'))));
+    // The new text in the file's own form; a UTF-16 file is turned back as a whole below.
     auto encode = [&](const std::string& utf8) {
         return t.encoding == Encoding::Cp932 ? ToCp932(utf8) : utf8;
     };
@@ -305,6 +460,7 @@ Status WriteProfileString(std::string_view section, std::string_view key, std::s
                               lines.back().end == lines.back().next;
         out = b.substr(0, pos) + (openLine ? "\r\n" : "") + entry + b.substr(pos);
     }
+    if (t.encoding == Encoding::Utf16) out = "\xFF\xFE" + utf16FromUtf8(out) + t.oddByte;
 
     const auto stamp = std::chrono::steady_clock::now().time_since_epoch().count();
     fs::path temp = file;
@@ -316,16 +472,16 @@ Status WriteProfileString(std::string_view section, std::string_view key, std::s
         if (o.is_open()) o.close();
         if (!o) {
             fs::remove(temp, ec);
-            return Status::failure(where +
-                                   " cannot be written: its folder does not accept a new file.");
+            return Status::failure(
+                where + "に書き込めません。そのフォルダーに新しいファイルを作れません。");
         }
     }
     if (perms != fs::perms::unknown) fs::permissions(temp, perms, ec);
     fs::rename(temp, file, ec);
     if (ec) {
-        const std::string reason = ec.message();
+        const std::string reason = detail::errorText(ec);
         fs::remove(temp, ec);
-        return Status::failure(where + " cannot be replaced: " + reason + ".");
+        return Status::failure(where + "を置き換えられません。" + reason + "。");
     }
     return Status::success();
 }

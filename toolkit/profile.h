@@ -1,6 +1,10 @@
 // Profile (INI) files, read and written as the platform's GetPrivateProfileStringA and
 // WritePrivateProfileStringA do for this program's use. Section, key and value texts are
-// UTF-8 here and CP932 on disk (UTF-8 in a file that starts with a UTF-8 byte order mark).
+// UTF-8 here and CP932 on disk, except in a file that starts with a byte order mark: UTF-8
+// after EF BB BF, UTF-16 little-endian after FF FE (Notepad's "Unicode"). Such a file is read
+// in its own form and stays in it when written to. What the reading call returns has passed
+// through CP932 all the same, as it does on the platform: a character the code page lacks
+// comes back as its nearest one or as "?".
 //
 // The rules, as the platform applies them:
 // - lines end at CR LF, LF or CR; blanks (space, tab, CR, LF, VT, FF and Ctrl-Z) around a
@@ -33,7 +37,9 @@ std::string GetProfileString(std::string_view section, std::string_view key,
 // key (after the section's last non-blank line) as needed, or replacing the key's line in
 // place. Every other line stays byte for byte; the lines written end with CR LF. The new
 // content goes to a temporary file beside the old one, which is then renamed over it, so a
-// failure never leaves a half-written file. The value is written unchanged.
+// failure never leaves a half-written file. The value is written unchanged; a section, key
+// or value that CP932 cannot hold is refused (nothing is written), since the ANSI call would
+// store "?" in its place and the file would read back differently.
 Status WriteProfileString(std::string_view section, std::string_view key, std::string_view value,
                           const std::filesystem::path& file);
 

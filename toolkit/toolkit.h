@@ -57,6 +57,8 @@ struct Capabilities {
     bool workArea = true;          // the work area (else the whole screen is used)
     bool syntheticKeys = true;     // keystrokes sent to the desktop (Alt+Tab)
     bool windowShape = true;       // window outlines
+    bool trayIcon = true;          // an icon in the notification area (a tray host runs)
+    bool monitors = true;          // the monitors' own rectangles (else one: the screen)
 };
 
 // ---------------------------------------------------------------------------------------
@@ -73,7 +75,8 @@ struct PictureData {
 };
 using Picture = std::shared_ptr<const PictureData>;
 
-// Loads BMP, GIF, JPEG or ICO. A GIF's transparent pixels take `background`.
+// Loads BMP, GIF, JPEG or ICO. A GIF's transparent pixels take `background` when no opaque
+// pixel has it, else the free colour nearest to it (see DecodePicture).
 Status LoadPicture(const std::string& path, Pixel background, Picture& out);
 Picture MakePicture(Image image);
 Picture MakeIconPicture(std::vector<uint8_t> icoBytes);  // null when not an icon
@@ -446,10 +449,17 @@ class Menu : public Captioned {
     [[nodiscard]] bool isSeparator() const { return caption_ == "-"; }
     [[nodiscard]] const std::vector<Menu*>& items() const { return items_; }
     [[nodiscard]] Menu* parent() const { return parent_; }
+    // The tick in front of the item; a change reaches the menu as Prop::Value.
+    [[nodiscard]] bool checked() const { return checked_; }
+    void setChecked(bool on);
     std::function<void()> Click;
+    // On a root: runs just before its items are shown as a menu, so that captions and
+    // ticks can be brought up to date with what they stand for.
+    std::function<void()> Opening;
 
   private:
     Menu* parent_;
+    bool checked_ = false;
     std::vector<Menu*> items_;
 };
 
@@ -568,6 +578,10 @@ class Form {
     void setShowInTaskbar(bool on);
     [[nodiscard]] bool closeButton() const { return closeButton_; }
     void setCloseButton(bool on);
+    // Shown on every virtual desktop (workspace) of the window manager, not just the one
+    // it was mapped on. Prop::Style.
+    [[nodiscard]] bool allWorkspaces() const { return allWorkspaces_; }
+    void setAllWorkspaces(bool on);
     // Read by the first show().
     [[nodiscard]] bool centerOnShow() const { return centerOnShow_; }
     void setCenterOnShow(bool on) { centerOnShow_ = on; }
@@ -611,6 +625,7 @@ class Form {
     bool showInTaskbar_ = true;
     bool centerOnShow_ = false;
     bool closeButton_ = true;
+    bool allWorkspaces_ = false;
     Framebuffer image_;
     std::optional<std::vector<Rect>> clip_;
     std::optional<std::vector<Rect>> shape_;
@@ -668,6 +683,10 @@ class Application {
     // The run's random numbers (Rnd); tests script choices with its inject().
     Random& random() { return random_; }
 
+    // The form whose notification-area icon is shown (ShowTrayIcon), or null.
+    [[nodiscard]] Form* trayOwner() const { return trayOwner_; }
+    void setTrayOwner(Form* f) { trayOwner_ = f; }
+
   private:
     void load(std::type_index type, std::unique_ptr<Form> form);
 
@@ -678,6 +697,7 @@ class Application {
     int dispatchDepth_ = 0;
     bool ended_ = false;
     Random random_;
+    Form* trayOwner_ = nullptr;
 };
 
 // The exception that carries End() out of the program's handlers; only the toolkit
@@ -731,6 +751,34 @@ void KeybdEvent(uint8_t vk, bool keyUp);  // a synthetic key event
 Pixel SystemColor(int index);             // 4: the menu colour
 const Capabilities& Caps();
 
+// A monitor of the desktop, in screen pixels: its whole rectangle and the part of it that
+// windows may use (less the task bars and docks on it).
+struct MonitorInfo {
+    Rect area;
+    Rect workArea;
+    bool operator==(const MonitorInfo&) const = default;
+};
+// The monitors, the primary first. Never empty: a desktop that tells of none has one, the
+// screen with the work area's floor.
+std::vector<MonitorInfo> Monitors();
+// The monitor that holds most of a rectangle; for one that touches none, the nearest.
+MonitorInfo MonitorOfRect(const std::vector<MonitorInfo>& monitors, const Rect& r);
+
+// The program's icon in the desktop's notification area (the tray). One per program,
+// owned by `owner`: unloading that form takes the icon away. Opening the icon (either
+// mouse button) runs `menu`'s Opening event, then shows `menu`'s visible children as a
+// menu; the chosen item's Click runs as an event of its own. false when the desktop has no
+// notification area (no tray host runs); everything else works as before then.
+bool ShowTrayIcon(Form& owner, Menu& menu, const Picture& icon, const std::string& tip);
+void RemoveTrayIcon();
+
+// Starting with the user's session: an entry that the desktop starts at login (an XDG
+// autostart entry, a shortcut in the Startup folder) naming the running executable. The
+// state is what exists on the disk, read afresh at every call; false when the entry could
+// not be written or removed.
+bool StartsWithSession();
+bool SetStartWithSession(bool on);
+
 // ---------------------------------------------------------------------------------------
 // The backend interface. A backend mirrors the model on its desktop and reports the
 // user's actions through tk::input.
@@ -755,6 +803,9 @@ class Backend {
     virtual int32_t screenHeightPx() = 0;
     virtual int32_t workAreaHeightPx() = 0;
     virtual Pixel systemColor(int index) = 0;
+
+    // The monitors in screen pixels, the primary first; empty: one, the screen.
+    virtual std::vector<MonitorInfo> monitors() = 0;
 
     virtual WindowHandle foregroundWindow() = 0;
     virtual bool windowTitle(WindowHandle w, std::string& utf8) = 0;  // false when gone
@@ -785,6 +836,16 @@ class Backend {
     virtual std::string browseForFolder(WindowHandle owner, const std::string& initial,
                                         const std::string& title) = 0;
 
+    // The notification-area icon (see tk::ShowTrayIcon). The backend shows `menu` when the
+    // user opens the icon and reports through input::trayMenuOpening and trayItemChosen.
+    // Showing again replaces icon, tip and menu. false when there is no notification area.
+    virtual bool showTrayIcon(Form& owner, Menu& menu, const Picture& icon,
+                              const std::string& tip) = 0;
+    virtual void removeTrayIcon() = 0;
+    // The session's start entry (see tk::StartsWithSession).
+    virtual bool startsWithSession() = 0;
+    virtual bool setStartWithSession(bool on) = 0;
+
     virtual void doEvents() = 0;
     // The message loop, until quit() is called.
     virtual void run() = 0;
@@ -806,6 +867,10 @@ void optionClicked(OptionButton& o);
 void checkClicked(CheckBox& c);  // toggles 0 <-> 1
 void comboPicked(ComboBox& c, int32_t index);
 void comboEdited(ComboBox& c, std::string text);
+// The user opened the notification-area icon's menu: its root's Opening runs.
+void trayMenuOpening(Menu& root);
+// The user chose an item of the notification-area icon's menu: its Click runs.
+void trayItemChosen(Menu& item);
 }  // namespace input
 
 // The text a control shows: a caption, or a text box's or combo box's text; null for the

@@ -43,6 +43,11 @@ class Driver {
     virtual void userClicks(tk::OptionButton& option) = 0;
     virtual void userClicks(tk::CheckBox& check) = 0;
     virtual void userPicks(tk::ComboBox& combo, int32_t index) = 0;
+    // Opens the notification-area icon's menu as the user does and chooses the item of
+    // this caption ("" dismisses the menu). Returns what the menu showed: the captions
+    // joined by "|" ("-" for a separator), a ticked item with "✓" in front; "" when no
+    // icon is shown.
+    virtual std::string userOpensTray(const std::string& choice) = 0;
 };
 
 // Defined by each backend's driver file.

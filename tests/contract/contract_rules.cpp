@@ -86,6 +86,22 @@ class ImageForm : public tk::Form {
     }
 };
 
+// A 16 x 16 icon file of one colour, 32 bits per pixel.
+std::vector<uint8_t> TestIcon() {
+    std::vector<uint8_t> ico = {0, 0, 1, 0, 1, 0, 16, 16, 0, 0, 1, 0, 32, 0};
+    const uint32_t image = 40 + 16 * 16 * 4 + 16 * 4;
+    for (uint32_t v : {image, 22u}) {
+        for (int i = 0; i < 4; ++i) ico.push_back(static_cast<uint8_t>(v >> (8 * i)));
+    }
+    const uint32_t header[] = {40, 16, 32, 0x00200001, 0, 0, 0, 0, 0, 0};
+    for (uint32_t v : header) {
+        for (int i = 0; i < 4; ++i) ico.push_back(static_cast<uint8_t>(v >> (8 * i)));
+    }
+    for (int i = 0; i < 16 * 16; ++i) ico.insert(ico.end(), {0x20, 0x80, 0xE0, 0xFF});
+    ico.insert(ico.end(), 16 * 4, 0);  // the AND mask: every pixel drawn
+    return ico;
+}
+
 tk::Picture solid(int32_t w, int32_t h, tk::Pixel p) {
     return tk::MakePicture(tk::Image(w, h, p));
 }
@@ -485,6 +501,60 @@ TEST_F(Contract, OurOwnWindowInTheForegroundIsKnownByTitleAndRectangle) {
     inEvent([&] { app_->unload(form()); });
     driver_->runFor(50);
     EXPECT_EQ(tk::WindowTitle(h), "");
+}
+
+TEST_F(Contract, TheTrayIconsMenuIsBroughtUpToDateShownAndAnswered) {
+    bool shown = false;
+    inEvent([&] {
+        TestForm& f = form();
+        f.first.Click = [] { g_log.push_back("First"); };
+        f.second.Click = [] { g_log.push_back("Second"); };
+        f.root.Opening = [&f] {
+            g_log.push_back("Opening");
+            f.second.setChecked(!f.second.checked());
+        };
+        shown = tk::ShowTrayIcon(f, f.root, tk::MakeIconPicture(TestIcon()), "Contract");
+    });
+    EXPECT_EQ(shown, tk::Caps().trayIcon);
+    if (!shown) {
+        EXPECT_EQ(driver_->userOpensTray("First"), "");
+        GTEST_SKIP() << "the desktop has no notification area";
+    }
+    driver_->runFor(100);
+    EXPECT_EQ(driver_->userOpensTray("Second"), "First|-|✓Second");
+    driver_->runFor(50);
+    EXPECT_EQ(driver_->userOpensTray(""), "First|-|Second");
+    driver_->runFor(50);
+    inEvent([&] { form().second.setVisible(false); });
+    EXPECT_EQ(driver_->userOpensTray("First"), "First|-");
+    driver_->runFor(50);
+    EXPECT_EQ(g_log, (std::vector<std::string>{"Load", "Opening", "Second", "Opening", "Opening",
+                                               "First"}));
+    // The icon goes with its form.
+    inEvent([&] { app_->unload(form()); });
+    driver_->runFor(50);
+    EXPECT_EQ(app_->trayOwner(), nullptr);
+    EXPECT_EQ(driver_->userOpensTray("First"), "");
+}
+
+TEST_F(Contract, MonitorsAreNeverNoneAndTheirWorkAreasLieInside) {
+    const std::vector<tk::MonitorInfo> list = tk::Monitors();
+    ASSERT_FALSE(list.empty());
+    for (const tk::MonitorInfo& m : list) {
+        EXPECT_LT(m.area.left, m.area.right);
+        EXPECT_LT(m.area.top, m.area.bottom);
+        EXPECT_GE(m.workArea.left, m.area.left);
+        EXPECT_GE(m.workArea.top, m.area.top);
+        EXPECT_LE(m.workArea.right, m.area.right);
+        EXPECT_LE(m.workArea.bottom, m.area.bottom);
+    }
+    // A rectangle goes to the monitor holding most of it, else to the nearest.
+    const std::vector<tk::MonitorInfo> two = {{{0, 0, 100, 100}, {0, 0, 100, 90}},
+                                              {{100, 0, 300, 100}, {100, 0, 300, 100}}};
+    EXPECT_EQ(tk::MonitorOfRect(two, {90, 10, 150, 50}), two[1]);
+    EXPECT_EQ(tk::MonitorOfRect(two, {40, 10, 120, 50}), two[0]);
+    EXPECT_EQ(tk::MonitorOfRect(two, {400, 10, 450, 50}), two[1]);
+    EXPECT_EQ(tk::MonitorOfRect(two, {-90, -50, -10, -5}), two[0]);
 }
 
 TEST_F(Contract, UnitsFollowTheScreensTwipsPerPixel) {

@@ -26,6 +26,9 @@ class HeadlessDriver final : public Driver {
     void userClicks(tk::OptionButton& o) override { hl_.choose(o); }
     void userClicks(tk::CheckBox& c) override { hl_.toggle(c); }
     void userPicks(tk::ComboBox& c, int32_t index) override { hl_.pick(c, index); }
+    std::string userOpensTray(const std::string& choice) override {
+        return hl_.openTrayMenu(choice);
+    }
 
   private:
     tk::headless::HeadlessBackend hl_;

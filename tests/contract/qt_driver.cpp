@@ -226,3 +226,26 @@ std::unique_ptr<Driver> MakeDriver() {
 }
 
 }  // namespace contract
+
+namespace contract {
+
+// The icon's host asks for the menu (aboutToShow, as a StatusNotifierItem host's request
+// or an XEmbed click raises it), then the user picks an entry.
+std::string QtDriver::userOpensTray(const std::string& choice) {
+    QMenu* menu = backend_.trayMenu();
+    if (backend_.trayIcon() == nullptr || menu == nullptr) return {};
+    Q_EMIT menu->aboutToShow();
+    std::string shown;
+    QAction* pick = nullptr;
+    for (QAction* a : menu->actions()) {
+        const std::string text = a->isSeparator() ? "-" : a->text().toStdString();
+        if (!shown.empty()) shown += "|";
+        shown += (a->isChecked() ? "✓" : "") + text;
+        if (pick == nullptr && !choice.empty() && !a->isSeparator() && text == choice) pick = a;
+    }
+    if (pick != nullptr && pick->isEnabled()) pick->trigger();
+    QCoreApplication::processEvents();
+    return shown;
+}
+
+}  // namespace contract

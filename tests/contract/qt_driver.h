@@ -33,6 +33,7 @@ class QtDriver final : public Driver {
     void userClicks(tk::OptionButton& option) override;
     void userClicks(tk::CheckBox& check) override;
     void userPicks(tk::ComboBox& combo, int32_t index) override;
+    std::string userOpensTray(const std::string& choice) override;
     // Runs the loop until `done` holds or `ms` milliseconds passed; whether it held.
     bool runUntil(const std::function<bool()>& done, int ms);
 

@@ -12,7 +12,8 @@ target_include_directories(win32_contract_tests PRIVATE ${PROJECT_SOURCE_DIR})
 pakilo_warnings(win32_contract_tests)
 # The Wine prefix comes from tests/wine/tests.cmake, which adds it as a dependency.
 add_test(NAME win32.contract
-  COMMAND ${PROJECT_SOURCE_DIR}/tests/e2e/xsession.sh run env WINEDEBUG=-all
-          WINEPREFIX=${CMAKE_BINARY_DIR}/wineprefix wine $<TARGET_FILE:win32_contract_tests>)
+  COMMAND ${PROJECT_SOURCE_DIR}/tests/e2e/xsession.sh run
+          ${PROJECT_SOURCE_DIR}/tests/wine/wine_run.sh ${CMAKE_BINARY_DIR}/wineprefix
+          $<TARGET_FILE:win32_contract_tests>)
 set_tests_properties(win32.contract PROPERTIES SKIP_RETURN_CODE 77 LABELS "contract;e2e"
   TIMEOUT 300)

@@ -152,6 +152,18 @@ class Win32Driver final : public Driver {
         SendMessageW(parent, WM_COMMAND, MAKEWPARAM(0, CBN_SELENDOK), reinterpret_cast<LPARAM>(c));
     }
 
+    // The icon's callback message of a right click, as the shell sends it; the menu that
+    // opens is answered like any other.
+    std::string userOpensTray(const std::string& choice) override {
+        HWND tray = tk::win32::Win32Backend::trayWindow();
+        if (tray == nullptr) return {};
+        popups_.push_back(choice);
+        lastMenu_.clear();
+        SendMessageW(tray, WM_APP + 19, 1, WM_RBUTTONUP);
+        runFor(50);
+        return lastMenu_;
+    }
+
     std::string shownTitle(const tk::Form& form) override {
         HWND h = tk::win32::Win32Backend::hwndOf(form);
         return h == nullptr ? std::string() : tk::win32::Narrow(textOf(h));
@@ -199,6 +211,18 @@ class Win32Driver final : public Driver {
         const std::string answer = popups_.empty() ? std::string() : popups_.front();
         if (!popups_.empty()) popups_.pop_front();
         const int count = menu != nullptr ? GetMenuItemCount(menu) : 0;
+        lastMenu_.clear();
+        for (int i = 0; i < count; ++i) {
+            wchar_t text[256] = {};
+            GetMenuStringW(menu, static_cast<UINT>(i), text, 256, MF_BYPOSITION);
+            const UINT state = GetMenuState(menu, static_cast<UINT>(i), MF_BYPOSITION);
+            if (!lastMenu_.empty()) lastMenu_ += "|";
+            if ((state & MF_SEPARATOR) != 0) {
+                lastMenu_ += "-";
+                continue;
+            }
+            lastMenu_ += ((state & MF_CHECKED) != 0 ? "✓" : "") + tk::win32::Narrow(text);
+        }
         int presses = 0;
         for (int i = 0; i < count && !answer.empty(); ++i) {
             MENUITEMINFOW mii{};
@@ -221,6 +245,7 @@ class Win32Driver final : public Driver {
     tk::win32::Win32Backend backend_;
     UINT_PTR timer_ = 0;
     std::deque<std::string> popups_;
+    std::string lastMenu_;  // the items of the menu answered last
     std::vector<std::string> boxes_;
     std::set<HWND> answeredBoxes_;
     HWND answeredMenu_ = nullptr;

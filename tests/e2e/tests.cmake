@@ -30,6 +30,14 @@ if(TARGET PAKILO AND TARGET qt_probe)
   pakilo_e2e_test(e2e_settings_dialog test_settings_dialog.sh)
   pakilo_e2e_test(e2e_about_box test_about_box.sh)
   pakilo_e2e_test(e2e_progress_window test_progress_window.sh)
+  pakilo_e2e_test(e2e_hostile_build test_hostile_build.sh)
+  pakilo_e2e_test(e2e_screen_change test_screen_change.sh)
+  pakilo_e2e_test(e2e_session_end test_session_end.sh)
+  pakilo_e2e_test(e2e_tray_icon test_tray_icon.sh)
+  pakilo_e2e_test(e2e_workspaces_monitors test_workspaces_monitors.sh)
+  # Two monitors of 1280 x 800 side by side on one wide screen.
+  set_property(TEST e2e_workspaces_monitors APPEND PROPERTY ENVIRONMENT
+    "XSESSION_GEOMETRY=2560x800x24")
 endif()
 
 # A minute of the mascot at 50 ms a frame, its memory and X resources sampled: label e2e-long,

@@ -1,5 +1,7 @@
 #include "ini_cases.h"
 
+#include "toolkit/cp932.h"
+
 namespace oracle {
 namespace {
 
@@ -25,7 +27,29 @@ std::string CaseGenerator::keyName() {
     return pick(kKeys);
 }
 
+std::string CaseGenerator::inFile(const std::string& cp932) const {
+    return utf16_ ? tk::FromCp932(cp932) : cp932;
+}
+
 std::string CaseGenerator::value(bool canonical) {
+    // Only a UTF-16 file holds characters beyond code page 932: Korean, accents, an emoji (a
+    // surrogate pair, two units of the platform's count), and these at the buffer's edge.
+    static const std::vector<std::string> unicodeOnly = {
+        "\xed\x95\x9c\xea\xb5\xad",
+        "caf\xc3\xa9",
+        "\xf0\x9f\x98\x80",
+        "\xe2\x82\xac"
+        "5",
+        "a\xf0\x9f\x98\x80\xe3\x81\x82",
+        "\xc2\xa2\xc2\xa3\xc2\xab\xc3\x86\xc3\x9f\xc3\x9e\xe3\x82\x94\xc2\xb7\xc2\xb8\xc2\xbf\xc2"
+        "\xa4",
+        "a\xed\xa0\x80"
+        "b"};
+    if (utf16_ && chance(15)) {
+        std::string v = pick(unicodeOnly);
+        if (chance(30)) v = repeat("\xe3\x81\x82", 250 + below(10)) + v;
+        return v;
+    }
     static const std::vector<std::string> plain = {"",
                                                    "50",
                                                    "0",
@@ -62,11 +86,12 @@ std::string CaseGenerator::value(bool canonical) {
     } else {
         v = "\"" + std::string(505 + below(10), 'q') + "\"";
     }
+    v = inFile(v);
     if (canonical) return v;
     if (chance(15)) v = pick(kBlanks) + v;
     if (chance(15)) v += pick(kBlanks);
-    if (chance(3)) v += "\x81";         // a lead byte without its trail
-    if (chance(3)) v = "\x85\x40" + v;  // an unassigned pair
+    if (chance(3)) v += inFile("\x81");         // a lead byte without its trail
+    if (chance(3)) v = inFile("\x85\x40") + v;  // an unassigned pair
     if (chance(2)) v += std::string("\0tail", 5);
     return v;
 }
@@ -86,7 +111,7 @@ std::string CaseGenerator::file(bool canonical, bool forWriting) {
         size_t kind = below(10);
         std::string line;
         if (kind < 3) {
-            std::string name = sectionName();
+            std::string name = inFile(sectionName());
             if (canonical) {
                 line = "[" + name + "]";
             } else {
@@ -99,7 +124,7 @@ std::string CaseGenerator::file(bool canonical, bool forWriting) {
                 if (size_t at = line.find('%'); at != std::string::npos) line.replace(at, 1, name);
             }
         } else if (kind < 8 || canonical) {
-            std::string k = keyName();
+            std::string k = inFile(keyName());
             if (canonical) {
                 line = kind == 8 ? k : k + "=" + value(true);
             } else {
@@ -114,7 +139,7 @@ std::string CaseGenerator::file(bool canonical, bool forWriting) {
         text += line;
         if (i + 1 < lines || canonical || chance(70)) text += lineEnd();
     }
-    if (!canonical && chance(5)) text = "\xef\xbb\xbf" + text;
+    if (!canonical && !utf16_ && chance(5)) text = "\xef\xbb\xbf" + text;
     return text;
 }
 
@@ -131,6 +156,7 @@ Query CaseGenerator::query() {
 
 Case CaseGenerator::readingCase() {
     Case c;
+    c.utf16 = utf16_ = chance(20);
     c.text = file(chance(20), false);
     size_t n = 3 + below(10);
     for (size_t i = 0; i < n; ++i) c.queries.push_back(query());
@@ -141,7 +167,9 @@ Case CaseGenerator::writingCase() {
     Case c;
     c.canonical = chance(50);
     c.exists = !chance(10);
+    c.utf16 = utf16_ = c.exists && chance(25);
     if (c.exists) c.text = file(c.canonical, true);
+    utf16_ = false;  // what the program writes goes through the ANSI call: CP932
     size_t n = 1 + below(3);
     for (size_t i = 0; i < n; ++i) {
         Write w{sectionName(), keyName(), value(true)};

@@ -22,7 +22,10 @@ struct Write {
 };
 
 struct Case {
-    std::string text;  // the file's bytes; empty with exists == false for no file
+    // The file's bytes; empty with exists == false for no file. A UTF-16 file (utf16) is
+    // given as its UTF-8 text, to be written as UTF-16 LE after the byte order mark FF FE.
+    std::string text;
+    bool utf16 = false;
     bool exists = true;
     bool canonical = false;  // one "name=value" per line, CR LF, nothing the platform rewrites
     std::vector<Query> queries;
@@ -45,12 +48,15 @@ class CaseGenerator {
     std::string sectionName();
     std::string keyName();
     std::string value(bool canonical);
+    // A piece of CP932 text in the file's own form: UTF-8 for a UTF-16 file.
+    std::string inFile(const std::string& cp932) const;
     std::string lineEnd();
     std::string file(bool canonical, bool forWriting);
     Query query();
 
     std::mt19937 rng_;
     std::string lineEndStyle_;
+    bool utf16_ = false;
 };
 
 }  // namespace oracle

@@ -68,6 +68,36 @@ std::string readAll(const fs::path& p) {
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
+// UTF-8 to UTF-16 LE after the byte order mark, as Notepad saves a "Unicode" file.
+std::string utf16File(const std::string& utf8) {
+    std::string out = "\xff\xfe";
+    auto put = [&](uint32_t u) {
+        out += static_cast<char>(u & 0xFF);
+        out += static_cast<char>(u >> 8);
+    };
+    for (size_t i = 0; i < utf8.size();) {
+        char32_t c = 0;
+        size_t len = tk::DecodeUtf8(utf8, i, c);
+        const auto b = static_cast<unsigned char>(utf8[i]);
+        if (len == 0 && b == 0xED && i + 2 < utf8.size()) {
+            // The three-byte form of an unpaired surrogate: Notepad can save one.
+            c = 0xD000 | (static_cast<char32_t>(utf8[i + 1] & 0x3F) << 6) | (utf8[i + 2] & 0x3F);
+            len = 3;
+        } else if (len == 0) {
+            c = 0xFFFD;
+            len = 1;
+        }
+        i += len;
+        if (c >= 0x10000) {
+            put(0xD800 + ((c - 0x10000) >> 10));
+            put(0xDC00 + ((c - 0x10000) & 0x3FF));
+        } else {
+            put(c);
+        }
+    }
+    return out;
+}
+
 bool writeAll(const fs::path& p, const std::string& bytes) {
     std::ofstream o(p, std::ios::binary | std::ios::trunc);
     o.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
@@ -96,7 +126,7 @@ int runOracle(const fs::path& exe, const fs::path& work, const fs::path& ops,
               const fs::path& answers) {
     fs::path prefix = work.parent_path() / "wineprefix";
     std::string cmd = "WINEPREFIX='" + prefix.string() + "' WINEDEBUG=-all LC_ALL=ja_JP.UTF-8 " +
-                      "wine '" + exe.string() + "' '" + windowsPath(ops) + "' '" +
+                      "LANG=ja_JP.UTF-8 wine '" + exe.string() + "' '" + windowsPath(ops) + "' '" +
                       windowsPath(answers) + "' > '" + (work / "wine.log").string() + "' 2>&1";
     return std::system(cmd.c_str());
 }
@@ -152,11 +182,12 @@ int main(int argc, char** argv) {
         oracle::Case c = writing ? gen.writingCase() : gen.readingCase();
         const fs::path theirs = work / ("case" + std::to_string(i) + "_platform.ini");
         const fs::path ours = work / ("case" + std::to_string(i) + "_ours.ini");
-        if (c.exists) writeAll(theirs, c.text);
+        const std::string onDisk = c.utf16 ? utf16File(c.text) : c.text;
+        if (c.exists) writeAll(theirs, onDisk);
         if (!writing) {
             for (const auto& q : c.queries) ask(i, theirs, q, "read");
         } else {
-            if (c.exists) writeAll(ours, c.text);
+            if (c.exists) writeAll(ours, onDisk);
             for (const auto& w : c.writes) {
                 ops << "W " << hex(windowsPath(theirs)) << ' ' << hex(w.section) << ' '
                     << hex(w.key) << ' ' << hex(w.value) << '\n';
@@ -194,8 +225,8 @@ int main(int argc, char** argv) {
     size_t differences = 0, reads = 0, writes = 0, exact = 0;
     auto report = [&](size_t ci, const std::string& what, const std::string& detail) {
         if (++differences > 25) return;
-        std::cout << "DIFFERENCE in case " << ci << " (" << printable(cases[ci].text)
-                  << "): " << what << ": " << detail << "\n";
+        std::cout << "DIFFERENCE in case " << ci << (cases[ci].utf16 ? " (UTF-16, " : " (")
+                  << printable(cases[ci].text) << "): " << what << ": " << detail << "\n";
     };
     // The platform and we must answer the same, and our file's reading must match too.
     std::vector<std::string> platformReadBack;
@@ -233,8 +264,14 @@ int main(int argc, char** argv) {
         const fs::path ours = work / ("case" + std::to_string(i) + "_ours.ini");
         const std::string a = readAll(theirs), b = readAll(ours);
         ++exact;
+        size_t at = 0;
+        while (at < a.size() && at < b.size() && a[at] == b[at]) ++at;
         if (a != b)
-            report(i, "file bytes after the writes",
+            report(i,
+                   "from byte " + std::to_string(at) + ": platform \"" +
+                       printable(a.substr(at, 60)) + "\", ours \"" + printable(b.substr(at, 60)) +
+                       "\"; " + std::string(c.utf16 ? "UTF-16 " : "") +
+                       "file bytes after the writes",
                    "platform \"" + printable(a) + "\", ours \"" + printable(b) + "\"");
     }
     std::cout << count << " generated files (seed " << seed << "): " << reads << " reads, "

@@ -194,11 +194,6 @@ TEST_F(Distribution, AFailingStepIsReportedAndStopsTheBuildKeepingWhatWasMade) {
         std::vector<std::string> madeBefore;  // still there after the failure
     };
     const std::vector<Case> cases = {
-        {"no INI saved yet",
-         "\\",
-         [this] { std::filesystem::remove(path("PAKILO.ini")); },
-         "PAKILO.ini",
-         {"配布\\f0.bmp", "配布\\f1.bmp"}},
         {"PAKILO.exe missing",
          "\\pic\\",
          [this] { std::filesystem::remove(path("PAKILO.exe")); },
@@ -241,6 +236,32 @@ TEST_F(Distribution, AFailingStepIsReportedAndStopsTheBuildKeepingWhatWasMade) {
         EXPECT_FALSE(dialogOpen());
         EXPECT_EQ(pakilo::Program().ActiveDialog, 0);
     }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Distribution, TheLinuxExecutableComesWithADesktopEntryAndTheProgramsIcon) {
+    makeProgram("\\pic\\");
+    const Bytes png = {0x89, 'P', 'N', 'G'};
+    writeFile("PAKILO.png", png);
+    start();
+    build();
+    EXPECT_EQ(desktop().messages(), std::vector<std::string>{kDone});
+    EXPECT_EQ(bytesOf("配布(pic)\\PAKILO_R.png"), png);
+    // The folder's name has parentheses: the path is quoted in Exec.
+    const std::string folder = path("配布(pic)").string();
+    EXPECT_EQ(readFile("配布(pic)\\PAKILO_R.desktop"),
+              "[Desktop Entry]\nType=Application\nName=PAKILO_R\nExec=\"" + folder +
+                  "/PAKILO_R\"\nIcon=" + folder +
+                  "/PAKILO_R.png\nTerminal=false\nX-GNOME-Autostart-enabled=true\n");
+    const auto perms = std::filesystem::status(path("配布(pic)\\PAKILO_R.desktop")).permissions();
+    EXPECT_NE(perms & std::filesystem::perms::owner_exec, std::filesystem::perms::none);
+    // Without the icon in the program folder the entry names none.
+    std::filesystem::remove(path("PAKILO.png"));
+    build();
+    EXPECT_EQ(readFile("配布(pic)\\PAKILO_R.desktop").find("Icon="), std::string::npos);
 }
 
 }  // namespace

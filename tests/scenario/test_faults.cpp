@@ -1,8 +1,12 @@
 // Faults of the file system under a running program: a read-only INI, a full disk, pictures
-// that vanish. Each gives a clear message or the documented behaviour, the program keeps
-// running, and no file the user made is lost or left half-written.
+// that vanish; and careless or hostile input: names that climb out of their folder, links,
+// FIFOs, devices and giant files. Each gives a clear message or the documented behaviour,
+// the program keeps running, and no file the user made is lost or left half-written.
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <map>
 
 #include <csignal>
 #include <cstdlib>
@@ -11,11 +15,13 @@
 #include "region/picture_holder.h"
 #include "settings/settings.h"
 #include "settings/settings_dialog.h"
-#include "tests/support/program_fixture.h"
+#include "tests/support/dialog_fixture.h"
+#include "toolkit/file_guard.h"
+#include "toolkit/session_end.h"
 
 namespace {
 
-class Faults : public testsupport::ProgramTest {
+class Faults : public testsupport::DialogTest {
   protected:
     void makeProgram() {
         for (int i = 0; i < 3; ++i) writeFigure("pic\\" + std::to_string(i) + ".bmp", 12, 12);
@@ -123,6 +129,388 @@ TEST_F(Faults, APictureFolderDeletedWhileRunningKeepsTheMascotGoing) {
     EXPECT_EQ(tk::Ref<pakilo::frm_RGN_Picture>().pPicture.ubound(), pakilo::kFirstPictureSlot + 2);
     desktop().advance(500);
     EXPECT_FALSE(ended());
+}
+
+namespace fs = std::filesystem;
+
+const char kFailed[] = "配布グループを作れませんでした。";
+const char kDone[] = "作成完了";
+const char kIniRefused[] = "設定ファイルを使えません。";
+
+bool startsWith(const std::string& s, const std::string& prefix) {
+    return s.rfind(prefix, 0) == 0;
+}
+bool contains(const std::string& s, const std::string& part) {
+    return s.find(part) != std::string::npos;
+}
+
+// Every file below `top` that is not below `skip`, with its bytes (a link as its target).
+std::map<std::string, std::string> filesOutside(const fs::path& top, const fs::path& skip) {
+    std::map<std::string, std::string> out;
+    for (auto it = fs::recursive_directory_iterator(top); it != fs::recursive_directory_iterator();
+         ++it) {
+        const fs::path p = it->path();
+        const auto rel = p.lexically_relative(skip);
+        if (!rel.empty() && *rel.begin() != "..") {
+            it.disable_recursion_pending();
+            continue;
+        }
+        if (it->is_symlink()) {
+            out[p.string()] = "-> " + fs::read_symlink(p).string();
+        } else if (it->is_regular_file()) {
+            std::ifstream in(p, std::ios::binary);
+            out[p.string()] = std::string(std::istreambuf_iterator<char>(in), {});
+        }
+    }
+    return out;
+}
+
+// The builds that a careless or hostile picture folder tries to carry out of the group
+// folder: none changes a file outside the group folder, and each is refused by name or
+// leaves the hostile entry out.
+TEST_F(Faults, NoNameOrLinkCarriesTheBuildOutOfTheGroupFolder) {
+    struct Case {
+        const char* name;
+        std::function<void()> plant;
+        std::string named;  // "" when the build completes
+        bool climberLoaded = false;
+    };
+    const std::vector<Case> cases = {
+        {"a picture named ..\\..\\..\\evil.bmp",
+         [this] {
+             // "\" is an ordinary character of a Linux file name.
+             writeFigure("pic\\f9.bmp");
+             fs::rename(path("pic\\f9.bmp"), path("pic") / "..\\..\\..\\evil.bmp");
+         },
+         ""},
+        {"配布(pic) a link to another folder",
+         [this] { fs::create_directory_symlink(dir_ / "elsewhere", path("配布(pic)")); },
+         "配布(pic)"},
+        {"the picture subfolder a link",
+         [this] {
+             fs::create_directories(path("配布(pic)"));
+             fs::create_directory_symlink(dir_ / "elsewhere", path("配布(pic)\\pic"));
+         },
+         "配布(pic)/pic"},  // as the user writes paths on Linux
+        {"a picture that links out of its folder",
+         [this] { fs::create_symlink(dir_ / "evil.bmp", path("pic\\f9.bmp")); }, "f9.bmp"},
+        {"a copy's destination a link",
+         [this] {
+             fs::create_directories(path("配布(pic)\\pic"));
+             fs::create_symlink(dir_ / "evil.bmp", path("配布(pic)\\pic\\f0.bmp"));
+         },
+         "f0.bmp"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        // One level deeper, so that three ".." from the picture folder land in our own
+        // temporary folder.
+        root_ = dir_ / "x" / "PAKILO";
+        fs::create_directories(root_);
+        fs::create_directories(dir_ / "elsewhere");
+        writePicture("..\\..\\evil.bmp", tk::Image(3, 3, tk::rgb(1, 2, 3)));
+        makePictures("pic", 2, 10);
+        writeIni("PAKILO.ini", {"[DATA]", "PICDIR=\\pic\\"});
+        writeIni("pic\\PAKILO.ini", {"[DATA]", "PATN=0", "TIME=100"});
+        writeFile("PAKILO.exe", {'M', 'Z'});
+        writeFile("PAKILO", {'E', 'L', 'F'});
+        c.plant();
+        const auto before = filesOutside(dir_, root_);
+        start();
+        EXPECT_EQ(loadedWidths(), widths(2, 10));  // only the set's own pictures
+        desktop().clearRecords();
+        openDialog();
+        ASSERT_TRUE(desktop().click(dialog().Command3));
+        const auto shown = desktop().messages();
+        ASSERT_FALSE(shown.empty());
+        if (c.named.empty()) {
+            EXPECT_EQ(shown.back(), kDone);
+        } else {
+            EXPECT_TRUE(startsWith(shown[0], kFailed)) << shown[0];
+            EXPECT_TRUE(contains(shown[0], c.named)) << shown[0];
+        }
+        EXPECT_EQ(filesOutside(dir_, root_), before);
+        EXPECT_TRUE(fs::is_empty(dir_ / "elsewhere"));
+        EXPECT_FALSE(exists("..\\evil.bmp"));
+    }
+}
+
+TEST_F(Faults, ALinkedIniIsUpdatedThroughItsLink) {
+    makeProgram();
+    fs::create_directories(dir_ / "dotfiles");
+    fs::rename(path("PAKILO.ini"), dir_ / "dotfiles" / "PAKILO.ini");
+    fs::create_symlink(dir_ / "dotfiles" / "PAKILO.ini", path("PAKILO.ini"));
+    fs::create_directories(path("pic\\keep"));
+    fs::rename(path("pic\\PAKILO.ini"), path("pic\\keep\\set.ini"));
+    fs::create_symlink("keep/set.ini", path("pic\\PAKILO.ini"));
+    start();
+    editAndClose();
+    EXPECT_TRUE(desktop().messages().empty());
+    EXPECT_TRUE(fs::is_symlink(path("PAKILO.ini")));
+    EXPECT_TRUE(fs::is_symlink(path("pic\\PAKILO.ini")));
+    EXPECT_EQ(iniValue("pic\\keep\\set.ini", "ZUREX"), "9");
+    std::ifstream in(dir_ / "dotfiles" / "PAKILO.ini");
+    EXPECT_TRUE(contains(std::string(std::istreambuf_iterator<char>(in), {}), "PICDIR=\\pic\\"));
+}
+
+TEST_F(Faults, AFolderIniThatLinksOutOfItsSetIsNeitherReadNorWritten) {
+    makeProgram();
+    const std::string outside = "[DATA]\r\nPATN=2\r\nTIME=777\r\n";
+    std::ofstream(dir_ / "other.ini", std::ios::binary) << outside;
+    fs::remove(path("pic\\PAKILO.ini"));
+    fs::create_symlink(dir_ / "other.ini", path("pic\\PAKILO.ini"));
+    start();
+    ASSERT_EQ(desktop().messages().size(), 1u);
+    EXPECT_TRUE(startsWith(desktop().messages()[0], kIniRefused));
+    EXPECT_NE(pakilo::Program().Settings.TIME, 777);
+    editAndClose();
+    EXPECT_TRUE(saveFailureShown(desktop().messages()));
+    std::ifstream in(dir_ / "other.ini", std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), outside);
+}
+
+// PICDIR "pic\" (no leading "\") and a picture folder that is a link name folders beside
+// the program folder: neither is read nor written, and start-up asks for a folder.
+TEST_F(Faults, APicdirThatNamesAFolderBesideTheProgramFolderIsNotUsed) {
+    struct Case {
+        const char* picdir;
+        bool link;  // pic a link to that sibling
+    };
+    const Case cases[] = {{"pic\\", false}, {"\\pic\\", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.picdir);
+        TearDown();
+        SetUp();
+        // The sibling "<program folder>pic" with a set of its own.
+        fs::create_directories(dir_ / "PAKILOpic");
+        writeFigure("..\\PAKILOpic\\a.bmp");
+        writeIni("..\\PAKILOpic\\PAKILO.ini", {"[DATA]", "PATN=2", "TIME=300"});
+        const std::string before = readFile("..\\PAKILOpic\\PAKILO.ini");
+        writeIni("PAKILO.ini", {"[DATA]", std::string("PICDIR=") + c.picdir});
+        if (c.link) fs::create_directory_symlink(dir_ / "PAKILOpic", path("pic"));
+        desktop().queueFolderChoice("");
+        start();
+        EXPECT_TRUE(ended());
+        ASSERT_FALSE(desktop().messages().empty());
+        EXPECT_EQ(desktop().messages()[0],
+                  "表示する画像がありません。画像のある下位のフォルダーを指定してください");
+        EXPECT_EQ(readFile("..\\PAKILOpic\\PAKILO.ini"), before);
+    }
+}
+
+// Files in place of a picture that would block, never end or cost gigabytes: each is
+// refused by name before it is read, the rest of the set loads, and the build refuses a
+// picture that became such a file after the set was listed.
+TEST_F(Faults, APictureThatIsNoPlainFileOrTooLargeIsRefusedBeforeReading) {
+    struct Case {
+        const char* name;
+        std::function<void(const fs::path&)> make;
+    };
+    const Case cases[] = {
+        {"a sparse file larger than any picture",
+         [](const fs::path& p) {
+             std::ofstream(p, std::ios::binary) << "BM";
+             fs::resize_file(p, tk::PictureFileLimit("x.bmp") + 1);
+         }},
+        {"a FIFO", [](const fs::path& p) { ASSERT_EQ(mkfifo(p.c_str(), 0600), 0); }},
+        {"a link to /dev/zero", [](const fs::path& p) { fs::create_symlink("/dev/zero", p); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        makeProgram();
+        writeFile("PAKILO.exe", {'M', 'Z'});
+        writeFile("PAKILO", {'E', 'L', 'F'});
+        start();
+        desktop().clearRecords();
+        // The picture is replaced after the set was listed and loaded, as a careless copy
+        // or a hostile set might, and the set is loaded again and built.
+        fs::remove(path("pic\\1.bmp"));
+        c.make(path("pic\\1.bmp"));
+        app().dispatch([this] {
+            pakilo::LoadPictureSet(programFolder() + "\\pic\\", {"0.bmp", "1.bmp", "2.bmp"}, true);
+        });
+        ASSERT_EQ(desktop().messages().size(), 1u);
+        EXPECT_TRUE(contains(desktop().messages()[0], "1.bmp")) << desktop().messages()[0];
+        EXPECT_TRUE(contains(desktop().messages()[0], "表示できる画像は2枚です。"));
+        desktop().clearRecords();
+        openDialog();
+        dialog().Command3.Click();
+        const auto shown = desktop().messages();
+        ASSERT_EQ(shown.size(), 1u);
+        EXPECT_TRUE(startsWith(shown[0], kFailed)) << shown[0];
+        EXPECT_TRUE(contains(shown[0], "1.bmp")) << shown[0];
+        EXPECT_FALSE(ended());
+    }
+}
+
+TEST_F(Faults, AnIniThatIsNoPlainFileOrTooLargeIsRefusedAndTheDefaultsServe) {
+    struct Case {
+        const char* name;
+        std::function<void(const fs::path&)> make;
+    };
+    const Case cases[] = {
+        {"a FIFO", [](const fs::path& p) { ASSERT_EQ(mkfifo(p.c_str(), 0600), 0); }},
+        {"a link to /dev/zero", [](const fs::path& p) { fs::create_symlink("/dev/zero", p); }},
+        {"a line of 2 MB",
+         [](const fs::path& p) {
+             std::ofstream(p, std::ios::binary)
+                 << "[DATA]\r\nPICDIR=\\pic\\\r\nVERINF=" << std::string(2 << 20, 'x') << "\r\n";
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        writeFigure("a.bmp");
+        c.make(path("PAKILO.ini"));
+        start();
+        ASSERT_FALSE(ended());
+        ASSERT_EQ(desktop().messages().size(), 1u);
+        EXPECT_TRUE(startsWith(desktop().messages()[0], kIniRefused)) << desktop().messages()[0];
+        EXPECT_EQ(pakilo::Program().Settings, pakilo::SettingsRecord{});
+        EXPECT_EQ(loadedWidths().size(), 1u);
+        // A save leaves the file alone and says so.
+        editAndClose();
+        EXPECT_TRUE(saveFailureShown(desktop().messages()));
+    }
+}
+
+TEST_F(Faults, AnIconTooLargeToShowIsNotDecoded) {
+    struct Case {
+        const char* name;
+        std::vector<uint8_t> bytes;
+    };
+    // An icon directory of one entry whose data is a PNG that declares 4096 x 4096.
+    std::vector<uint8_t> png = {0, 0,  1, 0,  1, 0, 0, 0,  0, 0, 1,
+                                0, 32, 0, 33, 0, 0, 0, 22, 0, 0, 0};
+    for (int b : std::initializer_list<int>{0x89, 'P', 'N',  'G', 0x0D, 0x0A, 0x1A, 0x0A, 0,    0,
+                                            0,    13,  'I',  'H', 'D',  'R',  0,    0,    0x10, 0,
+                                            0,    0,   0x10, 0,   8,    6,    0,    0,    0}) {
+        png.push_back(static_cast<uint8_t>(b));
+    }
+    std::vector<uint8_t> big = png;
+    big.resize(tk::kIconFileLimit + 1);
+    const Case cases[] = {{"a PNG of 4096 x 4096", png}, {"a file over 1 MB", big}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        makeProgram();
+        writeFile("PAKILO.exe", {'M', 'Z'});
+        writeFile("PAKILO", {'E', 'L', 'F'});
+        writeFile("pic\\a.ico", c.bytes);
+        start();
+        openDialog();
+        EXPECT_EQ(dialog().Picture1.picture(), dialog().icon());
+        dialog().Command3.Click();
+        const auto shown = desktop().messages();
+        ASSERT_EQ(shown.size(), 2u);
+        EXPECT_TRUE(startsWith(shown[0], "アイコンを入れ替えできません。")) << shown[0];
+        EXPECT_EQ(shown[1], kDone);
+    }
+}
+
+TEST_F(Faults, PicturesBeyondTheMemoryBudgetAreLeftOutWithOneMessage) {
+    makeProgram();
+    makePictures("big", 5, 20);
+    start();
+    // Room for three of the five pictures (20 to 24 pixels wide, 12 high).
+    pakilo::Program().pictureMemoryBudget = (20 + 21 + 22) * 12 * sizeof(tk::Pixel);
+    loadPictureSet(programFolder() + "\\big\\");
+    EXPECT_EQ(loadedWidths(), widths(3, 20));
+    ASSERT_EQ(desktop().messages().size(), 1u);
+    const std::string m = desktop().messages()[0];
+    EXPECT_EQ(m,
+              "2枚の画像（f3.bmpから）は、画像のメモリの上限（256 MB）を超えるため読み込みません"
+              "でした。\n表示できる画像は3枚です。");
+}
+
+// Sixty empty pictures: one message, with the right counts, and the built-in shape stays,
+// so the mascot can still be right-clicked.
+TEST_F(Faults, ASetOfUnusablePicturesGivesOneMessageAndTheBuiltInShape) {
+    for (int i = 0; i < 60; ++i) writeFile("pic\\" + std::to_string(100 + i) + ".bmp", {});
+    writeIni("PAKILO.ini", {"[DATA]", "PICDIR=\\pic\\"});
+    start();
+    ASSERT_FALSE(ended());
+    ASSERT_EQ(desktop().messages().size(), 1u);
+    const std::string m = desktop().messages()[0];
+    EXPECT_TRUE(startsWith(m, "画像が多すぎます。最初の51枚だけを読み込みます（9枚は")) << m;
+    EXPECT_TRUE(contains(m, "次の51枚の画像は使えません。")) << m;
+    EXPECT_TRUE(contains(m, "・100.bmp: ")) << m;
+    EXPECT_TRUE(contains(m, "ほか36枚。")) << m;
+    EXPECT_TRUE(contains(m, "表示できる画像は0枚です。")) << m;
+    desktop().advance(2000);
+    EXPECT_EQ(form1().width(), 480);
+    EXPECT_EQ(desktop().shapeOf(form1()).size(), 116u);
+}
+
+TEST_F(Faults, ASwitchToASetWithNothingToShowKeepsTheOldSet) {
+    makeProgram();
+    for (int i = 0; i < 3; ++i) {
+        writePicture("flat\\" + std::to_string(i) + ".bmp", tk::Image(9, 9, tk::rgb(0, 0, 0)));
+    }
+    writeIni("flat\\PAKILO.ini", {"[DATA]", "PATN=2", "TIME=70"});
+    start();
+    desktop().advance(300);
+    openDialog();
+    ASSERT_TRUE(pickFolder("\\flat"));
+    const auto shown = desktop().messages();
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_TRUE(contains(shown[0], "表示できる画像は0枚です。")) << shown[0];
+    EXPECT_EQ(shown[1], "表示できる画像がないため、前の画像のままにします。");
+    EXPECT_EQ(pakilo::Program().Settings.PICDIR, "\\pic\\");
+    EXPECT_EQ(pakilo::Program().Settings.TIME, 100);
+    EXPECT_EQ(dialog().Label7.caption(), "\\pic\\");
+    EXPECT_EQ(loadedWidths(), (std::vector<int32_t>{12, 12, 12}));
+    desktop().advance(500);
+    EXPECT_FALSE(desktop().shapeOf(form1()).empty());
+    EXPECT_NE(form1().width(), 480);
+}
+
+// SIGTERM or SIGHUP on Linux and WM_QUERYENDSESSION on Windows run the session end: what
+// the open dialog would save on closing is saved.
+TEST_F(Faults, TheSessionEndSavesWhatTheOpenDialogShows) {
+    makeProgram();
+    start();
+    pakilo::Form2& d = openDialog();
+    desktop().type(d.Text2(0), "9", 1);
+    app().dispatch([] {
+        tk::RunSessionEnd();
+        tk::End();
+    });
+    EXPECT_TRUE(ended());
+    EXPECT_EQ(iniValue("pic\\PAKILO.ini", "ZUREX"), "9");
+}
+
+TEST_F(Faults, ASaveRenewsTheSnapshotSoSwitchingBackIsSaved) {
+    makeProgram();
+    makePictures("b", 2, 30);
+    writeFile("PAKILO.exe", {'M', 'Z'});
+    writeFile("PAKILO", {'E', 'L', 'F'});
+    start();
+    openDialog();
+    ASSERT_TRUE(pickFolder("\\b"));
+    dialog().Command3.Click();
+    ASSERT_EQ(iniValue("PAKILO.ini", "PICDIR"), "\\b\\");
+    ASSERT_TRUE(pickFolder("\\pic"));
+    desktop().click(dialog().Command1);
+    EXPECT_EQ(iniValue("PAKILO.ini", "PICDIR"), "\\pic\\");
+}
+
+TEST_F(Faults, ABuildInAFolderThatNeverSavedWritesTheIniFilesItCopies) {
+    makePictures("", 2, 10);
+    writeFile("PAKILO.exe", {'M', 'Z'});
+    writeFile("PAKILO", {'E', 'L', 'F'});
+    start();
+    openDialog();
+    dialog().Command3.Click();
+    EXPECT_EQ(desktop().messages(), std::vector<std::string>{kDone});
+    EXPECT_EQ(iniValue("配布\\PAKILO_R.ini", "PICDIR"), "\\");
+    EXPECT_EQ(iniValue("配布\\PAKILO_R.ini", "TIME"), "500");
 }
 
 }  // namespace

@@ -74,7 +74,9 @@ TEST_F(RegionLoading, ADitheredPictureIsReportedOnceAndTheSetGoesOn) {
     writeIni("PAKILO.ini", {"[DATA]", "PICDIR=\\pic\\"});
     start();
     EXPECT_FALSE(ended());
-    EXPECT_EQ(desktop().messages(), std::vector<std::string>{"画像サイズが大きすぎます。"});
+    EXPECT_EQ(desktop().messages(), std::vector<std::string>{"次の1枚の画像は使えません。\n"
+                                                             "・b.bmp: 画像サイズが大きすぎます。\n"
+                                                             "表示できる画像は2枚です。"});
     // The picture after it takes the next slot, so the frames have no gap.
     EXPECT_EQ(elements(),
               (std::vector<int16_t>{0, pakilo::kFirstPictureSlot, pakilo::kFirstPictureSlot + 1}));

@@ -165,9 +165,31 @@ TEST_F(Startup, OnlyPicloadOneShowsTheProgressWindow) {
     }
 }
 
+TEST_F(Startup, EmptyFolderChoosingASetWithItsOwnIniKeepsItsValues) {
+    writeFigure("sets\\cat\\a.bmp");
+    writeIni("sets\\cat\\PAKILO.ini", {"[DATA]", "PATN=1", "TIME=100", "ZUREY=4"});
+    writeIni("PAKILO.ini", {"[DATA]", "PICDIR=\\", "TIME=20", "ZUREX=3", "VERINF=v"});
+    const std::string before = readFile("sets\\cat\\PAKILO.ini");
+    desktop().queueFolderChoice(programFolder() + "\\sets\\cat");
+    start();
+    ASSERT_FALSE(ended());
+    // The set author's values are read, as every later start reads them, and kept.
+    EXPECT_EQ(readFile("sets\\cat\\PAKILO.ini"), before);
+    EXPECT_EQ(Program().Settings.PATN, 1.0f);
+    EXPECT_EQ(Program().Settings.TIME, 100);
+    EXPECT_EQ(Program().Settings.ZUREX, 0);
+    EXPECT_EQ(Program().Settings.ZUREY, 4);
+    EXPECT_EQ(form1().Timer1.interval(), 100u);
+    const std::string app = readFile("PAKILO.ini");
+    EXPECT_NE(app.find("PICDIR=\\sets\\cat\\\r\n"), std::string::npos);
+    EXPECT_NE(app.find("VERINF=v\r\n"), std::string::npos);
+}
+
 TEST_F(Startup, EmptyFolderChoosingASubfolderWritesBothInis) {
     writeFigure("sets\\cat\\a.bmp");
-    writeIni("sets\\cat\\PAKILO.ini", {"[DATA]", "PATN=1", "TIME=999"});
+    // An INI without PATN is no INI of the set's own (as at every start): the values in
+    // memory are written over it.
+    writeIni("sets\\cat\\PAKILO.ini", {"[DATA]", "ZUREY=7"});
     writeIni("PAKILO.ini", {"[DATA]", "PICDIR=\\", "TIME=20", "ZUREX=3", "VERINF=v"});
     desktop().queueFolderChoice(programFolder() + "\\sets\\cat");
     start();
@@ -179,7 +201,7 @@ TEST_F(Startup, EmptyFolderChoosingASubfolderWritesBothInis) {
     EXPECT_EQ(Program().Settings.PICDIR, "\\sets\\cat\\");
     // The chosen folder's INI is overwritten with the values in memory, TIME already 50.
     EXPECT_EQ(readFile("sets\\cat\\PAKILO.ini"),
-              "[DATA]\r\nPATN=0\r\nTIME=50\r\nZUREX=3\r\nZUREY=0\r\n");
+              "[DATA]\r\nZUREY=0\r\nPATN=0\r\nTIME=50\r\nZUREX=3\r\n");
     const std::string app = readFile("PAKILO.ini");
     EXPECT_NE(app.find("LOCK=0\r\n"), std::string::npos);
     EXPECT_NE(app.find("PICLOAD=0\r\n"), std::string::npos);

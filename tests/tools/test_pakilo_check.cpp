@@ -130,12 +130,12 @@ TEST(PakiloCheck, ListsTheFolderInFrameOrderUnderAHeader) {
         "2\tb_rgb24_topdown.bmp\t7x5\t#FF00FF\t5\tok",
         "3\tc_pal8.bmp\t7x5\t#FF00FF\t5\tok",
         "4\td_pal8_topdown.bmp\t7x5\t#FF00FF\t5\tok",
-        // The transparent top-left pixel takes the menu colour of the scan surface; being
-        // transparent it is no corner of art, whatever the other pictures' key.
+        // The transparent top-left pixel takes the tool's default colour; being transparent
+        // it is no corner of art, whatever the other pictures' key.
         "5\te_transparent.gif\t7x5\t#F0F0F0\t5\tok",
         // A JPEG's corner a step off the others' key is still a key.
         "6\tf_block.JPG\t32x24\t#FF00FE\t1\tok",
-        "7\tg_garbage.bmp\t-\t-\t-\tunreadable: not a BMP, GIF or JPEG picture",
+        "7\tg_garbage.bmp\t-\t-\t-\tunreadable: BMP、GIF、JPEG のどの画像でもありません",
         "7 pictures, 6 usable",
     };
     EXPECT_EQ(lines(r.out), expected);
@@ -316,7 +316,9 @@ TEST(PakiloCheck, MoreThanFiftyOnePicturesAreNotLoaded) {
 }
 
 // Names may hold anything a file system allows; a row stays one row of six fields, and a
-// Linux path with "\" in a folder's name is the folder the user means.
+// Linux path with "\" in a folder's name is the folder the user means. A picture whose own
+// name holds "\" is not listed: the mascot never loads such a name, which joined to its
+// folder would name a file elsewhere.
 TEST(PakiloCheck, NamesAndPathsAreTakenAsTheyAre) {
     TempDir root;
     const fs::path dir = root / "sets\\mine -x";
@@ -327,22 +329,22 @@ TEST(PakiloCheck, NamesAndPathsAreTakenAsTheyAre) {
     const ToolRun r = runTool({"--", dir.string()});
     EXPECT_EQ(r.exitCode, 0) << r.err;
     const auto out = lines(r.out);
-    ASSERT_EQ(out.size(), 6u) << r.out;
+    ASSERT_EQ(out.size(), 5u) << r.out;
     std::vector<std::string> shown;
-    for (size_t i = 1; i <= 4; ++i) {
+    for (size_t i = 1; i <= 3; ++i) {
         const auto f = fields(out[i]);
         ASSERT_EQ(f.size(), 6u) << out[i];
         EXPECT_EQ(f[5], "ok");
         shown.push_back(f[1]);
     }
-    EXPECT_EQ(shown, (std::vector<std::string>{"back\\\\slash.bmp", "new\\nline.bmp",
-                                               "tab\\there.bmp", "\xE3\x81\x82.bmp"}));
+    EXPECT_EQ(shown,
+              (std::vector<std::string>{"new\\nline.bmp", "tab\\there.bmp", "\xE3\x81\x82.bmp"}));
     const Json j = readJson(runTool({"--json", "--", dir.string()}).out);
     EXPECT_EQ(j["folder"].text, dir.string());
     std::vector<std::string> files;
     for (const Json& p : j["pictures"].items) files.push_back(p["file"].text);
-    EXPECT_EQ(files, (std::vector<std::string>{"back\\slash.bmp", "new\nline.bmp", "tab\there.bmp",
-                                               "\xE3\x81\x82.bmp"}));
+    EXPECT_EQ(files,
+              (std::vector<std::string>{"new\nline.bmp", "tab\there.bmp", "\xE3\x81\x82.bmp"}));
     // After "--" an argument that looks like an option is a path.
     const fs::path dashed = root / "--json";
     fs::create_directories(dashed);
@@ -457,7 +459,8 @@ TEST_F(PakiloCheckAgainstTheMascot, TransparentGifTakesTheBackgroundItIsGiven) {
     const ToolRun row = runTool({"--background", "#102030", (kData / "set").string()});
     EXPECT_NE(row.out.find("e_transparent.gif\t7x5\t#102030\t5\tok"), std::string::npos);
 
-    // On a desktop whose menu colour is that colour, the mascot stores the same record.
+    // Whatever the desktop's menu colour, the mascot gives them the tool's default colour
+    // and stores the same record.
     fs::create_directories(path("pic"));
     fs::copy_file(gif, path("pic") / "a.gif");
     writeIni("PAKILO.ini", {"[DATA]", "PICDIR=\\pic\\"});
@@ -467,8 +470,8 @@ TEST_F(PakiloCheckAgainstTheMascot, TransparentGifTakesTheBackgroundItIsGiven) {
                   .pPicture(pakilo::kFirstPictureSlot)
                   .picture()
                   ->image.at(0, 0),
-              tk::rgb(0x10, 0x20, 0x30));
-    EXPECT_EQ(dark.out, recordBytes(*pakilo::RecordOfSlot(pakilo::kFirstPictureSlot)));
+              tk::rgb(0xF0, 0xF0, 0xF0));
+    EXPECT_EQ(plain.out, recordBytes(*pakilo::RecordOfSlot(pakilo::kFirstPictureSlot)));
 }
 
 // A folder of RGBA PNGs becomes a set the mascot loads in the natural order of the names,

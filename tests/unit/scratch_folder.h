@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <random>
 #include <string>
 
 #include "toolkit/paths.h"
@@ -21,6 +22,8 @@ class ScratchFolder {
                 ch = '_';
             }
         }
+        // A random part keeps two builds' runs of the same test (Linux, sanitizers, Wine) apart.
+        name += "_" + std::to_string(std::random_device{}());
         native_ = std::filesystem::temp_directory_path() / name;
         std::filesystem::remove_all(native_);
         std::filesystem::create_directories(native_);

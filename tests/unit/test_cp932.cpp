@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "settings/settings_dialog.h"
 #include "toolkit/cp932.h"
 
 namespace {
@@ -75,6 +76,25 @@ TEST(CutCp932, NeverSplitsADoubleByteCharacter) {
     for (const auto& [n, cut] : cases) EXPECT_EQ(tk::CutCp932(text, n), cut) << n;
     EXPECT_EQ(tk::CutCp932("ab\x82", 3), "ab");  // a dangling lead byte is not kept
     EXPECT_EQ(tk::CutCp932("\x83\x5c\x83\x5c", 3), "\x83\x5c");
+}
+
+TEST(FitsCp932, OnlyWhatComesBackUnchanged) {
+    const std::pair<const char*, bool> cases[] = {
+        {"\\ペンギン\\", true},  {"\\ﾛﾎﾞｯﾄ\\", true}, {"\\pic?\\", true},
+        {"\\한국\\", false},     {"\\😀\\", false},    {"\\caf\xc3\xa9\\", false},
+        {"\\\xe3\x81\\", false}, {"\\\xff\\", false}, {"", true},
+    };
+    for (const auto& [text, fits] : cases) EXPECT_EQ(tk::FitsCp932(text), fits) << text;
+}
+
+TEST(UnsavableFolderMessage, NamesTheFolderAndTheCharactersThatCannotBeSaved) {
+    const std::string korean = pakilo::UnsavableFolderMessage("\\한국ペン");
+    EXPECT_NE(korean.find("「\\한국ペン」"), std::string::npos) << korean;
+    EXPECT_NE(korean.find("「한」「국」はシフトJIS"), std::string::npos) << korean;
+    const std::string emoji = pakilo::UnsavableFolderMessage("\\a😀");
+    EXPECT_NE(emoji.find("「😀」はシフトJIS"), std::string::npos) << emoji;
+    const std::string broken = pakilo::UnsavableFolderMessage("\\a\xff");
+    EXPECT_NE(broken.find("「壊れた文字」はシフトJIS"), std::string::npos) << broken;
 }
 
 }  // namespace

@@ -131,30 +131,31 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         Refusal{"TooShortExe", [](Bytes& exe, Bytes&) { exe.resize(40); }, "PAKILO_R.exe"},
         Refusal{"BadLfanew", [](Bytes& exe, Bytes&) { fixtures::put32(exe, 60, 0x7FFFFFF0u); },
-                "PE header"},
+                "PEヘッダー"},
         Refusal{"NoResourceDirectory",
                 [](Bytes& exe, Bytes&) { fixtures::put32(exe, 208 + 96 + 16, 0); },
-                "no resource directory"},
+                "リソースがありません"},
         Refusal{"NoGroupIcon",
                 [](Bytes& exe, Bytes&) { fixtures::put32(exe, fixtures::kResourceRaw + 24, 15); },
-                "no group icon"},
+                "アイコングループのリソースがありません"},
         Refusal{"IconResourceTooSmall",
                 [](Bytes& exe, Bytes&) { fixtures::put32(exe, fixtures::kResourceRaw + 220, 744); },
-                "room for 2216"},
-        Refusal{"IconFileTooShort", [](Bytes&, Bytes& ico) { ico.resize(100); }, "truncated"},
-        Refusal{"IconFileEmpty", [](Bytes&, Bytes& ico) { ico.clear(); }, "too short"},
+                "2216 バイトが入るもの"},
+        Refusal{"IconFileTooShort", [](Bytes&, Bytes& ico) { ico.resize(100); },
+                "途中で切れています"},
+        Refusal{"IconFileEmpty", [](Bytes&, Bytes& ico) { ico.clear(); }, "短すぎます"},
         Refusal{"BitmapUnderIconName",
                 [](Bytes&, Bytes& ico) {
                     ico[0] = 'B';
                     ico[1] = 'M';
                 },
-                "not an icon"},
+                "アイコンファイルではありません"},
         Refusal{"SixteenOnlyIcon",
                 [](Bytes&, Bytes& ico) {
                     const IconPixels p = sixteenSquare();
                     ico = fixtures::MakeIco({{p, fixtures::MakeTrueColourImage(p, 32)}});
                 },
-                "no 32x32 image"}),
+                "32x32の画像がありません"}),
     [](const auto& p) { return std::string(p.param.name); });
 
 // The picture that a patched executable's icon image shows, decoded from its bytes.
@@ -350,7 +351,7 @@ TEST(IconPatchChoice, ADamagedDeepImageGivesWayToTheNextThirtyTwoImage) {
     const tk::Status s = PrepareIconPatch(fixtures::MakeIco({{rich, broken}}), "e.ico", patch);
     EXPECT_FALSE(s.ok);
     EXPECT_NE(s.reason.find("e.ico"), std::string::npos) << s.reason;
-    EXPECT_NE(s.reason.find("compressed"), std::string::npos) << s.reason;
+    EXPECT_NE(s.reason.find("圧縮"), std::string::npos) << s.reason;
 }
 
 }  // namespace

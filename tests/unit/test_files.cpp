@@ -99,7 +99,16 @@ TEST(BinaryFile, OpeningAMissingFileForReadingNamesItAndTheReason) {
     const tk::Status s = f.open(dir.path("nothing.bin"), tk::BinaryFile::Mode::Read);
     EXPECT_FALSE(s.ok);
     EXPECT_NE(s.reason.find("nothing.bin"), std::string::npos) << s.reason;
-    EXPECT_NE(s.reason.find("No such file"), std::string::npos) << s.reason;
+    EXPECT_NE(s.reason.find("を読み込み用に開けません。ファイルまたはフォルダーが見つかりません。"),
+              std::string::npos)
+        << s.reason;
+    // The path reads as the user writes it on this system.
+#ifdef _WIN32
+    const std::string shown = "「" + dir.path("nothing.bin") + "」";
+#else
+    const std::string shown = "「" + dir.nativeOf("nothing.bin").string() + "」";
+#endif
+    EXPECT_EQ(s.reason.rfind(shown, 0), 0u) << s.reason;
     EXPECT_FALSE(f.isOpen());
     uint8_t b = 0;
     EXPECT_FALSE(f.readU8(0, b).ok);
@@ -108,7 +117,7 @@ TEST(BinaryFile, OpeningAMissingFileForReadingNamesItAndTheReason) {
     for (auto mode : {tk::BinaryFile::Mode::Read, tk::BinaryFile::Mode::Write}) {
         const tk::Status folder = f.open(dir.path(""), mode);
         EXPECT_FALSE(folder.ok);
-        EXPECT_NE(folder.reason.find("folder"), std::string::npos) << folder.reason;
+        EXPECT_NE(folder.reason.find("フォルダーです"), std::string::npos) << folder.reason;
     }
 }
 

@@ -31,8 +31,8 @@ const Pixel kPattern[3][5] = {
 constexpr Pixel kBackground = rgb(12, 34, 56);
 
 tk::Status Decode(const std::vector<uint8_t>& bytes, tk::Image& out,
-                  const tk::DecodeLimits& limits = {}) {
-    return tk::DecodePicture(bytes, kBackground, out, limits);
+                  const tk::DecodeLimits& limits = {}, tk::PictureFault* fault = nullptr) {
+    return tk::DecodePicture(bytes, kBackground, out, limits, fault);
 }
 
 class BmpPattern : public testing::TestWithParam<const char*> {};
@@ -75,7 +75,7 @@ TEST(DecodePicture, BmpAlphaChannelIsIgnored) {
     EXPECT_EQ(img.at(1, 0), rgb(0xCC, 0xBB, 0xAA));
 }
 
-TEST(DecodePicture, GifTransparentPixelsTakeTheBackground) {
+TEST(DecodePicture, GifTransparentPixelsTakeThePreferredKeyWhenItIsFree) {
     const Pixel r = rgb(255, 0, 0), b = rgb(0, 0, 255), w = rgb(255, 255, 255);
     const Pixel g = rgb(0, 255, 0);
     struct Case {
@@ -131,42 +131,61 @@ std::vector<uint8_t> OverfullHuffmanTable(std::vector<uint8_t> jpg) {
     return jpg;
 }
 
+// The BMP with another compression code in its header.
+std::vector<uint8_t> WithCompression(std::vector<uint8_t> bmp, uint8_t compression) {
+    bmp[30] = compression;
+    return bmp;
+}
+
 TEST(DecodePicture, RefusesWhatCannotBeShownWithAReason) {
     const auto bmp = ReadFixture("rgb24.bmp");
     const auto pal = ReadFixture("pal8.bmp");
     const auto gif = ReadFixture("transparent.gif");
     const auto jpg = ReadFixture("halves.jpg");
+    const auto rle = ReadFixture("rle8.bmp");
+    using F = tk::PictureFault;
     struct Case {
         const char* what;
         std::vector<uint8_t> bytes;
+        F fault;
         const char* reason;
+        F orFault = F::None;  // where the decoders of the two builds tell the damage apart
     };
     const Case cases[] = {
-        {"empty", {}, "the file is empty"},
-        {"text", Text("hello, this is not a picture"), "not a BMP, GIF or JPEG picture"},
-        {"PNG", {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A}, "not a BMP, GIF or JPEG picture"},
-        {"BMP signature only", Text("BM"), "cut short"},
-        {"BMP header cut", Prefix(bmp, 30), "cut short"},
-        {"BMP pixels cut", Prefix(bmp, 80), "cut short"},
-        {"BMP last byte missing", Prefix(bmp, bmp.size() - 1), "cut short"},
-        {"BMP palette picture cut", Prefix(pal, pal.size() - 4), "cut short"},
-        {"BMP RLE", ReadFixture("rle8.bmp"), "RLE-compressed"},
-        {"BMP index beyond palette", ReadFixture("pal8_short_palette.bmp"),
-         "a pixel uses colour 200 but the colour table has only 16 colours"},
-        {"GIF header only", Prefix(gif, 10), "cut short"},
-        {"GIF without pixel data", Prefix(gif, gif.size() - 12), "cut short"},
-        {"GIF pixel data cut", Prefix(gif, gif.size() - 3), "cut short"},
-        {"JPEG markers only", Prefix(jpg, 4), "cut short"},
-        {"JPEG half", Prefix(jpg, jpg.size() / 2), "cut short"},
-        {"JPEG without end marker", Prefix(jpg, jpg.size() - 2), "cut short"},
-        {"JPEG overfull Huffman table", OverfullHuffmanTable(jpg), "more than 256 codes"},
-        {"JPEG garbage after signature", Text("\xFF\xD8\xFFgarbage garbage garbage"), "JPEG"},
+        {"empty", {}, F::Empty, "ファイルが空です"},
+        {"text", Text("hello, this is not a picture"), F::NotAPicture,
+         "BMP、GIF、JPEG のどの画像でもありません"},
+        {"PNG", {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A}, F::NotAPicture, "BMP、GIF、JPEG"},
+        {"BMP signature only", Text("BM"), F::CutShort, "BMP のデータが途中で切れています"},
+        {"BMP header cut", Prefix(bmp, 30), F::CutShort, "BMP"},
+        {"BMP pixels cut", Prefix(bmp, 80), F::CutShort, "BMP"},
+        {"BMP last byte missing", Prefix(bmp, bmp.size() - 1), F::CutShort, "BMP"},
+        {"BMP palette picture cut", Prefix(pal, pal.size() - 4), F::CutShort, "BMP"},
+        {"BMP RLE8 cut", Prefix(rle, rle.size() - 8), F::CutShort, "BMP"},
+        {"BMP holding a PNG", WithCompression(bmp, 5), F::Unsupported,
+         "この BMP の形式には対応していません"},
+        {"BMP index beyond palette", ReadFixture("pal8_short_palette.bmp"), F::Damaged,
+         "BMP のデータが壊れています"},
+        {"GIF header only", Prefix(gif, 10), F::CutShort, "GIF のデータが途中で切れています"},
+        {"GIF without pixel data", Prefix(gif, gif.size() - 12), F::CutShort, "GIF"},
+        {"GIF pixel data cut", Prefix(gif, gif.size() - 3), F::CutShort, "GIF"},
+        {"JPEG markers only", Prefix(jpg, 4), F::CutShort, "JPEG のデータが途中で切れています"},
+        {"JPEG half", Prefix(jpg, jpg.size() / 2), F::CutShort, "JPEG"},
+        {"JPEG without end marker", Prefix(jpg, jpg.size() - 2), F::CutShort, "JPEG"},
+        {"JPEG overfull Huffman table", OverfullHuffmanTable(jpg), F::Damaged,
+         "JPEG のデータが壊れています"},
+        {"JPEG garbage after signature", Text("\xFF\xD8\xFFgarbage garbage garbage"), F::Damaged,
+         "JPEG", F::CutShort},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         tk::Image img(2, 2);
-        const tk::Status s = Decode(c.bytes, img);
+        F fault = F::None;
+        const tk::Status s = Decode(c.bytes, img, {}, &fault);
         EXPECT_FALSE(s.ok);
+        if (fault != c.orFault) {
+            EXPECT_EQ(fault, c.fault);
+        }
         EXPECT_NE(s.reason.find(c.reason), std::string::npos) << s.reason;
         EXPECT_TRUE(img.empty());
     }
@@ -205,18 +224,15 @@ TEST(DecodePicture, RefusesADeclaredSizeBeyondTheLimitsBeforeDecoding) {
         {"huge BMP",
          BmpHeader(100000, 100000),
          {},
-         "the picture is 100000 x 100000 pixels; at most 4096 x 4096 can be shown"},
-        {"huge top-down BMP",
-         BmpHeader(100000, -100000),
-         {},
-         "the picture is 100000 x 100000 pixels"},
-        {"wide BMP", BmpHeader(4097, 1), {}, "the picture is 4097 x 1 pixels"},
-        {"huge GIF", gif, {}, "the picture is 5000 x 5000 pixels"},
+         "画像が大きすぎます（100000 × 100000 ピクセル。表示できるのは 4096 × 4096 までです）"},
+        {"huge top-down BMP", BmpHeader(100000, -100000), {}, "100000 × 100000 ピクセル"},
+        {"wide BMP", BmpHeader(4097, 1), {}, "4097 × 1 ピクセル"},
+        {"huge GIF", gif, {}, "5000 × 5000 ピクセル"},
         {"one pixel too wide",
          ReadFixture("rgb24.bmp"),
          {4, 3},
-         "the picture is 5 x 3 pixels; at most 4 x 3 can be shown"},
-        {"one pixel too high", ReadFixture("rgb24.bmp"), {5, 2}, "at most 5 x 2 can be shown"},
+         "5 × 3 ピクセル。表示できるのは 4 × 3 まで"},
+        {"one pixel too high", ReadFixture("rgb24.bmp"), {5, 2}, "表示できるのは 5 × 2 まで"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "toolkit/picture.h"
+#include "toolkit/picture_decoders.h"
 
 namespace {
 
@@ -90,17 +91,17 @@ TEST(PictureLimits, ADeclaredSizeBeyondTheLimitIsRefusedBeforeDecoding) {
     const Case cases[] = {
         // The frame is tiny, but the logical screen is what the decoder would allocate.
         {"GIF screen 60000 x 60000, frame 2 x 2", Gif(60000, 60000),
-         "the picture is 60000 x 60000 pixels; at most 4096 x 4096 can be shown"},
-        {"GIF screen one pixel too high", Gif(2, 4097), "the picture is 2 x 4097 pixels"},
+         "画像が大きすぎます（60000 × 60000 ピクセル。表示できるのは 4096 × 4096 までです）"},
+        {"GIF screen one pixel too high", Gif(2, 4097), "2 × 4097 ピクセル"},
         {"JPEG frame header 60000 x 60000", JpegClaiming(60000, 60000, false),
-         "the picture is 60000 x 60000 pixels"},
+         "60000 × 60000 ピクセル"},
         // Only the headers are there: the size is what refuses it, not the missing scan.
         {"JPEG cut after a frame header of 4097 x 8", JpegClaiming(4097, 8, true),
-         "the picture is 4097 x 8 pixels"},
+         "4097 × 8 ピクセル"},
         {"BMP header 30000 x 30000 without pixels", BmpHeaderOnly(30000, 30000),
-         "the picture is 30000 x 30000 pixels"},
+         "30000 × 30000 ピクセル"},
         {"top-down BMP header 8 x 5000 without pixels", BmpHeaderOnly(8, -5000),
-         "the picture is 8 x 5000 pixels"},
+         "8 × 5000 ピクセル"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -114,14 +115,15 @@ TEST(PictureLimits, ADeclaredSizeBeyondTheLimitIsRefusedBeforeDecoding) {
 
 // Files found by fuzzing whose headers made the checks around the decoder, or the decoder
 // itself, compute out of range: a negative width, a row size times row count past 64 bits,
-// Huffman tables of more than 256 codes. Run under the sanitizers, the old code failed here.
+// Huffman tables of more than 256 codes. Run under the
+// sanitizers, the old code failed here.
 TEST(PictureLimits, HostileHeadersAreRefusedWithAReason) {
     const std::pair<const char*, const char*> cases[] = {
         {"bmp-negative-width-row-pointer", "BMP"},
         {"bmp-stride-times-height-overflow", "BMP"},
         {"bmp-negative-width-palette-loop-hang", "BMP"},
-        {"jpeg-huffman-counts-past-segment", "Huffman table"},
-        {"jpeg-huffman-table-overflow", "damaged JPEG data"},
+        {"jpeg-huffman-counts-past-segment", "JPEG"},
+        {"jpeg-huffman-table-overflow", "JPEG のデータが壊れています"},
     };
     for (const auto& [name, reason] : cases) {
         SCOPED_TRACE(name);
@@ -129,6 +131,21 @@ TEST(PictureLimits, HostileHeadersAreRefusedWithAReason) {
         const tk::Status s = tk::DecodePicture(ReadFixture(std::string("hostile/") + name), 0, img);
         EXPECT_FALSE(s.ok);
         EXPECT_NE(s.reason.find(reason), std::string::npos) << s.reason;
+        EXPECT_TRUE(img.pixels.empty());
+    }
+}
+
+// Scans naming a Huffman table that was never defined: stb, the Windows build's JPEG
+// decoder, read past the table's limits on them. (libjpeg-turbo decodes the second with its
+// standard tables.)
+TEST(PictureLimits, StbIsNotGivenAScanWithAnUndefinedHuffmanTable) {
+    for (const char* name :
+         {"jpeg-undefined-huffman-table", "jpeg-sequential-scan-undefined-ac-table"}) {
+        SCOPED_TRACE(name);
+        tk::Image img;
+        const tk::decode::Failure f =
+            tk::decode::DecodeJpegWithStb(ReadFixture(std::string("hostile/") + name), {}, img);
+        EXPECT_EQ(f.fault, tk::PictureFault::Damaged);
         EXPECT_TRUE(img.pixels.empty());
     }
 }
@@ -143,7 +160,7 @@ TEST(PictureLimits, AHuffmanTableOfMoreThan256CodesIsRefused) {
     tk::Image img;
     const tk::Status s = tk::DecodePicture(b, 0, img);
     EXPECT_FALSE(s.ok);
-    EXPECT_NE(s.reason.find("Huffman table"), std::string::npos) << s.reason;
+    EXPECT_NE(s.reason.find("JPEG のデータが壊れています"), std::string::npos) << s.reason;
 }
 
 }  // namespace

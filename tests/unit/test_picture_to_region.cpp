@@ -4,6 +4,7 @@
 
 #include "region/picture_to_region.h"
 #include "tests/unit/region_fixture.h"
+#include "toolkit/picture.h"
 
 namespace {
 
@@ -159,9 +160,10 @@ TEST_F(Conversion, AnUnreadableFileIsReportedAndLeavesNoSlot) {
               (std::vector<tk::Rect>{{1, 0, 2, 1}}));
 }
 
-TEST_F(Conversion, TransparentGifPixelsTakeTheSurfacesMenuColour) {
-    const tk::Pixel menu = tk::rgb(12, 34, 56);
-    hl_->menuColor = menu;  // before the holder loads and takes its background
+// Whatever the surface's colour, so that every backend traces the same outline.
+TEST_F(Conversion, TransparentGifPixelsTakeTheButtonFaceNotTheSurfacesColour) {
+    hl_->menuColor = tk::rgb(12, 34, 56);  // before the holder loads and takes its background
+    const tk::Pixel menu = tk::kTransparentKey;
     const std::string gif = tk::FromNativePath(std::filesystem::path(PAKILO_TEST_DATA) /
                                                "pictures" / "transparent.gif");
     EXPECT_EQ(make(gif), pakilo::kFirstPictureSlot);

@@ -217,7 +217,7 @@ TEST_F(Profile, MissingFolderFailsWithAPlainSentence) {
     tk::Status s = tk::WriteProfileString("DATA", "LOCK", "1", inMissing);
     EXPECT_FALSE(s);
     EXPECT_NE(s.reason.find("no such folder"), std::string::npos) << s.reason;
-    EXPECT_NE(s.reason.find("folder does not exist"), std::string::npos) << s.reason;
+    EXPECT_NE(s.reason.find("そのフォルダーがありません"), std::string::npos) << s.reason;
     EXPECT_FALSE(fs::exists(dir_ / "no such folder"));
 }
 
@@ -228,7 +228,7 @@ TEST_F(Profile, ReadOnlyFileIsLeftAlone) {
                     fs::perm_options::remove);
     tk::Status s = tk::WriteProfileString("DATA", "LOCK", "1", file_);
     EXPECT_FALSE(s);
-    EXPECT_NE(s.reason.find("read-only"), std::string::npos) << s.reason;
+    EXPECT_NE(s.reason.find("読み取り専用です"), std::string::npos) << s.reason;
     EXPECT_NE(s.reason.find("PAKILO.ini"), std::string::npos) << s.reason;
     EXPECT_EQ(bytes(), "[DATA]\r\nLOCK=0\r\n");
     EXPECT_EQ(filesInDir(), 1u);
@@ -241,6 +241,65 @@ TEST_F(Profile, FolderInPlaceOfTheFileFails) {
     EXPECT_FALSE(s.reason.empty());
     EXPECT_TRUE(fs::is_directory(file_));
     EXPECT_EQ(get("DATA", "LOCK"), "");
+}
+
+}  // namespace
+
+namespace {
+
+// UTF-16 LE with its byte order mark, as Notepad saves "Unicode".
+std::string utf16(const std::u16string& text) {
+    std::string out = "\xFF\xFE";
+    for (char16_t u : text) {
+        out.push_back(static_cast<char>(u & 0xFF));
+        out.push_back(static_cast<char>(u >> 8));
+    }
+    return out;
+}
+
+TEST_F(Profile, AUtf16FileIsReadAndStaysUtf16) {
+    put(utf16(u"[DATA]\r\nPICDIR=\\ペンギン\\\r\nVERINF=한국 😀\r\nPATN=1\r\n"));
+    EXPECT_EQ(get("DATA", "PICDIR"), "\\ペンギン\\");
+    // Through the ANSI call, a character outside code page 932 is one "?" per UTF-16 unit.
+    EXPECT_EQ(get("DATA", "VERINF"), "?? ??");
+    ASSERT_TRUE(tk::WriteProfileString("DATA", "PICDIR", "\\ロボット\\", file_));
+    ASSERT_TRUE(tk::WriteProfileString("DATA", "TIME", "300", file_));
+    EXPECT_EQ(bytes(),
+              utf16(u"[DATA]\r\nPICDIR=\\ロボット\\\r\nVERINF=한국 😀\r\nPATN=1\r\nTIME=300\r\n"));
+    EXPECT_EQ(get("DATA", "PICDIR"), "\\ロボット\\");
+}
+
+TEST_F(Profile, AUtf16FilesLettersOutsideTheCodePageReadAsTheirNearestOnes) {
+    put(utf16(u"[DATA]\r\nA=café Ærø\r\nB=¢ «x» ゔ\r\nC=ß¿\r\n"));
+    EXPECT_EQ(get("DATA", "A"), "cafe Aro");
+    EXPECT_EQ(get("DATA", "B"), "￠ ≪x≫ ヴ");
+    EXPECT_EQ(get("DATA", "C"), "s?");
+}
+
+TEST_F(Profile, AUtf16FileKeepsWhatUtf8CannotSayAndAnOddLastByte) {
+    // An unpaired surrogate in another line, and a stray last byte: both stay as they were.
+    const std::string other =
+        utf16(u"[DATA]\r\nNOTE=a") + std::string("\x00\xD8", 2) + utf16(u"b\r\n").substr(2);
+    put(other + "\x41");
+    EXPECT_EQ(get("DATA", "NOTE"), "a?b");
+    ASSERT_TRUE(tk::WriteProfileString("DATA", "LOCK", "1", file_));
+    EXPECT_EQ(bytes(), other + utf16(u"LOCK=1\r\n").substr(2) + "\x41");
+}
+
+TEST_F(Profile, AValueTheCodePageCannotHoldIsRefusedAndNothingIsWritten) {
+    put("[DATA]\r\nVERINF=old\r\n");
+    for (const char* value : {"한국", "a😀", "caf\xC3\xA9", "\xE3\x81"}) {
+        const tk::Status s = tk::WriteProfileString("DATA", "VERINF", value, file_);
+        EXPECT_FALSE(s.ok) << value;
+        EXPECT_NE(s.reason.find("シフトJIS(コードページ932)で書けない文字です"), std::string::npos)
+            << s.reason;
+        EXPECT_EQ(bytes(), "[DATA]\r\nVERINF=old\r\n") << value;
+    }
+    const tk::Status korean = tk::WriteProfileString("DATA", "VERINF", "x한국", file_);
+    EXPECT_NE(korean.reason.find("「한」「국」"), std::string::npos) << korean.reason;
+    // Japanese, half-width katakana and "?" itself are text the code page holds.
+    EXPECT_TRUE(tk::WriteProfileString("DATA", "VERINF", "ﾍﾟﾝｷﾞﾝ?ペンギン", file_));
+    EXPECT_EQ(get("DATA", "VERINF"), "ﾍﾟﾝｷﾞﾝ?ペンギン");
 }
 
 }  // namespace

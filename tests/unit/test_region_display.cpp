@@ -76,16 +76,24 @@ TEST_F(Display, WithoutPaintTheFormIsSizedOutlinedAndCleared) {
         for (int32_t x = 0; x < 40; ++x) ASSERT_EQ(form().image().pixel(x, y), form().backColor());
 }
 
-TEST_F(Display, AnEmptyOutlineHidesTheWindowWithoutAFailure) {
+// A window with an empty outline could not be clicked, and the mascot has no other way to
+// its menu: such a frame shows the first frame, or the built-in shape when that is empty too.
+TEST_F(Display, AnEmptyOutlineNeverLeavesTheWindowWithoutAShape) {
     make(bmp("flat.bmp", tk::Image(6, 6, kInk)));
     show(0);
     show(pakilo::kFirstPictureSlot);
     EXPECT_FALSE(app_->ended());
     EXPECT_TRUE(hl_->messages().empty());
-    ASSERT_TRUE(form().windowRgn().has_value());
-    EXPECT_TRUE(form().windowRgn()->empty());
-    EXPECT_TRUE(hl_->shapeOf(form()).empty());
-    EXPECT_EQ(form().width(), 90);
+    EXPECT_EQ(form().width(), 480);
+    EXPECT_EQ(hl_->shapeOf(form()).size(), 116u);
+    make(bmp("a.bmp", figure()));
+    show(pakilo::kFirstPictureSlot);
+    EXPECT_EQ(form().width(), 480);
+    pakilo::ClearRGNPictures();
+    make(bmp("a.bmp", figure()));
+    make(bmp("flat.bmp", tk::Image(6, 6, kInk)));
+    show(pakilo::kFirstPictureSlot + 1);
+    EXPECT_EQ(hl_->shapeOf(form()), figureRects);
 }
 
 TEST_F(Display, AStaleRecordOfAnEarlierSetIsNeverShown) {
@@ -126,6 +134,7 @@ TEST_F(Display, ARecordThatHoldsNoRegionEndsTheProgram) {
     make(bmp("a.bmp", figure()));
     // Damage the stored record as nothing in the program does, to reach the check.
     pakilo::Regions().store.PictureRGNData[0].bytes.fill(0);
+    pakilo::Regions().store.PictureRGNData[0].bytes[8] = 1;  // one rectangle, no header
     show(pakilo::kFirstPictureSlot);
     EXPECT_TRUE(app_->ended());
     EXPECT_EQ(hl_->messages(), std::vector<std::string>{"It failed in reading of region data."});

@@ -5,10 +5,11 @@
 # executable's own headers name.
 set -u
 exe=$1 tool=$2
-export WINEPREFIX=$3 WINEDEBUG=-all
 for t in wine wrestool icotool convert od cmp; do
     command -v "$t" >/dev/null || { echo "skip: $t is not installed"; exit 77; }
 done
+source "$(dirname "$0")/lib_wine.sh"
+wine_env "$3"
 dir=$(mktemp -d)
 trap 'rm -rf "$dir"' EXIT
 cd "$dir" || exit 1

@@ -1,16 +1,26 @@
-# Shared steps of the Windows build's end-to-end checks (sourced, not run).
+# Shared steps of the Windows build's checks (sourced, not run).
 #
-#   wine_session PREFIX TOOL...   skips (77) unless every TOOL is installed, exports the Wine
-#                                 environment, makes $dir, and kills what the check started
-#                                 (the PIDs it adds to pids) and Wine's server when it exits.
+#   wine_env PREFIX               exports the Wine environment of a prefix made by
+#                                 make_prefix.sh: the prefix, quiet Wine, and the prefix's own
+#                                 locale (and so its ANSI code page)
+#   wine_session PREFIX TOOL...   skips (77) unless every TOOL is installed, runs wine_env,
+#                                 makes $dir, and kills what the check started (the PIDs it
+#                                 adds to pids) and Wine's server when it exits.
+
+wine_env() {
+    local locale_name
+    locale_name=$(cat "$1/.pakilo-locale" 2>/dev/null) ||
+        { echo "FAIL $1 was not made by make_prefix.sh"; exit 1; }
+    export WINEPREFIX=$1 WINEDEBUG=-all LANG=$locale_name LC_ALL=$locale_name
+}
 
 wine_session() {
-    export WINEPREFIX=$1 WINEDEBUG=-all
+    local prefix=$1 t
     shift
-    local t
     for t in wine "$@"; do
         command -v "$t" >/dev/null || { echo "skip: $t is not installed"; exit 77; }
     done
+    wine_env "$prefix"
     dir=$(mktemp -d)
     pids=()
     trap _wine_cleanup EXIT

@@ -6,6 +6,14 @@
 //                                     window of that title: "L T R B"
 //   wine_probe region TITLE           its window region, one "L T R B" line per rectangle
 //   wine_probe foreground             the foreground window's title
+//   wine_probe combo TITLE            the first combo box of that window: "rect L T R B" (screen
+//                                     coordinates), one "item TEXT" line per list entry and
+//                                     "text TEXT" for its edit text
+//   wine_probe child TITLE TEXT       the screen rectangle "L T R B" of that window's child
+//                                     window with that text (a button)
+//   wine_probe texts TITLE            the text of every child window, one per line (what a
+//                                     message box says)
+// Texts are printed as UTF-8, whatever the ANSI code page.
 // Exit code 0 on success, 1 when the window is not there, 2 on bad arguments.
 #include <windows.h>
 
@@ -79,14 +87,105 @@ int printRegion(const wchar_t* title) {
     return rc;
 }
 
+void printUtf8Line(const char* tag, const wchar_t* text) {
+    char utf8[4096] = {};
+    WideCharToMultiByte(CP_UTF8, 0, text, -1, utf8, sizeof utf8, nullptr, nullptr);
+    std::printf("%s%s\n", tag, utf8);
+}
+
 int printForeground() {
     HWND h = GetForegroundWindow();
     if (h == nullptr) return 1;
     wchar_t title[256] = {};
     GetWindowTextW(h, title, 256);
-    char utf8[1024] = {};
-    WideCharToMultiByte(CP_UTF8, 0, title, -1, utf8, sizeof utf8, nullptr, nullptr);
-    std::printf("%s\n", utf8);
+    printUtf8Line("", title);
+    return 0;
+}
+
+BOOL CALLBACK findCombo(HWND child, LPARAM out) {
+    wchar_t cls[64] = {};
+    GetClassNameW(child, cls, 64);
+    if (_wcsicmp(cls, L"ComboBox") != 0) return TRUE;
+    *reinterpret_cast<HWND*>(out) = child;
+    return FALSE;
+}
+
+int printCombo(const wchar_t* title) {
+    HWND h = findTop(title);
+    if (h == nullptr) return 1;
+    HWND combo = nullptr;
+    EnumChildWindows(h, findCombo, reinterpret_cast<LPARAM>(&combo));
+    if (combo == nullptr) return 1;
+    RECT r{};
+    GetWindowRect(combo, &r);
+    std::printf("rect %ld %ld %ld %ld\n", r.left, r.top, r.right, r.bottom);
+    const LRESULT count = SendMessageW(combo, CB_GETCOUNT, 0, 0);
+    for (LRESULT i = 0; i < count; ++i) {
+        std::vector<wchar_t> item(
+            static_cast<size_t>(SendMessageW(combo, CB_GETLBTEXTLEN, static_cast<WPARAM>(i), 0)) +
+            1);
+        SendMessageW(combo, CB_GETLBTEXT, static_cast<WPARAM>(i),
+                     reinterpret_cast<LPARAM>(item.data()));
+        printUtf8Line("item ", item.data());
+    }
+    // Another process's combo keeps its text in its edit field: ask for it.
+    wchar_t text[1024] = {};
+    SendMessageW(combo, WM_GETTEXT, 1024, reinterpret_cast<LPARAM>(text));
+    printUtf8Line("text ", text);
+    return 0;
+}
+
+BOOL CALLBACK printChildText(HWND child, LPARAM) {
+    wchar_t text[1024] = {};
+    if (GetWindowTextW(child, text, 1024) > 0) printUtf8Line("", text);
+    return TRUE;
+}
+
+struct ChildSearch {
+    const wchar_t* text;
+    HWND found;
+};
+
+BOOL CALLBACK findChildByText(HWND child, LPARAM lp) {
+    auto* search = reinterpret_cast<ChildSearch*>(lp);
+    wchar_t text[1024] = {};
+    GetWindowTextW(child, text, 1024);
+    if (std::wcscmp(text, search->text) != 0) return TRUE;
+    search->found = child;
+    return FALSE;
+}
+
+int printChildRect(const wchar_t* title, const wchar_t* text) {
+    HWND h = findTop(title);
+    if (h == nullptr) return 1;
+    ChildSearch search{text, nullptr};
+    EnumChildWindows(h, findChildByText, reinterpret_cast<LPARAM>(&search));
+    RECT r{};
+    if (search.found == nullptr || !GetWindowRect(search.found, &r)) return 1;
+    std::printf("%ld %ld %ld %ld\n", r.left, r.top, r.right, r.bottom);
+    return 0;
+}
+
+int printTexts(const wchar_t* title) {
+    HWND h = findTop(title);
+    if (h == nullptr) return 1;
+    EnumChildWindows(h, printChildText, 0);
+    return 0;
+}
+
+// The system's end of a session as a window receives it: WM_QUERYENDSESSION, then
+// WM_ENDSESSION with the session really ending. Prints the answer to the query.
+int endSession(const wchar_t* title) {
+    HWND h = findTop(title);
+    if (h == nullptr) return 1;
+    DWORD_PTR answer = 0;
+    if (!SendMessageTimeoutW(h, WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF, SMTO_BLOCK, 10000,
+                             &answer)) {
+        return 1;
+    }
+    std::printf("%lu\n", static_cast<unsigned long>(answer));
+    DWORD_PTR ignored = 0;
+    SendMessageTimeoutW(h, WM_ENDSESSION, TRUE, ENDSESSION_LOGOFF, SMTO_BLOCK, 10000, &ignored);
     return 0;
 }
 
@@ -99,8 +198,13 @@ int wmain(int argc, wchar_t** argv) {
     if (argc == 3 && std::wcscmp(argv[1], L"rect") == 0) return printRect(argv[2]);
     if (argc == 3 && std::wcscmp(argv[1], L"region") == 0) return printRegion(argv[2]);
     if (argc == 2 && std::wcscmp(argv[1], L"foreground") == 0) return printForeground();
+    if (argc == 3 && std::wcscmp(argv[1], L"combo") == 0) return printCombo(argv[2]);
+    if (argc == 3 && std::wcscmp(argv[1], L"texts") == 0) return printTexts(argv[2]);
+    if (argc == 4 && std::wcscmp(argv[1], L"child") == 0) return printChildRect(argv[2], argv[3]);
+    if (argc == 3 && std::wcscmp(argv[1], L"endsession") == 0) return endSession(argv[2]);
     std::fprintf(
         stderr,
-        "usage: wine_probe target X Y W H TITLE | rect TITLE | region TITLE | foreground\n");
+        "usage: wine_probe target X Y W H TITLE | rect TITLE | region TITLE | foreground | "
+        "combo TITLE | child TITLE TEXT | texts TITLE | endsession TITLE\n");
     return 2;
 }

@@ -43,6 +43,14 @@ class HeadlessBackend final : public Backend {
     Pixel menuColor = rgb(240, 240, 240);
     NonClient dialogFrame{6, 29};  // border and title bar of a form that has them
 
+    // The monitors, the primary first; empty: one, the screen with the work area's floor.
+    std::vector<MonitorInfo> monitorList;
+
+    // The entry that starts the program with the session: whether it exists, and whether
+    // the disk refuses to write or remove it.
+    bool sessionEntry = false;
+    bool refuseSessionEntry = false;
+
     WindowHandle addWindow(std::string title, Rect rect);  // becomes the foreground
     void removeWindow(WindowHandle w);
     void setWindowTitle(WindowHandle w, std::string title);
@@ -70,6 +78,20 @@ class HeadlessBackend final : public Backend {
     // Runs when a message box opens (after it is recorded), as if the user acted on the
     // desktop while it is up.
     std::function<void(const std::string& text)> onMessageBox;
+
+    // ---- The notification area (the tray host runs unless caps.trayIcon is cleared) ----
+    struct TrayState {
+        bool shown = false;
+        Form* owner = nullptr;
+        Menu* menu = nullptr;
+        Picture icon;
+        std::string tip;
+    };
+    [[nodiscard]] const TrayState& tray() const { return tray_; }
+    // The user opens the icon and picks the item of that caption ("" dismisses the menu).
+    // Returns what the menu showed: the visible items' captions joined by "|", a ticked
+    // item with "✓" in front; "" when no icon is shown. Recorded as "tray".
+    std::string openTrayMenu(const std::string& choice);
 
     // ---- The record ----
     [[nodiscard]] const std::vector<Record>& records() const { return records_; }
@@ -139,6 +161,12 @@ class HeadlessBackend final : public Backend {
     Menu* popupMenu(Form& owner, Menu& root) override;
     std::string browseForFolder(WindowHandle owner, const std::string& initial,
                                 const std::string& title) override;
+    std::vector<MonitorInfo> monitors() override;
+    bool showTrayIcon(Form& owner, Menu& menu, const Picture& icon,
+                      const std::string& tip) override;
+    void removeTrayIcon() override;
+    bool startsWithSession() override { return sessionEntry; }
+    bool setStartWithSession(bool on) override;
     void doEvents() override;
     void run() override {}
     void quit() override;
@@ -188,6 +216,7 @@ class HeadlessBackend final : public Backend {
     std::vector<Record> records_;
     bool altDown_ = false;
     bool quit_ = false;
+    TrayState tray_;
 };
 
 }  // namespace tk::headless

@@ -26,6 +26,8 @@
 class QTimer;
 class QAbstractNativeEventFilter;
 class QSocketNotifier;
+class QMenu;
+class QSystemTrayIcon;
 
 namespace tk::qt {
 
@@ -108,6 +110,15 @@ class QtBackend final : public Backend {
     std::string browseForFolder(WindowHandle owner, const std::string& initial,
                                 const std::string& title) override;
 
+    // The monitors (qt_monitors.cpp), the notification-area icon (qt_tray.cpp) and the
+    // session's start entry (qt_session.cpp).
+    std::vector<MonitorInfo> monitors() override;
+    bool showTrayIcon(Form& owner, Menu& menu, const Picture& icon,
+                      const std::string& tip) override;
+    void removeTrayIcon() override;
+    bool startsWithSession() override;
+    bool setStartWithSession(bool on) override;
+
     void doEvents() override;
     void run() override;
     void quit() override;
@@ -123,6 +134,9 @@ class QtBackend final : public Backend {
     [[nodiscard]] uint64_t presents(const Form& f) const;
     [[nodiscard]] uint64_t shapeSends(const Form& f) const;
     [[nodiscard]] bool quitRequested() const { return quit_; }
+    // The notification-area icon now shown, or null; its menu as it is filled when opened.
+    [[nodiscard]] QSystemTrayIcon* trayIcon() const;
+    [[nodiscard]] QMenu* trayMenu() const;
 
     // The form a mapped window of ours shows, or null.
     [[nodiscard]] Form* formOf(WindowHandle w) const;
@@ -147,6 +161,8 @@ class QtBackend final : public Backend {
     void markSkipTaskbar(Form& f);
     // Whether the form's window is override-redirect (the mascot on X).
     [[nodiscard]] bool unmanaged(const Form& f) const;
+    void markAllWorkspaces(Form& f);
+    void fillTrayMenu();
     void learnFrame(Form& f);
     bool exposureCovered(uint32_t window, uint32_t sequence);
     // An event of Qt's connection (an xcb_generic_event_t) before Qt sees it; true drops it.
@@ -180,6 +196,9 @@ class QtBackend final : public Backend {
     bool quit_ = false;
     bool running_ = false;
     int ticking_ = 0;  // timer ticks now running: their presents wait for their end
+    QPointer<QSystemTrayIcon> tray_;
+    QPointer<QMenu> trayMenu_;
+    Menu* trayRoot_ = nullptr;
 };
 
 // Qt's colour of a toolkit pixel.

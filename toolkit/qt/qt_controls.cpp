@@ -7,6 +7,7 @@
 #include <QComboBox>
 #include <QFontMetrics>
 #include <QGroupBox>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
@@ -345,7 +346,7 @@ void QtBackend::applyItems(const ComboBox& c, QWidget* w) {
 void QtBackend::applyGraphic(const PictureBox& b, QWidget* w) {
     std::optional<QColor> back;
     if (b.kind() == ControlKind::PictureBox) back = toQColor(b.backColor());
-    static_cast<PictureWidget*>(w)->show(toPixmap(b.picture()), back, b.border());
+    static_cast<PictureWidget*>(w)->show(b.picture(), back, b.border());
 }
 
 void QtBackend::applyLine(const Line& l, QWidget* w) {
@@ -408,7 +409,8 @@ void QtBackend::detach(Control& c) {
 
 // ---- The widgets of our own -------------------------------------------------------------
 
-void PictureWidget::show(QPixmap picture, std::optional<QColor> background, bool border) {
+void PictureWidget::show(Picture picture, std::optional<QColor> background, bool border) {
+    icon_ = picture && picture->isIcon() ? toPixmap(picture) : QPixmap();
     picture_ = std::move(picture);
     background_ = background;
     border_ = border;
@@ -421,9 +423,19 @@ void PictureWidget::paintEvent(QPaintEvent* e) {
     QPainter p(this);
     if (background_) p.fillRect(rect(), *background_);
     const int inset = border_ ? 2 : 0;
-    if (!picture_.isNull()) {
+    const bool image = picture_ && icon_.isNull() && !picture_->image.empty();
+    if (image || !icon_.isNull()) {
         p.setClipRect(rect().adjusted(inset, inset, -inset, -inset));
-        p.drawPixmap(inset, inset, picture_);
+        if (image) {
+            // A view of the picture's own pixels, alive as long as picture_ holds them.
+            const Image& img = picture_->image;
+            const QImage view(reinterpret_cast<const uchar*>(img.pixels.data()), img.width,
+                              img.height, static_cast<qsizetype>(img.width) * 4,
+                              QImage::Format_RGB32);
+            p.drawImage(inset, inset, view);
+        } else {
+            p.drawPixmap(inset, inset, icon_);
+        }
         p.setClipping(false);
     }
     if (border_) {

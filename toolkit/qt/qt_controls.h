@@ -9,6 +9,8 @@
 #include <QWidget>
 #include <optional>
 
+#include "toolkit/toolkit.h"
+
 namespace tk::qt {
 
 // A click is reported, but the program decides the new state and then shows it.
@@ -29,17 +31,20 @@ class ModelCheckBox final : public QCheckBox {
 };
 
 // A picture box or image control: an optional background, a picture at the top-left of the
-// inside and an optional sunken border two pixels wide.
+// inside and an optional sunken border two pixels wide. It holds the program's picture and
+// paints straight from its pixels: a picture in a control that is never shown (the picture
+// holder's image boxes) costs no copy. Only an icon is decoded into a pixmap.
 class PictureWidget final : public QWidget {
   public:
     explicit PictureWidget(QWidget* parent) : QWidget(parent) {}
-    void show(QPixmap picture, std::optional<QColor> background, bool border);
+    void show(Picture picture, std::optional<QColor> background, bool border);
 
   protected:
     void paintEvent(QPaintEvent* e) override;
 
   private:
-    QPixmap picture_;
+    Picture picture_;
+    QPixmap icon_;
     std::optional<QColor> background_;
     bool border_ = false;
 };

@@ -45,6 +45,7 @@ void QtBackend::attach(Form& f) {
     if (desktop_) x11::Sync(x11::SharedConnection());
     if (!f.showInTaskbar()) markSkipTaskbar(f);
     if (unmanaged(f)) desktop_->keepAbove(static_cast<WindowHandle>(w->winId()));
+    if (f.allWorkspaces()) markAllWorkspaces(f);
     applyIcon(f);
     applyFormGeometry(f);
 }
@@ -84,6 +85,7 @@ void QtBackend::nativeWindowRemade(Form& f) {
     }
     if (!f.showInTaskbar()) markSkipTaskbar(f);
     if (unmanaged(f)) desktop_->keepAbove(static_cast<WindowHandle>(w->winId()));
+    if (f.allWorkspaces()) markAllWorkspaces(f);
 }
 
 // The border, task bar button or close button changed after the window was made.
@@ -190,6 +192,13 @@ void QtBackend::markSkipTaskbar(Form& f) {
     // No window manager sees an override-redirect window: it is in no task bar anyway.
     if (desktop_ == nullptr || w == nullptr || unmanaged(f)) return;
     (void)desktop_->setSkipTaskbar(static_cast<WindowHandle>(w->winId()), w->isVisible());
+}
+
+void QtBackend::markAllWorkspaces(Form& f) {
+    FormWindow* w = windowOf(f);
+    // An override-redirect window stays on the screen whatever desktop is shown.
+    if (desktop_ == nullptr || w == nullptr || unmanaged(f)) return;
+    (void)desktop_->setOnAllDesktops(static_cast<WindowHandle>(w->winId()), w->isVisible());
 }
 
 void QtBackend::update(Form& f, Prop p) {
@@ -340,6 +349,7 @@ void QtBackend::showWindow(Form& f) {
     }
     peer->mappedOnce = true;
     if (!f.showInTaskbar()) markSkipTaskbar(f);
+    if (f.allWorkspaces()) markAllWorkspaces(f);
     queuePresent(f);
     if (f.borderStyle() != BorderStyle::None) {
         // The window manager frames the window some time after it is mapped, and Qt tells no

@@ -8,6 +8,8 @@
 #include "app/program.h"
 #include "resources/resources.h"
 #include "toolkit/qt/qt_backend.h"
+#include "toolkit/qt/qt_platform_choice.h"
+#include "toolkit/qt/qt_session_end.h"
 
 namespace {
 // Japanese texts need a font that has their glyphs. The dialogs are laid out for the home
@@ -40,6 +42,7 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_ENABLE_HIGHDPI_SCALING")) {
         qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
     }
+    tk::qt::ChooseQtPlatform();
     QApplication qapp(argc, argv);
     QApplication::setApplicationName(QStringLiteral("PAKILO"));
     // Dialogs come and go; the program itself decides when it ends.
@@ -49,6 +52,7 @@ int main(int argc, char** argv) {
 
     tk::qt::QtBackend backend;
     tk::Application app(backend);
+    tk::qt::InstallSessionEndSignals();
     pakilo::StartProgram(app);
     backend.run();
     return 0;

@@ -119,6 +119,20 @@ class Win32Backend final : public Backend {
     std::string browseForFolder(WindowHandle owner, const std::string& initial,
                                 const std::string& title) override;
 
+    // The monitors and the Startup folder's shortcut (win32_session.cpp), the
+    // notification-area icon (win32_tray.cpp).
+    std::vector<MonitorInfo> monitors() override;
+    bool showTrayIcon(Form& owner, Menu& menu, const Picture& icon,
+                      const std::string& tip) override;
+    void removeTrayIcon() override;
+    bool startsWithSession() override;
+    bool setStartWithSession(bool on) override;
+    // For tests: the window that receives the icon's messages while it is shown, or null.
+    static HWND trayWindow();
+    // The program handed the foreground to `w`: the window to give it back to should the
+    // notification area take it while it comes up (win32_tray.cpp).
+    static void noteForegroundHandoff(HWND w);
+
     void doEvents() override;
     void run() override;
     void quit() override;

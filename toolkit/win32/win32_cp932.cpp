@@ -11,7 +11,9 @@ namespace {
 
 constexpr UINT kCp932 = 932;
 
-std::wstring toWide(UINT codePage, std::string_view bytes) {
+}  // namespace
+
+std::wstring WideFromCodePage(unsigned codePage, std::string_view bytes) {
     if (bytes.empty() || bytes.size() > static_cast<size_t>(std::numeric_limits<int>::max()))
         return {};
     const int inLen = static_cast<int>(bytes.size());
@@ -24,7 +26,7 @@ std::wstring toWide(UINT codePage, std::string_view bytes) {
     return wide;
 }
 
-std::string fromWide(UINT codePage, const std::wstring& wide) {
+std::string CodePageFromWide(unsigned codePage, std::wstring_view wide) {
     if (wide.empty() || wide.size() > static_cast<size_t>(std::numeric_limits<int>::max()))
         return {};
     const int inLen = static_cast<int>(wide.size());
@@ -41,8 +43,6 @@ std::string fromWide(UINT codePage, const std::wstring& wide) {
     out.resize(static_cast<size_t>(n));
     return out;
 }
-
-}  // namespace
 
 // Character by character, as on every platform: a character outside the code page, or one
 // the system would only give a look-alike for, becomes one "?", and so does each byte of
@@ -86,7 +86,7 @@ std::string ToCp932(std::string_view utf8) {
 }
 
 std::string FromCp932(std::string_view bytes) {
-    return fromWide(CP_UTF8, toWide(kCp932, bytes));
+    return CodePageFromWide(CP_UTF8, WideFromCodePage(kCp932, bytes));
 }
 
 }  // namespace tk

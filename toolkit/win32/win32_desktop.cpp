@@ -2,8 +2,7 @@
 // window and synthetic keys.
 #include <windows.h>
 
-#include <limits>
-
+#include "toolkit/cp932.h"
 #include "toolkit/win32/win32_backend.h"
 
 namespace tk::win32 {
@@ -131,7 +130,10 @@ bool Win32Backend::windowRect(WindowHandle w, Rect& px) {
 
 void Win32Backend::setForegroundWindow(WindowHandle w) {
     HWND h = toHwnd(w);
-    if (h != nullptr && IsWindow(h)) ::SetForegroundWindow(h);
+    if (h != nullptr && IsWindow(h)) {
+        ::SetForegroundWindow(h);
+        noteForegroundHandoff(h);
+    }
 }
 
 void Win32Backend::keyEvent(uint8_t vk, bool keyUp) {
@@ -141,29 +143,11 @@ void Win32Backend::keyEvent(uint8_t vk, bool keyUp) {
 // ---- Text at the system's W calls: UTF-8 inside, UTF-16 outside -------------------------
 
 std::wstring Widen(std::string_view utf8) {
-    if (utf8.empty() || utf8.size() > static_cast<size_t>(std::numeric_limits<int>::max()))
-        return {};
-    const int inLen = static_cast<int>(utf8.size());
-    int n = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), inLen, nullptr, 0);
-    if (n <= 0) return {};
-    std::wstring out(static_cast<size_t>(n), L'\0');
-    n = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), inLen, out.data(), n);
-    if (n <= 0) return {};
-    out.resize(static_cast<size_t>(n));
-    return out;
+    return WideFromCodePage(CP_UTF8, utf8);
 }
 
 std::string Narrow(std::wstring_view utf16) {
-    if (utf16.empty() || utf16.size() > static_cast<size_t>(std::numeric_limits<int>::max()))
-        return {};
-    const int inLen = static_cast<int>(utf16.size());
-    int n = WideCharToMultiByte(CP_UTF8, 0, utf16.data(), inLen, nullptr, 0, nullptr, nullptr);
-    if (n <= 0) return {};
-    std::string out(static_cast<size_t>(n), '\0');
-    n = WideCharToMultiByte(CP_UTF8, 0, utf16.data(), inLen, out.data(), n, nullptr, nullptr);
-    if (n <= 0) return {};
-    out.resize(static_cast<size_t>(n));
-    return out;
+    return CodePageFromWide(CP_UTF8, utf16);
 }
 
 namespace {

@@ -81,6 +81,15 @@ std::string Win32Backend::browseForFolder(WindowHandle owner, const std::string&
         path[MAX_PATH] = '\0';
         result = FromCp932(path);
     }
+    // The ANSI path has "?" where the code page has no character. The program must not take
+    // that for a name (it would save PICDIR with "?"): it is given the folder's real name,
+    // which it then refuses with a message that names it.
+    wchar_t wide[MAX_PATH + 1] = {};
+    if (SHGetPathFromIDListW(list, wide)) {
+        wide[MAX_PATH] = L'\0';
+        const std::string real = Narrow(wide);
+        if (!FitsCp932(real)) result = real;
+    }
     CoTaskMemFree(list);
     return result;
 }

@@ -7,6 +7,7 @@
 #include <objbase.h>
 #include <windowsx.h>
 
+#include "toolkit/session_end.h"
 #include "toolkit/win32/win32_backend.h"
 
 namespace tk::win32 {
@@ -57,6 +58,13 @@ LRESULT Win32Backend::formMessage(FormPeer& p, UINT msg, WPARAM wp, LPARAM lp) {
             // The model decides: QueryUnload may cancel, and unloading destroys the window.
             input::closeRequested(f);
             return 0;
+        case WM_QUERYENDSESSION:
+        case WM_ENDSESSION:
+            // The session ends: what must be kept is saved now, before the system ends us.
+            if (msg == WM_QUERYENDSESSION || wp != 0) {
+                Application::current().dispatch([] { RunSessionEnd(); });
+            }
+            return msg == WM_QUERYENDSESSION ? TRUE : 0;
         case WM_LBUTTONDOWN:
         case WM_RBUTTONDOWN:
         case WM_MBUTTONDOWN: {

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <deque>
 
+#include "toolkit/x11/x11_screen_changes.h"
 #include "toolkit/x11/x11_text.h"
 
 namespace tk::x11 {
@@ -60,6 +61,7 @@ Desktop::Desktop(xcb_connection_t* c, int screen, bool owned) : c_(c), owned_(ow
     const uint32_t rootEvents = kClientEvents;
     xcb_change_window_attributes(c_, root_, XCB_CW_EVENT_MASK, &rootEvents);
     stack_ = StackKeeper(c_, root_);
+    screenChangeEvent_ = SelectScreenChanges(c_, root_);
     atoms_ = Atoms(c_);
     ++roundTrips_;  // the atoms, all in one
     readCapabilities();
@@ -192,6 +194,14 @@ void Desktop::endBatch() {
 
 void Desktop::handle(const xcb_generic_event_t* e) {
     stack_.handle(e);
+    // A new screen size moves the work area and every window's place on the screen, and a
+    // mode switch does not always reach us as the root's ConfigureNotify.
+    if (const std::optional<tk::Rect> size = ScreenChanged(e, screenChangeEvent_, root_)) {
+        screenRect_ = *size;
+        workArea_.reset();
+        tracked_.rect.reset();
+        return;
+    }
     switch (e->response_type & 0x7F) {
         case XCB_PROPERTY_NOTIFY: {
             const auto* ev = reinterpret_cast<const xcb_property_notify_event_t*>(e);

@@ -71,6 +71,12 @@ class Desktop final : public DesktopLink {
     // unmapped window gets the atoms in its _NET_WM_STATE, which the window manager reads
     // when it maps the window; a mapped one asks the window manager. false when refused.
     bool setSkipTaskbar(uint64_t w, bool mapped) override;
+    // The RandR 1.5 monitors (x11_monitors.cpp); empty without RandR 1.5.
+    std::vector<tk::Rect> monitors() override;
+    // _NET_WM_DESKTOP 0xFFFFFFFF and _NET_WM_STATE_STICKY (x11_workspaces.cpp): on an unmapped
+    // window as properties the window manager reads when it maps it, on a mapped one as
+    // requests to the window manager.
+    bool setOnAllDesktops(uint64_t w, bool mapped) override;
 
     // Keeps our override-redirect window `w` above the managed windows (x11_stacking.h).
     void keepAbove(uint64_t w) override;
@@ -152,6 +158,7 @@ class Desktop final : public DesktopLink {
     bool owned_ = false;
     xcb_window_t root_ = 0;
     tk::Rect screenRect_;
+    uint8_t screenChangeEvent_ = 0;  // RRScreenChangeNotify's response type; 0 without RandR
     Atoms atoms_;
     Caps caps_;
     bool capsDirty_ = false;

@@ -10,6 +10,7 @@
 #include <iterator>
 #include <system_error>
 
+#include "toolkit/file_guard.h"
 #include "toolkit/files.h"
 
 namespace pakilo_check {
@@ -31,7 +32,9 @@ tk::Status ListPlainFiles(const fs::path& folder, std::vector<std::string>& name
     const fs::directory_iterator end;
     while (!ec && it != end) {
         std::error_code entryError;
-        if (it->is_regular_file(entryError)) names.push_back(NameText(it->path().filename()));
+        // The mascot lists no name that holds a separator of either system, or "." and "..".
+        const std::string name = NameText(it->path().filename());
+        if (tk::IsPlainName(name) && it->is_regular_file(entryError)) names.push_back(name);
         it.increment(ec);
     }
     if (ec) {
@@ -64,8 +67,33 @@ std::vector<std::string> MatchingNames(const std::vector<std::string>& names,
     return out;
 }
 
+namespace {
+// A FIFO or a device would block the tool or never end, and a file larger than any picture
+// the mascot accepts would only cost time and memory: both are refused before opening.
+tk::Status checkPlain(const fs::path& file, uint64_t limit) {
+    std::error_code ec;
+    const fs::file_status st = fs::status(file, ec);
+    if (ec || !fs::exists(st)) return tk::Status::failure("cannot open " + file.string());
+    if (!fs::is_regular_file(st)) {
+        return tk::Status::failure(file.string() + " is not a plain file and is not read");
+    }
+    const uintmax_t size = fs::file_size(file, ec);
+    if (ec) return tk::Status::failure("cannot read " + file.string());
+    if (size > limit) {
+        return tk::Status::failure(file.string() +
+                                   " is larger than any picture the mascot reads (" +
+                                   std::to_string(size) + " bytes, at most " +
+                                   std::to_string(limit) + ") and is not read");
+    }
+    return tk::Status::success();
+}
+}  // namespace
+
 tk::Status ReadBytes(const fs::path& file, std::vector<uint8_t>& out) {
     out.clear();
+    if (tk::Status s = checkPlain(file, tk::PictureFileLimit(NameText(file.filename()))); !s) {
+        return s;
+    }
     std::ifstream in(file, std::ios::binary);
     if (!in) return tk::Status::failure("cannot open " + file.string());
     out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
@@ -78,6 +106,10 @@ tk::Status ReadBytes(const fs::path& file, std::vector<uint8_t>& out) {
 
 tk::Status ReadHead(const fs::path& file, size_t count, std::vector<uint8_t>& out) {
     out.assign(count, 0);
+    if (tk::Status s = checkPlain(file, UINTMAX_MAX); !s) {
+        out.clear();
+        return s;
+    }
     std::ifstream in(file, std::ios::binary);
     if (!in) {
         out.clear();

@@ -31,6 +31,11 @@ with open(sys.argv[1], "wb") as f:
 PY
 convert "$tmp/gif.ppm" -transparent 'rgb(0,255,0)' gif:transparent.gif
 convert "$tmp/gif.ppm" gif:opaque.gif
+# Forms the other decoders' paths must take: progressive and grey JPEG, interlaced GIF.
+convert -size 24x16 gradient:red-blue -interlace JPEG -quality 80 progressive.jpg
+convert -size 24x16 gradient:white-black -colorspace Gray -quality 80 grey.jpg
+convert -size 24x17 -seed 3 plasma:fractal -colors 6 -interlace GIF interlaced.gif
+convert interlaced.gif -interlace none interlaced_plain.gif
 
 # Top-down copies (negative height, rows stored top first) and a 32-bit BMP with an alpha
 # channel, which ImageMagick does not write in these forms.

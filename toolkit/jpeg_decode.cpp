@@ -1,0 +1,145 @@
+// JPEG decoding with libjpeg-turbo, where the build has it (the Linux build): its SIMD
+// decoder writes the rows straight into the picture's image as 0xFFRRGGBB words.
+#include "toolkit/picture_decoders.h"
+
+#if PAKILO_HAVE_LIBJPEG
+
+#include <csetjmp>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include <jpeglib.h>
+// The message codes, to tell a file cut short and memory running out from damage.
+#include <jerror.h>
+
+namespace tk::decode {
+namespace {
+
+struct ErrorManager {
+    jpeg_error_mgr base;
+    std::jmp_buf escape;
+    PictureFault fault;
+};
+
+[[noreturn]] void OnError(j_common_ptr cinfo) {
+    auto* err = reinterpret_cast<ErrorManager*>(cinfo->err);
+    err->fault = err->base.msg_code == JERR_OUT_OF_MEMORY ? PictureFault::OutOfMemory
+                                                          : PictureFault::Damaged;
+    std::longjmp(err->escape, 1);
+}
+
+// A file that ends early is padded by the library with an end marker and decodes as grey;
+// it is refused instead. Other warnings (stray bytes between segments) leave a picture
+// that shows as its author saw it.
+void OnMessage(j_common_ptr cinfo, int level) {
+    auto* err = reinterpret_cast<ErrorManager*>(cinfo->err);
+    if (level < 0 && err->base.msg_code == JWRN_JPEG_EOF) {
+        err->fault = PictureFault::CutShort;
+        std::longjmp(err->escape, 1);
+    }
+}
+
+uint32_t Be16(const uint8_t* p) {
+    return (uint32_t{p[0]} << 8) | p[1];
+}
+
+// The frame header's size, found by walking the segments: the limits are checked before the
+// library reads (and sizes its buffers by) any table. False when no frame header is found
+// before the first scan or the end of the file; the library then gives the reason.
+bool DeclaredSize(std::span<const uint8_t> b, int64_t& width, int64_t& height) {
+    size_t at = 2;
+    while (at + 4 <= b.size()) {
+        if (b[at] != 0xFF) return false;
+        const uint8_t marker = b[at + 1];
+        if (marker == 0xFF) {  // fill byte
+            ++at;
+            continue;
+        }
+        if (marker == 0xDA || marker == 0xD9) return false;
+        const size_t length = Be16(&b[at + 2]);
+        const bool frame =
+            marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
+        if (frame) {
+            if (length < 7 || at + 9 > b.size()) return false;
+            height = Be16(&b[at + 5]);
+            width = Be16(&b[at + 7]);
+            return true;
+        }
+        if (length < 2) return false;
+        at += 2 + length;
+    }
+    return false;
+}
+
+// Adobe's CMYK (and YCCK, which the library turns into CMYK) is stored inverted.
+void CmykRow(const uint8_t* src, Pixel* dst, JDIMENSION width) {
+    for (JDIMENSION x = 0; x < width; ++x, src += 4) {
+        const uint32_t k = src[3];
+        dst[x] = rgb(static_cast<uint8_t>(src[0] * k / 255), static_cast<uint8_t>(src[1] * k / 255),
+                     static_cast<uint8_t>(src[2] * k / 255));
+    }
+}
+
+// Kept apart from any C++ object with a destructor: longjmp leaves this frame.
+PictureFault Run(jpeg_decompress_struct& cinfo, ErrorManager& err, std::span<const uint8_t> b,
+                 Image& out, std::vector<uint8_t>& cmyk) {
+    if (setjmp(err.escape) != 0) return err.fault;
+    jpeg_create_decompress(&cinfo);
+    jpeg_mem_src(&cinfo, b.data(), static_cast<unsigned long>(b.size()));
+    jpeg_read_header(&cinfo, TRUE);
+    const bool isCmyk = cinfo.jpeg_color_space == JCS_CMYK || cinfo.jpeg_color_space == JCS_YCCK;
+    cinfo.out_color_space = isCmyk ? JCS_CMYK : JCS_EXT_BGRA;
+    // The accurate transform and smooth upsampling, as the Windows build's decoder does: the
+    // outline keys on exact colours, and the fast transform moves a flat key colour by a
+    // level or two (#FF00FF became #FF00FC), so one set would give two outlines.
+    cinfo.dct_method = JDCT_ISLOW;
+    cinfo.do_fancy_upsampling = TRUE;
+    jpeg_start_decompress(&cinfo);
+    if (static_cast<int64_t>(cinfo.output_width) != out.width ||
+        static_cast<int64_t>(cinfo.output_height) != out.height)
+        return PictureFault::Damaged;
+    if (isCmyk) cmyk.resize(static_cast<size_t>(cinfo.output_width) * 4);
+    while (cinfo.output_scanline < cinfo.output_height) {
+        Pixel* row = out.pixels.data() + static_cast<size_t>(cinfo.output_scanline) * out.width;
+        JSAMPROW target = isCmyk ? cmyk.data() : reinterpret_cast<JSAMPROW>(row);
+        if (jpeg_read_scanlines(&cinfo, &target, 1) != 1) return PictureFault::CutShort;
+        if (isCmyk) CmykRow(cmyk.data(), row, cinfo.output_width);
+    }
+    jpeg_finish_decompress(&cinfo);
+    return PictureFault::None;
+}
+
+}  // namespace
+
+Failure DecodeJpeg(std::span<const uint8_t> b, const DecodeLimits& limits, Image& out) {
+    int64_t width = 0;
+    int64_t height = 0;
+    // Without a frame header (a file cut before it, most often) the image stays empty and
+    // the library stops with the reason before it would write a row.
+    if (DeclaredSize(b, width, height)) {
+        if (width <= 0 || height <= 0) return Fail(PictureFault::Damaged);
+        if (width > limits.maxWidth || height > limits.maxHeight)
+            return {PictureFault::TooLarge, width, height};
+        if (Failure f = AllocateImage(width, height, out)) return f;
+    }
+    jpeg_decompress_struct cinfo;
+    ErrorManager err;
+    std::memset(&cinfo, 0, sizeof cinfo);
+    cinfo.err = jpeg_std_error(&err.base);
+    err.base.error_exit = OnError;
+    err.base.emit_message = OnMessage;
+    err.fault = PictureFault::Damaged;
+    std::vector<uint8_t> cmyk;
+    const PictureFault fault = Run(cinfo, err, b, out, cmyk);
+    jpeg_destroy_decompress(&cinfo);
+    if (fault != PictureFault::None) {
+        out = Image();
+        return Fail(fault);
+    }
+    return {};
+}
+
+}  // namespace tk::decode
+
+#endif
