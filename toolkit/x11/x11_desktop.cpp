@@ -200,6 +200,7 @@ void Desktop::handle(const xcb_generic_event_t* e) {
         screenRect_ = *size;
         workArea_.reset();
         tracked_.rect.reset();
+        monitors_.reset();
         return;
     }
     switch (e->response_type & 0x7F) {
@@ -224,6 +225,7 @@ void Desktop::handle(const xcb_generic_event_t* e) {
             if (ev->window == root_) {
                 screenRect_ = {0, 0, ev->width, ev->height};
                 workArea_.reset();
+                monitors_.reset();
             } else if (ev->window == tracked_.id || ev->window == tracked_.frame) {
                 tracked_.rect.reset();
             }

@@ -122,6 +122,7 @@ class Desktop final : public DesktopLink {
 
     Desktop(xcb_connection_t* c, int screen, bool owned);
     void readCapabilities();
+    std::vector<tk::Rect> readMonitors();
     void handle(const xcb_generic_event_t* e);
     void track(xcb_window_t w);
     void untrack();
@@ -172,6 +173,7 @@ class Desktop final : public DesktopLink {
     std::optional<tk::Rect> workArea_;
     Tracked tracked_;
     StackKeeper stack_;
+    std::optional<std::vector<tk::Rect>> monitors_;  // as last read, until the screen changes
     std::vector<xcb_keysym_t> keysyms_;  // the keyboard mapping, read on first use
     uint8_t keysymsPerCode_ = 0;
     xcb_keycode_t minKeycode_ = 0;
