@@ -174,7 +174,7 @@ class Desktop final : public DesktopLink {
     Tracked tracked_;
     StackKeeper stack_;
     std::optional<std::vector<tk::Rect>> monitors_;  // as last read, until the screen changes
-    std::vector<xcb_keysym_t> keysyms_;  // the keyboard mapping, read on first use
+    std::vector<xcb_keysym_t> keysyms_;              // the keyboard mapping, read on first use
     uint8_t keysymsPerCode_ = 0;
     xcb_keycode_t minKeycode_ = 0;
     xcb_window_t focusWatch_ = 0;   // the focused window while a synthetic Alt is down
