@@ -21,7 +21,7 @@ frm_Version::frm_Version() : tk::Form("frm_Version") {
 
     Image1.move(180, 120, 480, 480);
 
-    Label3.setCaption("PAKIMO");
+    Label3.setCaption("PAKILO");  // the product's name, as every title and file has it
     Label3.move(840, 120, 2175, 285);
     Label3.setFont({"ＭＳ Ｐ明朝", 11.25f, true});
 

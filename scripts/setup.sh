@@ -7,7 +7,8 @@ packages=(
   build-essential cmake ninja-build pkg-config clang clang-format libclang-rt-14-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev libstb-dev libjpeg62-turbo-dev hyperfine
   qt6-base-dev libxcb1-dev libxcb-shape0-dev libxcb-xtest0-dev libxcb-randr0-dev libxcb-ewmh-dev libxcb-icccm4-dev
-  qt6-qpa-plugins fonts-noto-cjk fonts-ipafont-gothic
+  qt6-qpa-plugins fonts-noto-cjk fonts-ipafont-gothic fonts-ipafont-mincho fonts-liberation
+  qt6-translations-l10n fonts-wine
   xvfb openbox xdotool x11-utils x11-apps x11-xserver-utils xterm imagemagick wmctrl trayer
   g++-mingw-w64-i686 mingw-w64-i686-dev icoutils
   oneko xpenguins xrestop xtrace

@@ -38,9 +38,9 @@ run_case() {
     ((bh == want_h)) || fail "the about box's inner area is $bh px high, not $want_h"
     e2e_shot "$name"
     local shot="$work/$name.png"
-    # Label3 "PAKIMO" at (840, 120) 2175 x 285 twips; Label1, the credit line, at (120, 960)
+    # Label3 "PAKILO" at (840, 120) 2175 x 285 twips; Label1, the credit line, at (120, 960)
     # 3735 x 225; Label4 (VERINF) at (360, 1200) 3255 x 255; "OK" at (3075, 120) 795 x 345.
-    (($(ink "$shot" $((bx + 56)) $((by + 8)) 145 19) > 20)) || fail "no text where PAKIMO belongs"
+    (($(ink "$shot" $((bx + 56)) $((by + 8)) 145 19) > 20)) || fail "no text where PAKILO belongs"
     (($(ink "$shot" $((bx + 8)) $((by + 64)) 249 15) > 20)) || fail "no credit line"
     (($(ink "$shot" $((bx + 205)) $((by + 8)) 53 23) > 5)) || fail "no OK button text"
     if [[ -n $verinf ]]; then

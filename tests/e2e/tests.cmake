@@ -38,6 +38,13 @@ if(TARGET PAKILO AND TARGET qt_probe)
   # Two monitors of 1280 x 800 side by side on one wide screen.
   set_property(TEST e2e_workspaces_monitors APPEND PROPERTY ENVIRONMENT
     "XSESSION_GEOMETRY=2560x800x24")
+  # Every window at the two dpis the dialogs are checked at; 120 dpi with the server's own
+  # resolution only, no Xft.dpi.
+  foreach(dpi 96 120)
+    pakilo_e2e_test(e2e_dialog_windows_${dpi}dpi test_dialog_windows.sh)
+    set_tests_properties(e2e_dialog_windows_${dpi}dpi PROPERTIES TIMEOUT 180)
+    set_property(TEST e2e_dialog_windows_${dpi}dpi APPEND PROPERTY ENVIRONMENT "XSESSION_DPI=${dpi}")
+  endforeach()
 endif()
 
 # A minute of the mascot at 50 ms a frame, its memory and X resources sampled: label e2e-long,

@@ -251,7 +251,7 @@ TEST_F(Mascot, TheAboutBoxEndsBelowItsLastLabel) {
         pakilo::frm_Version& about = tk::Ref<pakilo::frm_Version>();
         EXPECT_EQ(about.scaleHeight(), inner);
         EXPECT_EQ(about.Label4.caption(), verinf);
-        EXPECT_EQ(about.Label3.caption(), "PAKIMO");
+        EXPECT_EQ(about.Label3.caption(), "PAKILO");
         EXPECT_EQ(about.Label2(1).caption(), "Version 2.0.0");
     }
 }

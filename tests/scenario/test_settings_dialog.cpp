@@ -6,6 +6,7 @@
 #include "app/progress_window.h"
 #include "tests/support/dialog_fixture.h"
 #include "tests/unit/icon_fixtures.h"
+#include "toolkit/layout_order.h"
 
 using pakilo::Program;
 
@@ -365,3 +366,27 @@ TEST_F(SettingsDialog, ClosingWithoutOkKeepsTheLockTickOutOfTheFile) {
 }
 
 }  // namespace
+
+// The keyboard walks the dialog as it reads: the pattern frame's options first (they are
+// added after the other controls are made), the two buttons at the bottom last.
+TEST_F(SettingsDialog, TheKeyboardOrderFollowsTheLayout) {
+    makeFolders("0", "300");
+    start();
+    pakilo::Form2& d = openDialog();
+    std::vector<const tk::Control*> walk;
+    for (const tk::Control* c : tk::LayoutOrder(d)) {
+        const tk::ControlKind k = c->kind();
+        if (k == tk::ControlKind::TextBox || k == tk::ControlKind::OptionButton ||
+            k == tk::ControlKind::CheckBox || k == tk::ControlKind::ComboBox ||
+            k == tk::ControlKind::CommandButton)
+            walk.push_back(c);
+    }
+    const std::vector<const tk::Control*> want = {
+        &d.Option1(0), &d.Option1(1), &d.Option1(2), &d.Text1, &d.Text2(0), &d.Text2(1), &d.Check1,
+        &d.Check2,     &d.Combo1,     &d.Command3,   &d.Text3, &d.Command1, &d.Command2};
+    ASSERT_EQ(walk.size(), want.size());
+    for (size_t i = 0; i < want.size(); ++i) {
+        EXPECT_EQ(walk[i], want[i])
+            << i << ": " << walk[i]->name() << "(" << walk[i]->index() << ")";
+    }
+}

@@ -28,6 +28,7 @@ if fc-list 2>/dev/null | grep -q "Noto Sans CJK JP"; then
             /t REG_SZ /d "Noto Sans CJK JP" /f >/dev/null
     done
 fi
+iconv -f UTF-8 -t UTF-16 "$(dirname "$0")/fonts.reg" >"$WINEPREFIX/drive_c/fonts.reg" && env -u DISPLAY wine regedit /S 'C:\fonts.reg'
 acp=$(env -u DISPLAY wine reg query 'HKLM\System\CurrentControlSet\Control\Nls\CodePage' \
     /v ACP 2>/dev/null | tr -d '\r' | awk '$1 == "ACP" { print $3 }')
 wineserver -w

@@ -11,15 +11,15 @@ set(PAKILO_WINEPREFIX ${CMAKE_BINARY_DIR}/wineprefix)
 set(PAKILO_WINEPREFIX_1252 ${CMAKE_BINARY_DIR}/wineprefix-1252)
 add_custom_command(OUTPUT ${PAKILO_WINEPREFIX}/.pakilo-ready
   COMMAND ${CMAKE_CURRENT_LIST_DIR}/make_prefix.sh ${PAKILO_WINEPREFIX} ja_JP.UTF-8
-  DEPENDS ${CMAKE_CURRENT_LIST_DIR}/make_prefix.sh
+  DEPENDS ${CMAKE_CURRENT_LIST_DIR}/make_prefix.sh ${CMAKE_CURRENT_LIST_DIR}/fonts.reg
   COMMENT "Creating the Wine prefix for the tests (code page 932)")
 add_custom_command(OUTPUT ${PAKILO_WINEPREFIX_1252}/.pakilo-ready
   COMMAND ${CMAKE_CURRENT_LIST_DIR}/make_prefix.sh ${PAKILO_WINEPREFIX_1252} C.UTF-8
-  DEPENDS ${CMAKE_CURRENT_LIST_DIR}/make_prefix.sh
+  DEPENDS ${CMAKE_CURRENT_LIST_DIR}/make_prefix.sh ${CMAKE_CURRENT_LIST_DIR}/fonts.reg
   COMMENT "Creating the Wine prefix for the tests (code page 1252)")
 add_custom_target(wine_prefix ALL
   DEPENDS ${PAKILO_WINEPREFIX}/.pakilo-ready ${PAKILO_WINEPREFIX_1252}/.pakilo-ready)
-foreach(t unit_tests scenario_tests win32_contract_tests)
+foreach(t unit_tests scenario_tests win32_contract_tests fit_captions_win32)
   if(TARGET ${t})
     add_dependencies(${t} wine_prefix)
   endif()
@@ -97,6 +97,15 @@ add_test(NAME wine_e2e_session_end
   COMMAND ${PAKILO_XSESSION} run ${CMAKE_CURRENT_LIST_DIR}/check_session_end.sh
           $<TARGET_FILE:pakilo_exe> $<TARGET_FILE:wine_probe> ${PAKILO_WINEPREFIX})
 set_tests_properties(wine_e2e_session_end PROPERTIES SKIP_RETURN_CODE 77 LABELS e2e TIMEOUT 240)
+
+# Every window of the Windows build at 96 and 120 dpi, screenshots in build-win32/screens.
+foreach(dpi 96 120)
+  add_test(NAME wine_e2e_dialogs_${dpi}dpi
+    COMMAND ${PAKILO_XSESSION} run ${CMAKE_CURRENT_LIST_DIR}/check_dialogs.sh
+            $<TARGET_FILE:pakilo_exe> $<TARGET_FILE:wine_probe> ${PAKILO_WINEPREFIX} ${dpi})
+  set_tests_properties(wine_e2e_dialogs_${dpi}dpi PROPERTIES SKIP_RETURN_CODE 77 LABELS e2e
+    TIMEOUT 300 RESOURCE_LOCK wineprefix ENVIRONMENT "PAKILO_E2E_SHOTS=${CMAKE_BINARY_DIR}/screens")
+endforeach()
 
 # Everything that runs in the one Wine prefix runs alone: two Wine sessions of one prefix
 # on different X displays share one wineserver and trip over each other's windows.

@@ -57,6 +57,9 @@ struct FormPeer : Form::Peer {
     bool geometryQueued = false;  // the mascot's geometry goes out with the next present
     bool flushOwed = false;       // requests of the mascot wait for the present's flush
     bool exposuresOff = false;    // the server sends no exposures of the window
+    // Placed before the window manager framed it: its inner area went where the frame is
+    // expected to leave it, and the frame's corner is checked once the frame is known.
+    bool placing = false;
 };
 
 // What the backend keeps for a control.
@@ -65,6 +68,13 @@ struct ControlPeer : Control::Peer {
     QPointer<QWidget> widget;
     std::unique_ptr<QTimer> timer;
 };
+
+// Before the QApplication is made: on X, Qt's logical dpi becomes the screen's own (Xft.dpi,
+// else the server's), unless QT_FONT_DPI already says otherwise.
+void TakeScreenDpi();
+// After it: the application's font becomes the installed face closest to the home
+// platform's Japanese dialog font, at its 9 points.
+void UseJapaneseDialogFont();
 
 class QtBackend final : public Backend {
   public:
@@ -146,6 +156,8 @@ class QtBackend final : public Backend {
     void applyFormGeometry(Form& f);
     void sendUnmanagedGeometry(Form& f);
     void applyFormFlags(Form& f);
+    void applyDecorations(Form& f);
+    void applyTabOrder(Form& f);
     void applyWindowKind(Form& f);
     void nativeWindowRemade(Form& f);
     void applyVisible(Form& f);
@@ -188,6 +200,8 @@ class QtBackend final : public Backend {
     std::set<QTimer*> timers_;
     // The frame a window manager put around our dialogs, once seen on a mapped window.
     std::optional<NonClient> dialogFrame_;
+    // Where the inner area sits in the last dialog frame seen: left and top border.
+    std::optional<QPoint> dialogInset_;
     std::map<const Form*, uint64_t> presents_;
     std::map<const Form*, uint64_t> shapeSends_;
     std::unique_ptr<QAbstractNativeEventFilter> exposeFilter_;

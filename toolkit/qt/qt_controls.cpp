@@ -12,6 +12,7 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPixmap>
+#include <QProxyStyle>
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QTimer>
@@ -42,9 +43,47 @@ int utf16At(const QString& s, int32_t chars) {
     return i;
 }
 
+// The faces a form names are the home platform's; here they become installed faces of the
+// same kind and metrics (a Mincho for a Mincho, a Times-metric serif for Times), else the
+// generic family of that kind, never the sans-serif dialog font.
+QStringList familiesFor(const std::string& name) {
+    struct Known {
+        const char* name;
+        QStringList faces;
+        QFont::StyleHint kind;
+    };
+    static const Known known[] = {
+        {"ＭＳ Ｐ明朝", {"IPAPMincho", "IPAMincho", "Noto Serif CJK JP"}, QFont::Serif},
+        {"ＭＳ 明朝", {"IPAMincho", "IPAPMincho", "Noto Serif CJK JP"}, QFont::Serif},
+        {"MS PMincho", {"IPAPMincho", "IPAMincho", "Noto Serif CJK JP"}, QFont::Serif},
+        {"MS Mincho", {"IPAMincho", "IPAPMincho", "Noto Serif CJK JP"}, QFont::Serif},
+        {"ＭＳ Ｐゴシック", {"IPAPGothic", "IPAGothic"}, QFont::SansSerif},
+        {"ＭＳ ゴシック", {"IPAGothic", "IPAPGothic"}, QFont::SansSerif},
+        {"MS UI Gothic", {"IPAPGothic", "IPAGothic"}, QFont::SansSerif},
+        {"Times New Roman",
+         {"Liberation Serif", "Tinos", "Nimbus Roman", "DejaVu Serif"},
+         QFont::Serif},
+    };
+    for (const Known& k : known) {
+        if (name == k.name) return k.faces;
+    }
+    return {toQString(name)};
+}
+
 QFont fontOf(const Font& f) {
     QFont q = QApplication::font();
-    if (!f.name.empty()) q.setFamilies({toQString(f.name), QApplication::font().family()});
+    if (!f.name.empty()) {
+        QStringList families = familiesFor(f.name);
+        const bool serif = families.first().contains(QLatin1String("Mincho")) ||
+                           families.first().contains(QLatin1String("Serif"));
+        if (serif) {
+            q.setStyleHint(QFont::Serif);
+            families << QStringLiteral("serif");
+        } else {
+            families << QApplication::font().family();
+        }
+        q.setFamilies(families);
+    }
     if (f.size > 0) q.setPointSizeF(static_cast<qreal>(f.size));
     q.setBold(f.bold);
     return q;
@@ -61,6 +100,31 @@ QFont fitOneLine(QFont font, const QString& text, const QRect& box) {
     return font;
 }
 
+// The home platform's lines are as high as its font's em; this face's lines are higher. A
+// caption that wraps into more lines than its label holds at this face's spacing gets the
+// home platform's spacing, so that its last line is not cut off.
+void showLabelText(QLabel* q, const QString& text, const QRect& box, bool wraps) {
+    q->setTextFormat(Qt::PlainText);
+    q->setText(text);
+    if (!wraps || text.isEmpty()) return;
+    const int need = q->heightForWidth(box.width());
+    if (need <= box.height()) return;
+    const QFontMetrics m(q->font());
+    const int line = m.ascent() + m.descent();
+    const int em = QFontInfo(q->font()).pixelSize();
+    // One line that does not fit is too large a font, not too wide a spacing.
+    if (line <= 0 || em >= line || need < 2 * line) return;
+    // Only a label made for several lines of the home platform's font has them closer.
+    if (box.width() <= 0 || box.height() < 2 * em) return;
+    q->setTextFormat(Qt::RichText);
+    for (int percent = em * 100 / line; percent >= 70; percent -= 2) {
+        q->setText(QStringLiteral("<div style=\"line-height:%1%\">%2</div>")
+                       .arg(percent)
+                       .arg(text.toHtmlEscaped()));
+        if (q->heightForWidth(box.width()) <= box.height()) return;
+    }
+}
+
 Qt::Alignment alignmentOf(Align a) {
     switch (a) {
         case Align::Center:
@@ -70,6 +134,32 @@ Qt::Alignment alignmentOf(Align a) {
         default:
             return Qt::AlignLeft | Qt::AlignTop;
     }
+}
+
+// A check box's or option button's square as the home platform draws it: never taller than
+// its control, so that a box designed 12 pixels high shows all four edges of its square.
+class FittedIndicatorStyle final : public QProxyStyle {
+  public:
+    int pixelMetric(PixelMetric m, const QStyleOption* option,
+                    const QWidget* widget) const override {
+        const int base = QProxyStyle::pixelMetric(m, option, widget);
+        switch (m) {
+            case PM_IndicatorWidth:
+            case PM_IndicatorHeight:
+            case PM_ExclusiveIndicatorWidth:
+            case PM_ExclusiveIndicatorHeight:
+                return widget != nullptr && widget->height() > 0 ? std::min(base, widget->height())
+                                                                 : base;
+            default:
+                return base;
+        }
+    }
+};
+
+QStyle* fittedIndicatorStyle() {
+    // Lives as long as the application; its base is the application's style.
+    static auto* style = new FittedIndicatorStyle;
+    return style;
 }
 
 void setBackground(QWidget* w, Pixel color, bool opaque) {
@@ -172,6 +262,7 @@ void QtBackend::createWidget(Control& c) {
         case ControlKind::OptionButton: {
             auto* o = static_cast<OptionButton*>(&c);
             auto* b = new ModelRadioButton(parent);
+            b->setStyle(fittedIndicatorStyle());
             b->setAutoExclusive(false);
             QObject::connect(b, &QAbstractButton::clicked, [o] { input::optionClicked(*o); });
             peer->widget = b;
@@ -180,6 +271,7 @@ void QtBackend::createWidget(Control& c) {
         case ControlKind::CheckBox: {
             auto* k = static_cast<CheckBox*>(&c);
             auto* b = new ModelCheckBox(parent);
+            b->setStyle(fittedIndicatorStyle());
             b->setTristate(true);
             QObject::connect(b, &QAbstractButton::clicked, [k] { input::checkClicked(*k); });
             peer->widget = b;
@@ -295,8 +387,7 @@ void QtBackend::applyText(const Control& c, QWidget* w) {
     if (text == nullptr) return;
     switch (c.kind()) {
         case ControlKind::Label:
-            static_cast<QLabel*>(w)->setText(toQString(*text));
-            applyStyle(c, w);  // the font is fitted to the text
+            applyStyle(c, w);  // the font and the line height are fitted to the text
             break;
         case ControlKind::TextBox:
             static_cast<QLineEdit*>(w)->setText(toQString(*text));
@@ -360,10 +451,12 @@ void QtBackend::applyStyle(const Control& c, QWidget* w) {
         case ControlKind::Label: {
             const auto& l = static_cast<const Label&>(c);
             auto* q = static_cast<QLabel*>(w);
-            q->setTextFormat(Qt::PlainText);
+            const QString text = toQString(l.caption());
+            const QRect box = pixelRect(c);
             q->setAlignment(alignmentOf(l.alignment()));
             q->setWordWrap(l.wordWrap());
-            q->setFont(fitOneLine(fontOf(l.font()), q->text(), pixelRect(c)));
+            q->setFont(fitOneLine(fontOf(l.font()), text, box));
+            showLabelText(q, text, box, l.wordWrap());
             setBackground(q, l.backColor(), !l.transparent());
             break;
         }

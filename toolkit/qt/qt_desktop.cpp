@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QFont>
+#include <QFontDatabase>
 #include <QGuiApplication>
 #include <QPalette>
 #include <QScreen>
@@ -10,6 +12,7 @@
 #include "toolkit/paths.h"
 #include "toolkit/qt/qt_backend.h"
 #include "toolkit/qt/qt_forms.h"
+#include "toolkit/x11/x11_screen_dpi.h"
 #include "toolkit/x11/xcb_util.h"
 
 namespace tk::qt {
@@ -24,6 +27,42 @@ float twipsPerPixel(qreal dpi) {
 }
 }  // namespace
 
+// Twips per pixel, the fonts and the controls' metrics all follow Qt's logical dpi. Qt on X
+// takes it from Xft.dpi alone and says 96 without it: a server set up for another dpi gets
+// its own resolution through QT_FONT_DPI, so that everything scales as on the home platform.
+void TakeScreenDpi() {
+    if (!qEnvironmentVariableIsEmpty("QT_FONT_DPI") || qEnvironmentVariableIsEmpty("DISPLAY"))
+        return;
+    const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
+    if (!platform.isEmpty() && !platform.startsWith("xcb")) return;
+    if (platform.isEmpty() && !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")) return;
+    int screenNumber = 0;
+    xcb_connection_t* c = xcb_connect(nullptr, &screenNumber);
+    if (c != nullptr && xcb_connection_has_error(c) == 0) {
+        xcb_screen_iterator_t it = xcb_setup_roots_iterator(xcb_get_setup(c));
+        for (int i = 0; i < screenNumber && it.rem > 0; ++i) xcb_screen_next(&it);
+        if (it.rem > 0) {
+            const tk::x11::Dpi dpi = tk::x11::ScreenDpi(c, it.data);
+            qputenv("QT_FONT_DPI", QByteArray::number(qRound(dpi.y)));
+        }
+    }
+    if (c != nullptr) xcb_disconnect(c);
+}
+
+// Japanese texts need a font that has their glyphs. The dialogs are laid out for the home
+// platform's dialog font, about 12 pixels high with lines of about 15: the IPA Gothic faces
+// come closest to its metrics, Noto Sans CJK's taller lines would not fit the labels.
+void UseJapaneseDialogFont() {
+    for (const char* family : {"IPAPGothic", "IPAGothic", "VL PGothic", "VL Gothic",
+                               "Noto Sans CJK JP", "Noto Sans JP"}) {
+        if (QFontDatabase::hasFamily(QString::fromLatin1(family))) {
+            QFont f(QString::fromLatin1(family));
+            f.setPointSize(9);  // 12 pixels at 96 dpi, 15 at 120
+            QApplication::setFont(f);
+            return;
+        }
+    }
+}
 std::string QtBackend::programFolder() {
     return FromNativePath(QCoreApplication::applicationDirPath().toStdString());
 }

@@ -1,7 +1,9 @@
 // The modal dialogs: the message box, the popup menu and the folder picker, each in a loop
 // of its own that quit() closes.
 #include <QCursor>
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QMenu>
 #include <QMessageBox>
 #include <map>
@@ -61,10 +63,27 @@ std::string QtBackend::browseForFolder(WindowHandle owner, const std::string& in
     if (quit_) return {};
     Form* f = formOf(owner);
     QWidget* parent = f != nullptr ? windowOf(*f) : nullptr;
-    const QString start = QString::fromStdString(ToNativePath(initial).string());
-    const QString dir = QFileDialog::getExistingDirectory(parent, toQString(title), start);
-    if (dir.isEmpty()) return {};
-    return FromNativePath(dir.toStdString());
+    // As the home platform's picker does: the tree shows the initial folder's parent with the
+    // initial folder itself selected, so that OK at once gives it back.
+    QFileDialog dialog(parent, toQString(title));
+    dialog.setFileMode(QFileDialog::Directory);
+    dialog.setOption(QFileDialog::ShowDirsOnly);
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    if (!initial.empty()) {
+        const QFileInfo start(QString::fromStdString(ToNativePath(initial).string()));
+        const QDir above = start.absoluteDir();
+        if (start.isDir() && above != QDir(start.absoluteFilePath())) {
+            dialog.setDirectory(above);
+            dialog.selectFile(start.fileName());
+        } else {
+            dialog.setDirectory(start.absoluteFilePath());
+        }
+    }
+    const ModalScope scope(modals_, &dialog);
+    if (dialog.exec() != QDialog::Accepted) return {};
+    const QStringList chosen = dialog.selectedFiles();
+    if (chosen.isEmpty() || chosen.first().isEmpty()) return {};
+    return FromNativePath(chosen.first().toStdString());
 }
 
 }  // namespace tk::qt

@@ -12,7 +12,9 @@
 #include <QTimer>
 #include <cstring>
 
+#include "toolkit/layout_order.h"
 #include "toolkit/qt/qt_backend.h"
+#include "toolkit/x11/x11_screen_dpi.h"
 #include "toolkit/x11/x11_shape.h"
 #include "toolkit/x11/xcb_util.h"
 
@@ -25,6 +27,11 @@ FormPeer* peerOf(const Form& f) {
 
 // Before the window manager has framed a dialog, a frame of about this size is expected.
 constexpr NonClient kDefaultDialogFrame{2, 24};
+
+// Whether the window manager's frame around a dialog is known to Qt.
+bool framed(const FormWindow* w) {
+    return w != nullptr && w->isVisible() && w->frameGeometry() != w->geometry();
+}
 }  // namespace
 
 FormWindow* QtBackend::windowOf(const Form& f) const {
@@ -45,9 +52,19 @@ void QtBackend::attach(Form& f) {
     if (desktop_) x11::Sync(x11::SharedConnection());
     if (!f.showInTaskbar()) markSkipTaskbar(f);
     if (unmanaged(f)) desktop_->keepAbove(static_cast<WindowHandle>(w->winId()));
+    applyDecorations(f);
     if (f.allWorkspaces()) markAllWorkspaces(f);
     applyIcon(f);
     applyFormGeometry(f);
+}
+
+// A fixed dialog asks for a title bar, a border and at most a close button, and for no
+// function beyond moving and closing: nothing to resize, minimise or maximise.
+void QtBackend::applyDecorations(Form& f) {
+    if (!desktop_ || f.borderStyle() == BorderStyle::None) return;
+    const FormWindow* w = windowOf(f);
+    x11::SetMotifHints(x11::SharedConnection(), static_cast<xcb_window_t>(w->winId()),
+                       x11::FixedDialogHints(f.closeButton()));
 }
 
 void QtBackend::applyFormFlags(Form& f) {
@@ -85,6 +102,7 @@ void QtBackend::nativeWindowRemade(Form& f) {
     }
     if (!f.showInTaskbar()) markSkipTaskbar(f);
     if (unmanaged(f)) desktop_->keepAbove(static_cast<WindowHandle>(w->winId()));
+    applyDecorations(f);
     if (f.allWorkspaces()) markAllWorkspaces(f);
 }
 
@@ -130,7 +148,16 @@ void QtBackend::applyFormGeometry(Form& f) {
             w->setFixedSize(want.size());
         }
     }
-    w->move(want.topLeft());
+    if (f.borderStyle() == BorderStyle::None || framed(w)) {
+        peer->placing = false;
+        w->move(want.topLeft());
+        return;
+    }
+    // Qt puts a window that has no frame yet with its inner area where the frame's corner
+    // was asked for, a title bar too high: the inner area goes where the frame will leave it.
+    const QPoint inset = dialogInset_.value_or(QPoint(nc.width / 2, nc.height - nc.width / 2));
+    peer->placing = true;
+    w->move(want.topLeft() + inset);
 }
 
 // The mascot's place and size, once it has been on the screen, go to the server directly:
@@ -267,13 +294,20 @@ NonClient QtBackend::nonClient(const Form& f) {
 
 void QtBackend::learnFrame(Form& f) {
     if (f.borderStyle() == BorderStyle::None) return;
-    const FormWindow* w = windowOf(f);
+    FormWindow* w = windowOf(f);
     if (w == nullptr || !w->isVisible()) return;
     const QRect outer = w->frameGeometry();
     const QRect inner = w->geometry();
     if (outer == inner) return;
     const NonClient seen{outer.width() - inner.width(), outer.height() - inner.height()};
     dialogFrame_ = seen;
+    dialogInset_ = inner.topLeft() - outer.topLeft();
+    FormPeer* placed = peerOf(f);
+    if (placed->placing) {
+        placed->placing = false;
+        if (placed->applied && outer.topLeft() != placed->applied->topLeft())
+            w->move(placed->applied->topLeft());
+    }
     // The inner size was worked out with a guessed frame: the outer size is the form's.
     FormPeer* peer = peerOf(f);
     if (peer->applied &&
@@ -335,11 +369,23 @@ void QtBackend::setTopMost(Form& f) {
     if (!unmanaged(f)) w->activateWindow();
 }
 
+// Tab walks the controls as the form reads, not in the order they were made.
+void QtBackend::applyTabOrder(Form& f) {
+    QWidget* previous = nullptr;
+    for (Control* c : LayoutOrder(f)) {
+        QWidget* next = widgetOf(*c);
+        if (next == nullptr || next->focusPolicy() == Qt::NoFocus) continue;
+        if (previous != nullptr) QWidget::setTabOrder(previous, next);
+        previous = next;
+    }
+}
+
 // The window manager activates a window it maps. Asking Qt as well would be worse than
 // useless: Qt holds the request until the window is mapped and sends it then, which takes
 // the foreground back from a window the program handed it to in the meantime.
 void QtBackend::showWindow(Form& f) {
     FormWindow* w = windowOf(f);
+    applyTabOrder(f);
     w->show();
     FormPeer* peer = peerOf(f);
     if (unmanaged(f) && peer->mappedOnce) {
@@ -349,6 +395,7 @@ void QtBackend::showWindow(Form& f) {
     }
     peer->mappedOnce = true;
     if (!f.showInTaskbar()) markSkipTaskbar(f);
+    applyDecorations(f);
     if (f.allWorkspaces()) markAllWorkspaces(f);
     queuePresent(f);
     if (f.borderStyle() != BorderStyle::None) {
@@ -655,9 +702,11 @@ void FormWindow::moveEvent(QMoveEvent* e) {
     // Nobody but the program moves an override-redirect window, and the answers to its
     // own moves may come in after later ones were sent.
     if (form_ == nullptr || backend_.unmanaged(*form_)) return;
-    backend_.learnFrame(*form_);
     auto* peer = static_cast<FormPeer*>(form_->peer.get());
-    if (peer == nullptr || !isVisible()) return;
+    const bool placing = peer != nullptr && peer->placing;
+    backend_.learnFrame(*form_);
+    // Still on its way to where the program put it: not a move of the user's.
+    if (peer == nullptr || !isVisible() || placing) return;
     const QPoint at = frameGeometry().topLeft();
     // Only moves made by someone else (the user, the window manager) are news to the model.
     if (peer->applied && peer->applied->topLeft() == at) return;
@@ -674,6 +723,19 @@ void FormWindow::resizeEvent(QResizeEvent* e) {
 void FormWindow::showEvent(QShowEvent* e) {
     QWidget::showEvent(e);
     if (form_ != nullptr) backend_.learnFrame(*form_);
+}
+
+// A fixed dialog has no minimise button; a window manager that offers minimising all the
+// same would hide it where the program cannot reach it: it comes back at once.
+void FormWindow::changeEvent(QEvent* e) {
+    QWidget::changeEvent(e);
+    if (e->type() != QEvent::WindowStateChange || form_ == nullptr) return;
+    if (form_->borderStyle() == BorderStyle::None || !windowState().testFlag(Qt::WindowMinimized))
+        return;
+    QPointer<FormWindow> self = this;
+    QTimer::singleShot(0, this, [self] {
+        if (self) self->setWindowState(self->windowState() & ~Qt::WindowMinimized);
+    });
 }
 
 void FormWindow::keyPressEvent(QKeyEvent* e) {

@@ -30,6 +30,7 @@ class FormWindow final : public QWidget {
     void resizeEvent(QResizeEvent* e) override;
     void showEvent(QShowEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;
+    void changeEvent(QEvent* e) override;
 
   private:
     QtBackend& backend_;

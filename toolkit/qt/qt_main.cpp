@@ -1,9 +1,11 @@
 // The Linux executable: the program on the Qt backend.
 #include <QApplication>
 #include <QFont>
-#include <QFontDatabase>
 #include <QIcon>
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QPixmap>
+#include <QTranslator>
 
 #include "app/program.h"
 #include "resources/resources.h"
@@ -12,20 +14,16 @@
 #include "toolkit/qt/qt_session_end.h"
 
 namespace {
-// Japanese texts need a font that has their glyphs. The dialogs are laid out for the home
-// platform's dialog font, about 12 pixels high with lines of about 15: the IPA Gothic faces
-// come closest to its metrics, Noto Sans CJK's taller lines would not fit the labels.
-void pickJapaneseFont() {
-    for (const char* family : {"IPAPGothic", "IPAGothic", "VL PGothic", "VL Gothic",
-                               "Noto Sans CJK JP", "Noto Sans JP"}) {
-        if (QFontDatabase::hasFamily(QString::fromLatin1(family))) {
-            QFont f(QString::fromLatin1(family));
-            f.setPixelSize(12);
-            QApplication::setFont(f);
-            return;
-        }
+// The program speaks Japanese whatever the locale: so do Qt's own dialogs and buttons (the
+// folder picker, the message box), in Qt's own translations.
+void loadJapaneseTranslations(QApplication& qapp) {
+    auto* t = new QTranslator(&qapp);
+    if (t->load(QLocale(QLocale::Japanese, QLocale::Japan), QStringLiteral("qtbase"),
+                QStringLiteral("_"), QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        QApplication::installTranslator(t);
     }
 }
+
 // The program's own icon for every window that has none of its own (menus, message boxes)
 // and for the window manager's task switcher.
 void setAppIcon() {
@@ -43,11 +41,13 @@ int main(int argc, char** argv) {
         qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
     }
     tk::qt::ChooseQtPlatform();
+    tk::qt::TakeScreenDpi();
     QApplication qapp(argc, argv);
     QApplication::setApplicationName(QStringLiteral("PAKILO"));
     // Dialogs come and go; the program itself decides when it ends.
     QApplication::setQuitOnLastWindowClosed(false);
-    pickJapaneseFont();
+    tk::qt::UseJapaneseDialogFont();
+    loadJapaneseTranslations(qapp);
     setAppIcon();
 
     tk::qt::QtBackend backend;

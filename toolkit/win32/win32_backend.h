@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
 #include <string_view>
@@ -164,6 +165,8 @@ class Win32Backend final : public Backend {
     void applyIcon(FormPeer& p);
     void applyCloseButton(FormPeer& p);
     void applyStyle(FormPeer& p);
+    HWND ownerFor(const Form& f) const;
+    void applyTabOrder(Form& f);
 
     void createControlWindow(Control& c, ControlPeer& p, HWND parent);
     void placeControl(Control& c);
@@ -172,6 +175,9 @@ class Win32Backend final : public Backend {
     void applyValue(Control& c, ControlPeer& p);
     void applyItems(ComboBox& c, ControlPeer& p);
     void applyFont(Control& c, ControlPeer& p);
+    void fitComboHeight(Control& c, ControlPeer& p);
+    static HFONT fitLabelFont(const Label& l, HFONT font, int height,
+                              const std::function<HFONT(int, int)>& create);
     void applyGraphic(PictureBox& c, ControlPeer& p);
     void updateTimer(Timer& t, ControlPeer& p);
     bool dialogMessage(MSG& msg);
@@ -184,6 +190,7 @@ class Win32Backend final : public Backend {
     float tppX_ = 15.0f;
     float tppY_ = 15.0f;
     HWND timerWindow_ = nullptr;
+    HWND ownerWindow_ = nullptr;
     std::map<UINT_PTR, Timer*> timers_;
     UINT_PTR nextTimerId_ = 1;
     UINT nextControlId_ = 100;

@@ -145,6 +145,25 @@ void Win32Backend::placeControl(Control& c) {
     int h = std::max(0, TwipsToPixelsY(c.height()));
     if (c.kind() == ControlKind::ComboBox) h += kComboListPx;
     SetWindowPos(p->hwnd, nullptr, at.x, at.y, w, h, SWP_NOZORDER | SWP_NOACTIVATE);
+    if (c.kind() == ControlKind::ComboBox) fitComboHeight(c, *p);
+}
+
+// A combo box is as tall as its font makes its edit field, not as designed: set the field's
+// height so that the closed box is exactly the design height (it would touch what lies
+// below otherwise).
+void Win32Backend::fitComboHeight(Control& c, ControlPeer& p) {
+    const int want = std::max(0, TwipsToPixelsY(c.height()));
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        RECT r{};
+        if (!GetWindowRect(p.hwnd, &r)) return;
+        const int now = r.bottom - r.top;
+        if (now == want) return;
+        const LRESULT field = SendMessageW(p.hwnd, CB_GETITEMHEIGHT, static_cast<WPARAM>(-1), 0);
+        if (field == CB_ERR) return;
+        const int next = static_cast<int>(field) + want - now;
+        if (next < 1) return;
+        SendMessageW(p.hwnd, CB_SETITEMHEIGHT, static_cast<WPARAM>(-1), next);
+    }
 }
 
 void Win32Backend::updateVisibility(Control& c) {
@@ -152,18 +171,98 @@ void Win32Backend::updateVisibility(Control& c) {
     if (p != nullptr && p->hwnd != nullptr) ShowWindow(p->hwnd, c.shown() ? SW_SHOWNA : SW_HIDE);
 }
 
+// The forms are laid out for the Japanese system's dialog font, MS UI Gothic at 9 points:
+// every control without a font of its own gets it, at the screen's dpi.
+constexpr wchar_t kDialogFace[] = L"MS UI Gothic";
+constexpr float kDialogPoints = 9.0f;
+
+// The faces that stand in for the home platform's fonts are a little wider and their lines
+// a little higher: a caption the home font just fits into its label would lose its last
+// characters or its last line. Such a caption gets its font a little narrower (one line at
+// most a tenth too wide) or a little lower (a label of several lines), never more.
+HFONT Win32Backend::fitLabelFont(const Label& l, HFONT font, int height,
+                                 const std::function<HFONT(int, int)>& create) {
+    const std::wstring text = Widen(l.caption());
+    const int boxW = TwipsToPixelsX(l.width());
+    const int boxH = TwipsToPixelsY(l.height());
+    if (text.empty() || boxW <= 0 || boxH <= 0) return font;
+    HDC dc = GetDC(nullptr);
+    if (dc == nullptr) return font;
+    auto measure = [&](HFONT f, bool wrap, TEXTMETRICW& tm) {
+        HGDIOBJ old = SelectObject(dc, f);
+        GetTextMetricsW(dc, &tm);
+        RECT r{0, 0, boxW, 0};
+        DrawTextW(
+            dc, text.c_str(), static_cast<int>(text.size()), &r,
+            DT_CALCRECT | DT_NOPREFIX | (wrap ? DT_WORDBREAK | DT_EDITCONTROL : DT_SINGLELINE));
+        SelectObject(dc, old);
+        return r;
+    };
+    TEXTMETRICW tm{};
+    const RECT one = measure(font, false, tm);
+    const int em = -height;
+    const int lineW = one.right - one.left;
+    if (boxH < 2 * em) {
+        // One line: narrower, when a tenth is enough.
+        if (lineW > boxW && lineW * 10 <= boxW * 11 && tm.tmAveCharWidth > 0) {
+            for (int w = tm.tmAveCharWidth * boxW / lineW; w > 0; --w) {
+                HFONT narrow = create(height, w);
+                if (narrow == nullptr) break;
+                TEXTMETRICW ntm{};
+                const RECT r = measure(narrow, false, ntm);
+                if (r.right - r.left <= boxW || w * 10 < tm.tmAveCharWidth * 9) {
+                    DeleteObject(font);
+                    font = narrow;
+                    break;
+                }
+                DeleteObject(narrow);
+            }
+        }
+    } else if (l.wordWrap()) {
+        // Several lines: lower, until the last line is inside the label.
+        for (int h = height; h <= height + 3 && h < 0; ++h) {
+            HFONT lower = h == height ? font : create(h, 0);
+            if (lower == nullptr) break;
+            TEXTMETRICW ltm{};
+            const RECT r = measure(lower, true, ltm);
+            const bool fits = r.bottom - r.top - ltm.tmInternalLeading <= boxH;
+            if (lower == font && fits) break;
+            if (lower != font && (fits || h == height + 3)) {
+                DeleteObject(font);
+                font = lower;
+            } else if (lower != font) {
+                DeleteObject(lower);
+            }
+            if (fits) break;
+        }
+    }
+    ReleaseDC(nullptr, dc);
+    return font;
+}
+
 void Win32Backend::applyFont(Control& c, ControlPeer& p) {
-    const Font* font = nullptr;
-    if (c.kind() == ControlKind::Label) font = &static_cast<Label&>(c).font();
-    HFONT made = nullptr;
-    if (font != nullptr && !font->name.empty()) {
-        HDC screen = GetDC(nullptr);
-        const int dpi = screen != nullptr ? GetDeviceCaps(screen, LOGPIXELSY) : 96;
-        if (screen != nullptr) ReleaseDC(nullptr, screen);
-        const int height = -MulDiv(static_cast<int>(font->size * 10.0f + 0.5f), dpi, 720);
-        made = CreateFontW(height, 0, 0, 0, font->bold ? FW_BOLD : FW_NORMAL, FALSE, FALSE, FALSE,
-                           DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
-                           DEFAULT_QUALITY, DEFAULT_PITCH, Widen(font->name).c_str());
+    const Font* own = nullptr;
+    if (c.kind() == ControlKind::Label) own = &static_cast<Label&>(c).font();
+    const bool named = own != nullptr && !own->name.empty();
+    const std::wstring face = named ? Widen(own->name) : std::wstring(kDialogFace);
+    const float points = own != nullptr && own->size > 0 ? own->size : kDialogPoints;
+    const bool bold = own != nullptr && own->bold;
+    // A Japanese face name asks for the Japanese character set, as the forms give it.
+    const bool japanese =
+        std::any_of(face.begin(), face.end(), [](wchar_t ch) { return ch > 0x7f; });
+    const BYTE charset = !named || japanese ? BYTE{SHIFTJIS_CHARSET} : BYTE{DEFAULT_CHARSET};
+    HDC screen = GetDC(nullptr);
+    const int dpi = screen != nullptr ? GetDeviceCaps(screen, LOGPIXELSY) : 96;
+    if (screen != nullptr) ReleaseDC(nullptr, screen);
+    const int height = -MulDiv(static_cast<int>(points * 10.0f + 0.5f), dpi, 720);
+    auto create = [&](int h, int w) {
+        return CreateFontW(h, w, 0, 0, bold ? FW_BOLD : FW_NORMAL, FALSE, FALSE, FALSE, charset,
+                           OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH,
+                           face.c_str());
+    };
+    HFONT made = create(height, 0);
+    if (made != nullptr && c.kind() == ControlKind::Label) {
+        made = fitLabelFont(static_cast<Label&>(c), made, height, create);
     }
     HGDIOBJ use = made != nullptr ? static_cast<HGDIOBJ>(made) : GetStockObject(DEFAULT_GUI_FONT);
     SendMessageW(p.hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(use), TRUE);
@@ -174,6 +273,7 @@ void Win32Backend::applyFont(Control& c, ControlPeer& p) {
 void Win32Backend::applyText(Control& c, ControlPeer& p) {
     const std::string* text = ShownText(c);
     if (text == nullptr) return;
+    if (c.kind() == ControlKind::Label) applyFont(c, p);  // the font is fitted to the caption
     const std::wstring wide = Widen(*text);
     // The program's own text raises no EN_CHANGE of ours: the model has run Change already.
     ++p.settingText;

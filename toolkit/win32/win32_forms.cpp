@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "toolkit/layout_order.h"
 #include "toolkit/win32/win32_backend.h"
 
 namespace tk::win32 {
@@ -22,9 +23,15 @@ DWORD styleOf(const Form& f) {
     return WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN;
 }
 
+// Only the borderless mascot is a tool window: it never takes a task or the keyboard. A form
+// with a border and a caption is an ordinary window with its icon in the title bar, which
+// the window manager activates and closes like any other; one without a task bar button is
+// kept off the bar by its owner (ownerFor), not by becoming a tool window.
 DWORD exStyleOf(const Form& f) {
-    DWORD ex = f.showInTaskbar() ? WS_EX_APPWINDOW : WS_EX_TOOLWINDOW;
-    if (f.borderStyle() == BorderStyle::None) ex |= WS_EX_TOOLWINDOW | WS_EX_TOPMOST;
+    if (f.borderStyle() == BorderStyle::None) {
+        return WS_EX_TOOLWINDOW | WS_EX_TOPMOST | (f.showInTaskbar() ? WS_EX_APPWINDOW : 0);
+    }
+    DWORD ex = f.showInTaskbar() ? WS_EX_APPWINDOW : 0;
     if (f.borderStyle() == BorderStyle::FixedDialog) ex |= WS_EX_DLGMODALFRAME;
     return ex;
 }
@@ -37,6 +44,12 @@ RECT outerRectPx(const Form& f) {
 }
 
 }  // namespace
+
+// An owned window has no task bar button of its own.
+HWND Win32Backend::ownerFor(const Form& f) const {
+    if (f.borderStyle() == BorderStyle::None || f.showInTaskbar()) return nullptr;
+    return ownerWindow_;
+}
 
 void DestroyPeerWindow(HWND hwnd) {
     if (hwnd == nullptr) return;
@@ -62,7 +75,7 @@ void Win32Backend::attach(Form& f) {
     FormPeer& p = *owned;
     p.form = &f;
     p.hwnd = CreateWindowExW(exStyleOf(f), kFormClass, Widen(f.caption()).c_str(), styleOf(f), 0, 0,
-                             0, 0, nullptr, nullptr, instance_, &p);
+                             0, 0, ownerFor(f), nullptr, instance_, &p);
     if (p.hwnd == nullptr) return;  // the form stays without a window; its state still works
     SetWindowLongPtrW(p.hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(&p));
     applyCloseButton(p);
@@ -70,7 +83,10 @@ void Win32Backend::attach(Form& f) {
     forms_.push_back(&p);
     placeForm(p);
     applyIcon(p);
-    if (f.visible()) ShowWindow(p.hwnd, SW_SHOW);
+    if (f.visible()) {
+        applyTabOrder(f);
+        ShowWindow(p.hwnd, SW_SHOW);
+    }
 }
 
 void Win32Backend::detach(Form& f) {
@@ -100,6 +116,26 @@ void Win32Backend::placeForm(FormPeer& p) {
                  SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOOWNERZORDER);
 }
 
+// The keyboard walks the children in their stacking order: stack them as the form reads,
+// frames beneath everything (they are drawn under the controls they hold).
+void Win32Backend::applyTabOrder(Form& f) {
+    HWND after = HWND_TOP;
+    std::vector<HWND> frames;
+    for (Control* c : LayoutOrder(f)) {
+        HWND h = hwndOf(*c);
+        if (h == nullptr) continue;
+        if (c->kind() == ControlKind::Frame) {
+            frames.push_back(h);
+            continue;
+        }
+        SetWindowPos(h, after, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+        after = h;
+    }
+    for (HWND h : frames) {
+        SetWindowPos(h, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    }
+}
+
 void Win32Backend::applyCloseButton(FormPeer& p) {
     if (HMENU sys = GetSystemMenu(p.hwnd, FALSE)) {
         EnableMenuItem(sys, SC_CLOSE, p.form->closeButton() ? MF_ENABLED : MF_GRAYED);
@@ -111,6 +147,7 @@ void Win32Backend::applyStyle(FormPeer& p) {
     const LONG_PTR keep = GetWindowLongPtrW(p.hwnd, GWL_STYLE) & WS_VISIBLE;
     SetWindowLongPtrW(p.hwnd, GWL_STYLE, static_cast<LONG_PTR>(styleOf(*p.form)) | keep);
     SetWindowLongPtrW(p.hwnd, GWL_EXSTYLE, static_cast<LONG_PTR>(exStyleOf(*p.form)));
+    SetWindowLongPtrW(p.hwnd, GWLP_HWNDPARENT, reinterpret_cast<LONG_PTR>(ownerFor(*p.form)));
     SetWindowPos(p.hwnd, nullptr, 0, 0, 0, 0,
                  SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
     applyCloseButton(p);
@@ -152,6 +189,7 @@ void Win32Backend::update(Form& f, Prop p) {
             break;
         case Prop::Visible:
             if (fp->geometryPending) placeForm(*fp);
+            if (f.visible()) applyTabOrder(f);
             ShowWindow(fp->hwnd, f.visible() ? SW_SHOW : SW_HIDE);
             // Hidden while another picture set loads: the kept frames are of the old one.
             if (!f.visible()) dropFrames(*fp);

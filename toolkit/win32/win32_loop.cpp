@@ -139,6 +139,9 @@ Win32Backend::Win32Backend(HINSTANCE instance) : instance_(instance) {
     if (timerClass) {
         timerWindow_ = CreateWindowExW(0, kTimerClass, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
                                        instance_, nullptr);
+        // Never shown: it owns the dialogs that have no task bar button.
+        ownerWindow_ = CreateWindowExW(0, kTimerClass, L"", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr,
+                                       instance_, nullptr);
     }
     ready_ = formClass && timerWindow_ != nullptr;
 }
@@ -147,6 +150,7 @@ Win32Backend::~Win32Backend() {
     for (auto& [id, t] : timers_) KillTimer(timerWindow_, id);
     timers_.clear();
     if (timerWindow_ != nullptr) DestroyWindow(timerWindow_);
+    if (ownerWindow_ != nullptr) DestroyWindow(ownerWindow_);
     UnregisterClassW(kFormClass, instance_);
     UnregisterClassW(kTimerClass, instance_);
     if (comInitialized_) CoUninitialize();

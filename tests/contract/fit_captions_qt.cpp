@@ -1,0 +1,130 @@
+// Every caption of the program's dialogs fits its control on the Qt backend, measured with
+// QFontMetrics in the font each widget draws with, at the screen's dpi (the ctest entries
+// run it on X at 96 and at 120 dpi).
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QFontMetrics>
+#include <QGroupBox>
+#include <QLabel>
+#include <QStyle>
+#include <QStyleOptionButton>
+#include <QStyleOptionGroupBox>
+
+#include "tests/contract/fit_captions.h"
+#include "toolkit/qt/qt_backend.h"
+
+namespace {
+
+tk::qt::QtBackend* g_backend = nullptr;
+
+fit::Measured measure(const tk::Control& c, bool wraps) {
+    QWidget* w = g_backend->widgetOf(c);
+    fit::Measured m;
+    if (w == nullptr) return m;
+    const QFontMetrics fm(w->font());
+    bool ignored = false;
+    const QString text = QString::fromStdString(*fit::CaptionOf(c, ignored));
+    // One line: its advance across, its glyphs' ink down (the line box of this face is a
+    // pixel or two higher than its em, the home platform's line).
+    m.needWidth = fm.horizontalAdvance(text);
+    m.needHeight = fm.tightBoundingRect(text).height();
+    QRect room = w->contentsRect();
+    switch (c.kind()) {
+        case tk::ControlKind::Label:
+            if (wraps) {
+                // What the label itself lays out: its lines, at the spacing it draws them.
+                auto* q = static_cast<QLabel*>(w);
+                m.needHeight = q->heightForWidth(room.width());
+                m.needWidth = std::min(m.needWidth, room.width());
+            }
+            break;
+        case tk::ControlKind::CheckBox:
+        case tk::ControlKind::OptionButton: {
+            QStyleOptionButton opt;
+            opt.initFrom(w);
+            room = w->style()->subElementRect(c.kind() == tk::ControlKind::CheckBox
+                                                  ? QStyle::SE_CheckBoxContents
+                                                  : QStyle::SE_RadioButtonContents,
+                                              &opt, w);
+            // The caption starts a few pixels into that area.
+            room.setWidth(room.width() - 2);
+            break;
+        }
+        case tk::ControlKind::CommandButton: {
+            QStyleOptionButton opt;
+            opt.initFrom(w);
+            room = w->style()->subElementRect(QStyle::SE_PushButtonContents, &opt, w);
+            break;
+        }
+        case tk::ControlKind::Frame: {
+            // The caption breaks the top line from a few pixels in to before the right edge.
+            room = QRect(0, 0, w->width() - 2 * 8, m.needHeight);
+            break;
+        }
+        default:
+            break;
+    }
+    m.roomWidth = room.width();
+    m.roomHeight = room.height();
+    return m;
+}
+
+class Tiny : public tk::Form {
+  public:
+    Tiny() : tk::Form("Tiny") {
+        setCaption("tiny");
+        move(1500, 1500, 3000, 1500);
+        small.setCaption("ﾊﾞｰｼﾞｮﾝ情報追記");
+        small.move(120, 120, 600, 255);
+        low.setCaption("起動時に画像の読み込み中ｳｨﾝﾄﾞｳを表示");
+        low.move(120, 600, 1500, 90);
+    }
+    tk::Label small{*this, "small"};
+    tk::CheckBox low{*this, "low"};
+};
+
+class CaptionFit : public ::testing::Test {
+  protected:
+    static void SetUpTestSuite() {
+        const std::string folder = g_backend->programFolder();
+        fit::PrepareProgramFolder(folder, g_backend->exeBaseName());
+        app_ = new tk::Application(*g_backend);
+        pakilo::StartProgram(*app_);
+    }
+    static tk::Application* app_;
+};
+tk::Application* CaptionFit::app_ = nullptr;
+
+TEST_F(CaptionFit, EveryCaptionOfTheDialogsFits) {
+    std::printf("twips per pixel %.2f\n", static_cast<double>(g_backend->twipsPerPixelY()));
+    int forms = 0;
+    fit::ForEachDialog(*app_, [&](tk::Form& f) {
+        ++forms;
+        for (const std::string& line : fit::Overflows(f, measure)) ADD_FAILURE() << line;
+    });
+    EXPECT_EQ(forms, 3);
+}
+
+// The check itself sees a caption that does not fit, across and down.
+TEST_F(CaptionFit, ABoxTooSmallIsReported) {
+    std::vector<std::string> bad;
+    app_->dispatch([&] { bad = fit::Overflows(app_->ref<Tiny>(), measure); });
+    ASSERT_EQ(bad.size(), 2u);
+    EXPECT_NE(bad[0].find("Tiny.small"), std::string::npos) << bad[0];
+    EXPECT_NE(bad[1].find("Tiny.low"), std::string::npos) << bad[1];
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
+    tk::qt::TakeScreenDpi();
+    QApplication qapp(argc, argv);
+    tk::qt::UseJapaneseDialogFont();
+    tk::qt::QtBackend backend;
+    g_backend = &backend;
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
