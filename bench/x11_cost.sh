@@ -1,81 +1,115 @@
 #!/usr/bin/env bash
-# What a mascot costs on a real X desktop: PAKILO with the sample set at TIME=50 next to
-# oneko and xpenguins, one after the other on the same Xvfb + openbox, each for SECONDS.
-# Reports CPU time (user + sys) of the program and of the X server per displayed frame,
-# and the program's peak and start/end resident memory.
+# What a mascot costs on a real X desktop, per displayed frame: CPU of the program, of the X
+# server and of the window manager (openbox), for PAKILO and for the floor program
+# (bench/x11_floor.c: only the per-frame work, override-redirect, frames in server pixmaps)
+# on five picture sets — the sample set, one size, mixed sizes, ragged 200x200 and 400x300 —
+# next to oneko, all on one Xvfb + openbox, one after the other, each for SECONDS.
+# PAKILO runs with PATN 0 and TIME 50, so every tick shows a new frame.
 #
-#   bash scripts/assemble-dist.sh && bash bench/x11_cost.sh [SECONDS]   (default 120)
+#   bash scripts/assemble-dist.sh && bash bench/x11_cost.sh [SECONDS]   (default 30)
+#   PAKILO=EXECUTABLE (default build/dist/PAKILO)
+#
+# Columns: own, X server, window manager and the sum in ms of CPU per frame; the sum against
+# oneko's and against the floor's on the same set; peak RSS; what the X server holds for the
+# program (xrestop's total bytes: pixmaps, windows, GCs) at the end.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-seconds=${1:-120}
+seconds=${1:-30}
 frame_ms=50
-dist=build/dist
-[ -x "$dist/PAKILO" ] || { echo "x11_cost: build/dist/PAKILO is missing (run scripts/assemble-dist.sh)" >&2; exit 1; }
-command -v oneko >/dev/null || [ -x /usr/games/oneko ] || { echo "x11_cost: needs oneko (apt-get install oneko xpenguins)" >&2; exit 1; }
+exe=${PAKILO:-build/dist/PAKILO}
+[ -x "$exe" ] || { echo "x11_cost: $exe is missing (run scripts/assemble-dist.sh)" >&2; exit 1; }
+oneko_bin=$(command -v oneko || echo /usr/games/oneko)
+[ -x "$oneko_bin" ] || { echo "x11_cost: needs oneko (bash scripts/setup.sh)" >&2; exit 1; }
 
 work=$(mktemp -d)
+# shellcheck source=tests/e2e/xsession.sh
 source tests/e2e/xsession.sh
 pids=()
 cleanup() {
   for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
+  for p in "${pids[@]}"; do wait "$p" 2>/dev/null || true; done
   xsession_stop
   rm -rf "$work"
 }
 trap cleanup EXIT
-xsession_start
+
+cc -O2 -o "$work/x11_floor" bench/x11_floor.c $(pkg-config --cflags --libs xcb xcb-shape)
+python3 bench/make_bench_sets.py "$work/sets"
+mkdir -p "$work/sets/sample"
+cp resources/sample/*.bmp "$work/sets/sample/"
+
+xsession_start || exit $?
+xvfb_pid=$_xsession_xvfb_pid
+wm_pid=$_xsession_wm_pid
 
 hz=$(getconf CLK_TCK)
 cpu_ticks() { awk '{print $14 + $15}' "/proc/$1/stat"; }
-rss_kib() { awk '/^VmRSS/ {print $2}' "/proc/$1/status"; }
 hwm_kib() { awk '/^VmHWM/ {print $2}' "/proc/$1/status"; }
-xvfb_pid=$_xsession_xvfb_pid
+x_bytes() {
+  xrestop -b -m 1 2>/dev/null | awk -v pid="$1" -v name="$2" '
+      /^[0-9]+ - / { mine = ($0 ~ ("PID: *" pid " *\\)")) || (name != "" && index($0, name) > 0) }
+      mine && /^\ttotal bytes/ { b += substr($4, 1 + ($4 ~ /^~/)) }
+      END { printf "%d", b }'
+}
 
-target=$(find build -name perch_target -type f -perm -u+x | head -n 1)
-"$target" --title "bench target" --x 400 --y 300 --width 500 --height 300 &
-pids+=($!)
-sleep 1
+target=${PERCH_TARGET:-$(find build -name perch_target -type f -perm -u+x | head -n 1)}
+if [ -x "$target" ]; then
+  "$target" --title "bench target" --x 400 --y 300 --width 500 --height 300 >/dev/null 2>&1 &
+  pids+=($!)
+  sleep 1
+fi
 
-# The program folder of the measured mascot: the sample set, at 50 ms a frame.
-prog="$work/PAKILO"
-mkdir -p "$prog/sample"
-cp "$dist/PAKILO" "$prog/"
-cp "$dist"/sample/*.bmp "$prog/sample/"
-printf '[DATA]\r\nLOCK=0\r\nPICLOAD=0\r\nVERINF=\r\nPICDIR=\\sample\\\r\n' > "$prog/PAKILO.ini"
-
-measure() {  # name command...
-  local name=$1
-  shift
-  local x0 p0 rss0 p1 x1 rss1 hwm frames
-  x0=$(cpu_ticks "$xvfb_pid")
+oneko_ms=""
+declare -A floor_ms
+# measure NAME SET command...: prints one row, and sets $last to the sum per frame.
+measure() {
+  local name=$1 set=$2
+  shift 2
   "$@" >/dev/null 2>&1 &
   local pid=$!
   pids+=("$pid")
   sleep 3
-  rss0=$(rss_kib "$pid")
-  p0=$(cpu_ticks "$pid")
-  x0=$(cpu_ticks "$xvfb_pid")
+  kill -0 "$pid" 2>/dev/null || { echo "x11_cost: $name ended at start-up" >&2; return 1; }
+  local p0 x0 w0 p1 x1 w1 hwm xb
+  p0=$(cpu_ticks "$pid") x0=$(cpu_ticks "$xvfb_pid") w0=$(cpu_ticks "$wm_pid")
   sleep "$seconds"
-  p1=$(cpu_ticks "$pid")
-  x1=$(cpu_ticks "$xvfb_pid")
-  rss1=$(rss_kib "$pid")
+  p1=$(cpu_ticks "$pid") x1=$(cpu_ticks "$xvfb_pid") w1=$(cpu_ticks "$wm_pid")
   hwm=$(hwm_kib "$pid")
+  xb=$(x_bytes "$pid" "$name")
   kill "$pid" 2>/dev/null || true
   wait "$pid" 2>/dev/null || true
-  frames=$((seconds * 1000 / frame_ms))
-  awk -v n="$name" -v p=$((p1 - p0)) -v x=$((x1 - x0)) -v f="$frames" -v hz="$hz" \
-      -v r0="$rss0" -v r1="$rss1" -v h="$hwm" 'BEGIN {
-        pm = p * 1000 / hz / f; xm = x * 1000 / hz / f;
-        printf "%-22s %8.3f ms %8.3f ms %8.3f ms %8.1f MB %7.1f -> %.1f MB\n", n, pm, xm, pm + xm, h / 1024, r0 / 1024, r1 / 1024 }'
+  local frames=$((seconds * 1000 / frame_ms))
+  last=$(awk -v t=$((p1 - p0 + x1 - x0 + w1 - w0)) -v f="$frames" -v hz="$hz" \
+    'BEGIN { printf "%.3f", t * 1000 / hz / f }')
+  awk -v n="$name" -v s="$set" -v p=$((p1 - p0)) -v x=$((x1 - x0)) -v w=$((w1 - w0)) \
+      -v f="$frames" -v hz="$hz" -v h="$hwm" -v xb="$xb" -v o="${oneko_ms:-0}" \
+      -v fl="${floor_ms[$set]:-0}" 'BEGIN {
+        pm = p * 1000 / hz / f; xm = x * 1000 / hz / f; wm = w * 1000 / hz / f; t = pm + xm + wm;
+        ro = o > 0 ? sprintf("%5.2fx", t / o) : "    -";
+        rf = fl > 0 ? sprintf("%5.2fx", t / fl) : "    -";
+        printf "%-10s %-10s %7.3f %7.3f %7.3f %7.3f  %s  %s %7.1f MB %7.0f KiB\n",
+               n, s, pm, xm, wm, t, ro, rf, h / 1024, xb / 1024 }'
 }
 
-printf '%-22s %11s %11s %11s %11s %s\n' program "own CPU" "X server" "together" "peak RSS" "RSS start -> end"
-printf '[DATA]\r\nPATN=0\r\nTIME=%d\r\nZUREX=0\r\nZUREY=0\r\n' "$frame_ms" > "$prog/sample/PAKILO.ini"
-measure "PAKILO (every frame)" "$prog/PAKILO"
-printf '[DATA]\r\nPATN=2\r\nTIME=%d\r\nZUREX=0\r\nZUREY=0\r\n' "$frame_ms" > "$prog/sample/PAKILO.ini"
-measure "PAKILO (blink)" "$prog/PAKILO"
-oneko_bin=$(command -v oneko || echo /usr/games/oneko)
-measure "oneko" "$oneko_bin" -time $((frame_ms * 1000))
-if command -v xpenguins >/dev/null; then
-  measure "xpenguins" xpenguins --delay "$frame_ms" -q
-fi
-echo "(per displayed frame: $((seconds * 1000 / frame_ms)) frames of ${frame_ms} ms in ${seconds} s each)"
+# A program folder for PAKILO per set.
+pakilo_folder() {
+  local set=$1 prog="$work/prog-$1"
+  mkdir -p "$prog/pics"
+  cp "$exe" "$prog/PAKILO"
+  cp "$work/sets/$set"/*.bmp "$prog/pics/"
+  printf '[DATA]\r\nLOCK=0\r\nPICLOAD=0\r\nVERINF=\r\nPICDIR=\\pics\\\r\n' >"$prog/PAKILO.ini"
+  printf '[DATA]\r\nPATN=0\r\nTIME=%d\r\nZUREX=0\r\nZUREY=0\r\n' "$frame_ms" >"$prog/pics/PAKILO.ini"
+  echo "$prog"
+}
+
+printf '%-10s %-10s %7s %7s %7s %7s  %6s  %6s %10s %10s\n' program set own "X srv" WM sum \
+  "/oneko" "/floor" "peak RSS" "X held"
+measure oneko - "$oneko_bin" -time $((frame_ms * 1000))
+oneko_ms=$last
+for set in sample one-size mixed ragged200 ragged400; do
+  measure floor "$set" "$work/x11_floor" "$frame_ms" "$work/sets/$set"/*.bmp
+  floor_ms[$set]=$last
+  prog=$(pakilo_folder "$set")
+  measure PAKILO "$set" "$prog/PAKILO"
+done
+echo "(ms of CPU per displayed frame: $((seconds * 1000 / frame_ms)) frames of ${frame_ms} ms in ${seconds} s each)"

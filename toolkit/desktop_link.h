@@ -40,6 +40,18 @@ class DesktopLink {
     // Keeps a window of ours out of the task bar; `mapped`: it is on the screen already.
     virtual bool setSkipTaskbar(uint64_t w, bool mapped) = 0;
 
+    // Keeps `w`, an override-redirect window of ours that no window manager stacks, above
+    // the windows one does: raised whenever one comes above it. 0 stops.
+    virtual void keepAbove(uint64_t w) { (void)w; }
+    // Whether the window given to keepAbove is kept above (this link watches the stacking).
+    [[nodiscard]] virtual bool keepsAbove() const { return false; }
+    // Whether a window over that window went away, moved or was lowered since the last
+    // call, or the window itself was raised: what it uncovered must be painted again.
+    virtual bool takeUncovered() { return false; }
+    // The socket that brings the desktop's news, -1 for none; pumpEvents() handles what
+    // came, so that the news is acted on when it comes rather than at the next query.
+    [[nodiscard]] virtual int eventSocket() const { return -1; }
+    virtual void pumpEvents() {}
     // The monitors' rectangles in screen pixels, the primary first; empty when the session
     // tells of none (the screen is then the one monitor).
     virtual std::vector<Rect> monitors() { return {}; }

@@ -29,9 +29,14 @@ class Framebuffer {
 
     // The one check of "the same frame again", made for the backends when they present:
     // whether the image differs from the one this returned true for last (the first call:
-    // always), remembering it if so. A still frame of an animation, cleared and painted
-    // anew on every tick, is no new frame, and the screen is not sent it again.
+    // always), remembering it if so. Frames are told apart by their key (frameKey). A still frame
+    // of an animation, cleared and painted anew on every tick, is no new frame, and the screen is
+    // not sent it again.
     bool takeNewFrame();
+    // The content of the frame takeNewFrame last took, as a 64-bit key of its size and
+    // pixels: equal frames have equal keys, so a backend can keep a frame it has shown
+    // before (in the display server, say) and show it again by the key alone.
+    [[nodiscard]] uint64_t frameKey() const { return takenKey_; }
 
   private:
     // Copies the part of img that lies inside area (framebuffer coordinates).
@@ -41,9 +46,9 @@ class Framebuffer {
     Image image_;
     Pixel background_ = rgb(0, 0, 0);
     uint64_t generation_ = 0;
-    Image taken_;  // the image as takeNewFrame last took it
     uint64_t takenGeneration_ = 0;
     bool takenOnce_ = false;
+    uint64_t takenKey_ = 0;
 };
 
 }  // namespace tk

@@ -192,11 +192,13 @@ e2e_open_menu() {
 # A popup menu is a mapped override-redirect window.
 e2e_menu_is_open() { [[ -n $(e2e_menu_window) ]]; }
 
-# Prints the id of a mapped override-redirect child of the root: the popup menu.
+# Prints the id of a mapped override-redirect child of the root other than the mascot
+# (override-redirect too, $fid): the popup menu.
 e2e_menu_window() {
     local id
     local info
     for id in $(xwininfo -root -children 2>/dev/null | awk '$1 ~ /^0x/ {print $1}'); do
+        [[ -n ${fid:-} ]] && (($(printf '%d' "$id") == $(printf '%d' "$fid"))) && continue
         info=$(xwininfo -id "$id" 2>/dev/null) || continue
         grep -q 'Override Redirect State: yes' <<<"$info" || continue
         grep -q 'Map State: IsViewable' <<<"$info" || continue

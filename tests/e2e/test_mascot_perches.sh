@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The real program on a real X desktop: started from a program folder of its own with a
 # picture set, the mascot perches on the active window's top-left corner, hands the foreground
-# back, stays out of the task bar, is cut to its picture's outline on the server and shows the
-# picture there.
+# back, stays out of the task bar (an override-redirect window, which no window manager
+# lists), stays above a window that comes over it, is cut to its picture's outline on the
+# server and shows the picture there.
 # Usage (inside an X session with a window manager, see xsession.sh):
 #   test_mascot_perches.sh PAKILO PERCH_TARGET QT_PROBE [SCREENSHOT_DIR]
 set -u
@@ -12,8 +13,9 @@ for tool in convert import xdotool xprop xwininfo; do
 done
 
 work=$(mktemp -d /tmp/pakilo-e2e.XXXXXX)
-target_pid="" pakilo_pid=""
+target_pid="" pakilo_pid="" target2_pid=""
 cleanup() {
+    [[ -n $target2_pid ]] && kill "$target2_pid" 2>/dev/null && wait "$target2_pid" 2>/dev/null
     [[ -n $pakilo_pid ]] && kill "$pakilo_pid" 2>/dev/null && wait "$pakilo_pid" 2>/dev/null
     [[ -n $target_pid ]] && kill "$target_pid" 2>/dev/null && wait "$target_pid" 2>/dev/null
     rm -rf "$work"
@@ -78,10 +80,31 @@ done
 active=$(xprop -root _NET_ACTIVE_WINDOW | sed -n 's/.*# *//p')
 ((active == tid)) || fail "the foreground is $active, not the window the program started over ($tid)"
 
-state=$(xprop -id "$fid" _NET_WM_STATE)
-[[ $state == *_NET_WM_STATE_SKIP_TASKBAR* && $state == *_NET_WM_STATE_SKIP_PAGER* ]] ||
-    fail "Form1 is not kept out of the task bar: $state"
-[[ $state == *_NET_WM_STATE_ABOVE* ]] || fail "Form1 is not above other windows: $state"
+# No window manager sees the mascot: it is in no task bar and never takes the focus.
+xwininfo -id "$fid" | grep -q 'Override Redirect State: yes' || fail "Form1 is not override-redirect"
+clients=$(xprop -root _NET_CLIENT_LIST)
+for id in ${clients#*#}; do
+    (($(printf '%d' "${id%,}") == $(printf '%d' "$fid"))) && fail "Form1 is a managed window: $clients"
+done
+
+# stack_index ID: the place of the root's child that holds window ID, counted from the top
+# (xwininfo lists the root's children topmost first).
+root_id=$(xwininfo -root | awk '/Window id:/{print $4}')
+stack_index() {
+    local w=$1 parent
+    while :; do
+        parent=$(xwininfo -tree -id "$w" | awk '/Parent window id:/{print $4}')
+        [[ -n $parent ]] || return 1
+        (($(printf '%d' "$parent") == $(printf '%d' "$root_id"))) && break
+        w=$parent
+    done
+    local n=0 id
+    for id in $(xwininfo -root -children | awk '$1 ~ /^0x/ {print $1}'); do
+        n=$((n + 1))
+        (($(printf '%d' "$id") == $(printf '%d' "$w"))) && { echo "$n"; return 0; }
+    done
+    return 1
+}
 
 # The server's outline is exactly the outline of one of the frames (they change every tick).
 "$probe" shape "$fid" >"$work/shape.txt" || fail "could not read Form1's shape"
@@ -107,6 +130,41 @@ corner=$(pixel $((fx + 1)) $((fy + 1)))
 [[ $inside == "#FFFFFF" ]] || fail "inside the picture the screen shows $inside, not white"
 [[ $corner != "#00FF00" ]] || fail "the transparent colour shows on the screen at the corner"
 [[ -n $shots ]] && mkdir -p "$shots" && cp "$work/shot.png" "$shots/mascot_perches.png"
+
+# A window mapped where the mascot stands, which the window manager does not activate (xclock
+# takes no focus, so the mascot stays where it is): the mascot stays above it, and what it
+# shows is on the screen, not the clock's red face.
+if command -v xclock >/dev/null; then
+    xclock -bg '#ff0000' -geometry "200x200+$((fx - 20))+$((fy - 20))" >/dev/null 2>&1 &
+    target2_pid=$!
+    t2=""
+    for ((i = 0; i < 100; i++)); do
+        t2=$(xdotool search --onlyvisible --name '^xclock$' 2>/dev/null | head -n1)
+        [[ -n $t2 ]] && break
+        sleep 0.1
+    done
+    above=0 m="" o=""
+    if [[ -n $t2 ]]; then
+        for ((i = 0; i < 50; i++)); do
+            m=$(stack_index "$fid") o=$(stack_index "$t2")
+            [[ -n $m && -n $o ]] && ((m < o)) && { above=1; break; }
+            sleep 0.1
+        done
+        ((above)) || fail "Form1 (at $m from the top) stays below the clock over it (at $o)"
+    else
+        fail "no xclock window appeared"
+    fi
+    read -r fx fy _ _ <<<"$(geometry "$fid")"
+    import -window root "$work/shot2.png"
+    px() { convert "$work/shot2.png" -crop "1x1+$1+$2" -depth 8 txt:- | tail -n1 | grep -o '#[0-9A-F]\{6\}'; }
+    square=$(px $((fx + 24)) $((fy + 24)))
+    disc=$(px $((fx + 32)) $((fy + 40)))
+    [[ $square == "#FFFFFF" && $disc != "#FF0000" ]] ||
+        fail "over the clock the mascot shows $square and $disc, not its white square and disc"
+    [[ -n $shots ]] && mkdir -p "$shots" && cp "$work/shot2.png" "$shots/mascot_above.png"
+    kill "$target2_pid" 2>/dev/null && wait "$target2_pid" 2>/dev/null
+    target2_pid=""
+fi
 
 kill -0 "$pakilo_pid" 2>/dev/null || fail "PAKILO is no longer running"
 if ((failures)); then

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Every workspace and every monitor, on the real program: the mascot is on every virtual
-# desktop (wmctrl lists it on desktop -1 and it stays mapped when the desktop changes), and
+# desktop (an override-redirect window, it stays mapped when the desktop changes), and
 # on a screen of two RandR monitors a window maximised on the right one keeps the mascot on
 # the right one, standing at that monitor's left edge on its floor.
 # Usage (inside an X session of 2560 x 800 with a window manager, see xsession.sh):
@@ -49,12 +49,10 @@ e2e_wait 30 mascot_at "$half" "$wh" ||
     fail "the mascot stands at $(e2e_geometry "$fid"), not at $half on the floor $wh"
 e2e_shot two_monitors
 
-# Every workspace: the window manager has it on all desktops, and it stays mapped on another.
-desk=$(wmctrl -l | awk -v id="$(printf '0x%08x' "$fid")" '$1 == id {print $2}')
-[[ $desk == -1 ]] || fail "wmctrl lists the mascot on desktop '${desk}', not on all (-1)"
-# Openbox answers the STICKY request with the desktop number alone; that is what it keeps.
-[[ $(xprop -id "$fid" _NET_WM_DESKTOP) == *"= 4294967295" ]] ||
-    fail "the mascot's desktop is $(xprop -id "$fid" _NET_WM_DESKTOP)"
+# Every workspace: the mascot is override-redirect, which no window manager hides when the
+# desktop changes, and stays mapped on another desktop.
+xwininfo -id "$fid" | grep -q 'Override Redirect State: yes' ||
+    fail "the mascot is not override-redirect"
 wmctrl -s 1
 e2e_wait 20 eval '[[ $(xprop -root _NET_CURRENT_DESKTOP | sed -n "s/.*= *//p") == 1 ]]' ||
     fail "the desktop did not change"

@@ -160,4 +160,34 @@ TEST(Framebuffer, OnlyANewFrameIsTakenAsNew) {
     EXPECT_TRUE(fb.takeNewFrame());
 }
 
+// The key names the content: the same pixels give the same key whenever they are taken,
+// any change of a pixel or of the size gives another.
+TEST(Framebuffer, TheFrameKeyNamesTheContent) {
+    tk::Framebuffer fb = Cleared(3, 3);
+    const tk::Image picture = Numbered(2, 2);
+    auto take = [&](int32_t x) {
+        fb.clear(kBack);
+        fb.draw(picture, x, 0, {}, false);
+        (void)fb.takeNewFrame();
+        return fb.frameKey();
+    };
+    const uint64_t first = take(0);
+    const uint64_t second = take(1);
+    EXPECT_NE(first, second);
+    EXPECT_EQ(take(0), first);  // shown again: the same key
+    fb.clear(kBack);
+    fb.draw(picture, 0, 0, {}, false);
+    fb.draw(tk::Image(1, 1, tk::rgb(9, 9, 9)), 2, 2, {}, false);  // one pixel differs
+    (void)fb.takeNewFrame();
+    EXPECT_NE(fb.frameKey(), first);
+    fb.resize(9, 1);  // nine background pixels, as the cleared 3 x 3, in another shape
+    fb.clear(kBack);
+    (void)fb.takeNewFrame();
+    const uint64_t wide = fb.frameKey();
+    fb.resize(3, 3);
+    fb.clear(kBack);
+    (void)fb.takeNewFrame();
+    EXPECT_NE(fb.frameKey(), wide);
+}
+
 }  // namespace

@@ -39,16 +39,16 @@ wayland_window() {
     sway_place "[app_id=\"^$1\$\"]" "$2" "$3" "$4" "$5" && sway_cmd "[app_id=\"^$1\$\"] focus"
 }
 
-# form1: "x y w h shell focused" of the mascot as sway has it; an override-redirect window
-# (which sway does not manage, so its tree does not list it) as the X side has it, with the
-# shell "unmanaged".
+# form1: "x y w h shell focused" of the mascot. It is override-redirect on X, which sway
+# keeps out of its tree (an unmanaged Xwayland surface, placed where the program says and
+# never focused): then Xwayland tells its place, the root's coordinates being sway's.
 form1() {
     sway_find name Form1 && return 0
-    [[ -n ${fid:-} ]] || return 1
-    local g
-    g=$(e2e_geometry "$fid") || return 1
-    [[ -n $g ]] || return 1
-    echo "$g unmanaged 0"
+    local id
+    id=$(e2e_find_window Form1)
+    [[ -n $id ]] || return 1
+    xwininfo -id "$id" 2>/dev/null | grep -q 'Override Redirect State: yes' || return 1
+    echo "$(e2e_geometry "$id") xwayland 0"
 }
 
 # perches X Y: Form1's bottom-left stands on (X, Y) within two ticks.

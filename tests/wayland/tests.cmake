@@ -69,15 +69,12 @@ endfunction()
 # does not manage (override-redirect) stands where it asks and above every managed window.
 pakilo_wayland_test(e2e_wayland_sway_start test_sway_mascot.sh start)
 pakilo_wayland_test(e2e_wayland_sway_focus test_sway_mascot.sh focus)
-pakilo_wayland_test(e2e_wayland_sway_perch_x11 test_sway_mascot.sh perch_x11
-  PENDING "sway floats a managed mascot in the middle and ignores its moves")
-pakilo_wayland_test(e2e_wayland_sway_perch_wayland test_sway_mascot.sh perch_wayland
-  PENDING "sway floats a managed mascot in the middle and ignores its moves")
+pakilo_wayland_test(e2e_wayland_sway_perch_x11 test_sway_mascot.sh perch_x11)
+pakilo_wayland_test(e2e_wayland_sway_perch_wayland test_sway_mascot.sh perch_wayland)
 pakilo_wayland_test(e2e_wayland_sway_outline test_sway_mascot.sh outline
   PENDING "Xwayland gives sway no input region: the mascot's surface takes a click on a transparent pixel")
 pakilo_wayland_test(e2e_wayland_sway_dialog_wayland test_sway_mascot.sh dialog_wayland)
-pakilo_wayland_test(e2e_wayland_sway_dialog test_sway_mascot.sh dialog
-  PENDING "sway stacks the dialog over a managed mascot")
+pakilo_wayland_test(e2e_wayland_sway_dialog test_sway_mascot.sh dialog)
 
 # mutter 43 (nested in an Xvfb): much as on an X11 desktop; native windows' positions are
 # known to no client.

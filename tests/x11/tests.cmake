@@ -12,6 +12,7 @@ gtest_discover_tests(x11_text_tests DISCOVERY_TIMEOUT 60 PROPERTIES LABELS x11)
 add_executable(x11_desktop_tests
   ${CMAKE_CURRENT_LIST_DIR}/x11_desktop_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/x11_desktop_input_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/x11_stacking_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/x11_test_support.cpp
   ${CMAKE_CURRENT_LIST_DIR}/perch_process.cpp)
 target_link_libraries(x11_desktop_tests PRIVATE tk_x11 GTest::gtest GTest::gtest_main)

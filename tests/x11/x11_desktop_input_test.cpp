@@ -62,9 +62,12 @@ class DesktopShape : public DesktopActions {
         if (IsSkipped() || HasFatalFailure()) return;
         // A window of another connection, as the Qt backend's windows are to the desktop layer.
         window = xcb_generate_id(raw.c());
-        const xcb_void_cookie_t ck = xcb_create_window_checked(
-            raw.c(), XCB_COPY_FROM_PARENT, window, raw.root(), 10, 10, 64, 48, 0,
-            XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT, 0, nullptr);
+        // Override-redirect, so that the window manager leaves it where it is once mapped.
+        const uint32_t overrideRedirect = 1;
+        const xcb_void_cookie_t ck =
+            xcb_create_window_checked(raw.c(), XCB_COPY_FROM_PARENT, window, raw.root(), 10, 10, 64,
+                                      48, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT,
+                                      XCB_CW_OVERRIDE_REDIRECT, &overrideRedirect);
         tk::x11::Owned<xcb_generic_error_t> err(xcb_request_check(raw.c(), ck));
         ASSERT_EQ(err, nullptr);
     }
@@ -85,6 +88,16 @@ class DesktopShape : public DesktopActions {
         }
         return out;
     }
+    // Whether the pointer at (x, y) of the window is over it, as the server decides where a
+    // click goes.
+    bool pointerHits(int16_t x, int16_t y) {
+        xcb_map_window(raw.c(), window);
+        xcb_warp_pointer(raw.c(), XCB_WINDOW_NONE, raw.root(), 0, 0, 0, 0,
+                         static_cast<int16_t>(10 + x), static_cast<int16_t>(10 + y));
+        tk::x11::Owned<xcb_query_pointer_reply_t> r(
+            xcb_query_pointer_reply(raw.c(), xcb_query_pointer(raw.c(), raw.root()), nullptr));
+        return r && r->child == window;
+    }
     // The outline as the backend sends it, then the server's verdict on it.
     bool shape(xcb_window_t w, const std::vector<tk::Rect>& rects) {
         if (!tk::x11::SetShape(raw.c(), w, rects, check)) return false;
@@ -100,19 +113,30 @@ TEST_F(DesktopShape, RectanglesReadBackInTheSameOrder) {
         {0, 0, 10, 5}, {20, 0, 30, 5}, {0, 5, 30, 9}, {5, 9, 6, 10}};
     ASSERT_TRUE(shape(window, outline));
     EXPECT_EQ(readBack(XCB_SHAPE_SK_BOUNDING), outline);
-    EXPECT_EQ(readBack(XCB_SHAPE_SK_INPUT), outline);
 
     // A second outline replaces the first.
     const std::vector<tk::Rect> smaller = {{2, 3, 4, 5}};
     ASSERT_TRUE(shape(window, smaller));
     EXPECT_EQ(readBack(XCB_SHAPE_SK_BOUNDING), smaller);
-    EXPECT_EQ(readBack(XCB_SHAPE_SK_INPUT), smaller);
+}
+
+// Only the bounding shape is sent; the pointer still reaches the window only inside it.
+TEST_F(DesktopShape, ClicksOutsideTheOutlinePassThrough) {
+    const std::vector<tk::Rect> outline = {{0, 0, 10, 5}, {20, 0, 30, 5}, {0, 5, 30, 9}};
+    ASSERT_TRUE(shape(window, outline));
+    EXPECT_TRUE(pointerHits(2, 2));
+    EXPECT_TRUE(pointerHits(25, 7));
+    EXPECT_FALSE(pointerHits(15, 2));   // between the two spans of the first band
+    EXPECT_FALSE(pointerHits(40, 20));  // inside the window, below the outline
+    ASSERT_TRUE(shape(window, {{30, 20, 50, 30}}));
+    EXPECT_FALSE(pointerHits(2, 2));
+    EXPECT_TRUE(pointerHits(40, 25));
 }
 
 TEST_F(DesktopShape, EmptyOutlineLeavesNothing) {
     ASSERT_TRUE(shape(window, {}));
     EXPECT_TRUE(readBack(XCB_SHAPE_SK_BOUNDING).empty());
-    EXPECT_TRUE(readBack(XCB_SHAPE_SK_INPUT).empty());
+    EXPECT_FALSE(pointerHits(5, 5));
 }
 
 TEST_F(DesktopShape, RefusesWhatIsNotABandedOutline) {

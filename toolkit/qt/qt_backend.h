@@ -26,6 +26,7 @@
 
 class QTimer;
 class QAbstractNativeEventFilter;
+class QSocketNotifier;
 class QMenu;
 class QSystemTrayIcon;
 
@@ -45,7 +46,7 @@ struct FormPeer : Form::Peer {
     bool presentQueued = false;
     std::optional<std::vector<Rect>> shape;  // as last given to the server
     std::optional<uint32_t> shapeCheck;      // the outline request still to be checked
-    std::optional<uint32_t> shapeSequence;   // the number of the last outline request
+    std::optional<uint32_t> shapeSequence;   // the last outline request (the mascot: or geometry)
     // The last outline request that a full upload of the image was sent after: exposures the
     // server made up to it need no answer of their own.
     std::optional<uint32_t> coveredSequence;
@@ -55,6 +56,9 @@ struct FormPeer : Form::Peer {
     x11::X11ImagePut direct;
     std::vector<Pixel> alphaPixels;  // the window's words with alpha, for a 32-bit visual
     bool mappedOnce = false;
+    bool geometryQueued = false;  // the mascot's geometry goes out with the next present
+    bool flushOwed = false;       // requests of the mascot wait for the present's flush
+    bool exposuresOff = false;    // the server sends no exposures of the window
     // Placed before the window manager framed it: its inner area went where the frame is
     // expected to leave it, and the frame's corner is checked once the frame is known.
     bool placing = false;
@@ -152,6 +156,7 @@ class QtBackend final : public Backend {
   private:
     friend class FormWindow;
     void applyFormGeometry(Form& f);
+    void sendUnmanagedGeometry(Form& f);
     void applyFormFlags(Form& f);
     void applyDecorations(Form& f);
     void applyTabOrder(Form& f);
@@ -168,6 +173,8 @@ class QtBackend final : public Backend {
     void putPresented(Form& f, Rect area);
     void exposed(Form& f, Rect area);
     void markSkipTaskbar(Form& f);
+    // Whether the form's window is override-redirect (the mascot on X).
+    [[nodiscard]] bool unmanaged(const Form& f) const;
     void markAllWorkspaces(Form& f);
     void fillTrayMenu();
     void learnFrame(Form& f);
@@ -181,6 +188,11 @@ class QtBackend final : public Backend {
     };
     [[nodiscard]] std::optional<SeenFrame> seenFrame(const Form& f) const;
     bool exposureCovered(uint32_t window, uint32_t sequence);
+    // An event of Qt's connection (an xcb_generic_event_t) before Qt sees it; true drops it.
+    bool takeWindowEvent(void* event);
+    // The mascot gets no exposures (X11ImagePut::setExposures): when the desktop link saw
+    // something over it go, it is painted again whole.
+    void repaintUncovered();
     void applyControl(Control& c, Prop p);
     void applyText(const Control& c, QWidget* w);
     void applyCaret(const TextBox& t, QWidget* w);
@@ -207,9 +219,11 @@ class QtBackend final : public Backend {
     std::map<const Form*, uint64_t> presents_;
     std::map<const Form*, uint64_t> shapeSends_;
     std::unique_ptr<QAbstractNativeEventFilter> exposeFilter_;
+    std::unique_ptr<QSocketNotifier> desktopNews_;
     std::vector<QPointer<QWidget>> modals_;  // message boxes and menus now open
     bool quit_ = false;
     bool running_ = false;
+    int ticking_ = 0;  // timer ticks now running: their presents wait for their end
     QPointer<QSystemTrayIcon> tray_;
     QPointer<QMenu> trayMenu_;
     Menu* trayRoot_ = nullptr;

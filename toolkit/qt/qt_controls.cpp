@@ -217,8 +217,14 @@ void QtBackend::attach(Control& c) {
         QObject::connect(timer.get(), &QTimer::timeout, [this, t] {
             // One tick asks the desktop several questions; one read of its news serves them.
             if (desktop_) desktop_->beginBatch();
+            ++ticking_;
             input::timerFired(*t);
+            --ticking_;
             if (desktop_) desktop_->endBatch();
+            if (ticking_ == 0) {
+                repaintUncovered();
+                flushPresents();
+            }
         });
         timers_.insert(timer.get());
         peerOf(c)->timer = std::move(timer);

@@ -29,13 +29,6 @@ FormPeer* peerOf(const Form& f) {
 
 // Before the window manager has framed a dialog, a frame of about this size is expected.
 constexpr NonClient kDefaultDialogFrame{2, 24};
-
-// The mascot never takes the keyboard: on Xwayland a compositor (sway) gives the focus to
-// every window it maps, and the hand-back that follows cannot always reach it. On an X
-// desktop the mascot stays a window a click activates, as the program expects.
-Qt::WindowFlags mascotFocusFlags(bool xwayland) {
-    return xwayland ? Qt::WindowDoesNotAcceptFocus : Qt::WindowFlags();
-}
 }  // namespace
 
 FormWindow* QtBackend::windowOf(const Form& f) const {
@@ -55,6 +48,7 @@ void QtBackend::attach(Form& f) {
     (void)w->winId();
     if (desktop_) x11::Sync(x11::SharedConnection());
     if (!f.showInTaskbar()) markSkipTaskbar(f);
+    if (unmanaged(f)) desktop_->keepAbove(static_cast<WindowHandle>(w->winId()));
     applyDecorations(f);
     if (f.allWorkspaces()) markAllWorkspaces(f);
     applyIcon(f);
@@ -76,7 +70,11 @@ void QtBackend::applyFormFlags(Form& f) {
     if (f.borderStyle() == BorderStyle::None) {
         // The mascot: no frame, above other windows, and not a task of its own.
         flags = Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint;
-        flags |= mascotFocusFlags(session_.xwayland);
+        // On X it is override-redirect: it moves, resizes and changes its outline on every
+        // frame, and a window manager would reframe and re-shape it each time. We stack it
+        // ourselves (keepAbove) and it never takes the focus, so it is no task, no stop of
+        // the window switcher, and the window the user works in stays the foreground.
+        if (desktop_) flags |= Qt::X11BypassWindowManagerHint | Qt::WindowDoesNotAcceptFocus;
         // Where a compositor honours alpha, a 32-bit visual lets the pixels outside the
         // outline be transparent themselves, for compositors that draw no SHAPE (sway).
         if (session_.compositing) w->setAttribute(Qt::WA_TranslucentBackground);
@@ -103,6 +101,7 @@ void QtBackend::nativeWindowRemade(Form& f) {
         (void)setWindowShape(f, shape);
     }
     if (!f.showInTaskbar()) markSkipTaskbar(f);
+    if (unmanaged(f)) desktop_->keepAbove(static_cast<WindowHandle>(w->winId()));
     applyDecorations(f);
     if (f.allWorkspaces()) markAllWorkspaces(f);
 }
@@ -127,6 +126,13 @@ void QtBackend::applyIcon(Form& f) {
 void QtBackend::applyFormGeometry(Form& f) {
     FormPeer* peer = peerOf(f);
     FormWindow* w = windowOf(f);
+    if (unmanaged(f) && peer->mappedOnce) {
+        // A tick sets the height, the width and the place one after the other: they reach
+        // the server as one request, just before the frame that goes with them.
+        peer->geometryQueued = true;
+        queuePresent(f);
+        return;
+    }
     const NonClient nc = nonClient(f);
     peer->frameUsed = nc;
     const QRect want(TwipsToPixelsX(f.left()), TwipsToPixelsY(f.top()),
@@ -154,25 +160,71 @@ void QtBackend::applyFormGeometry(Form& f) {
     w->move(want.topLeft() + inset);
 }
 
+// The mascot's place and size, once it has been on the screen, go to the server directly:
+// no window manager stands between, and Qt would send size hints nobody reads and ask
+// for the window's frame (round trips) before every move. Qt learns the geometry from the
+// server's answer, as it does for a move made by anyone else.
+void QtBackend::sendUnmanagedGeometry(Form& f) {
+    FormPeer* peer = peerOf(f);
+    FormWindow* w = windowOf(f);
+    peer->geometryQueued = false;
+    const QRect want(TwipsToPixelsX(f.left()), TwipsToPixelsY(f.top()),
+                     std::max(1, TwipsToPixelsX(f.width())),
+                     std::max(1, TwipsToPixelsY(f.height())));
+    if (peer->applied && *peer->applied == want) return;
+    xcb_connection_t* c = x11::SharedConnection();
+    if (c == nullptr) return;
+    uint16_t mask = 0;
+    std::vector<uint32_t> values;
+    auto field = [&](bool changed, uint16_t bit, int32_t v) {
+        if (!changed) return;
+        mask |= bit;
+        values.push_back(static_cast<uint32_t>(v));
+    };
+    const bool fresh = !peer->applied;
+    field(fresh || peer->applied->x() != want.x(), XCB_CONFIG_WINDOW_X, want.x());
+    field(fresh || peer->applied->y() != want.y(), XCB_CONFIG_WINDOW_Y, want.y());
+    field(fresh || peer->applied->width() != want.width(), XCB_CONFIG_WINDOW_WIDTH, want.width());
+    field(fresh || peer->applied->height() != want.height(), XCB_CONFIG_WINDOW_HEIGHT,
+          want.height());
+    peer->applied = want;
+    peer->flushOwed = true;
+    // What the server exposes up to here is covered by the frame that follows.
+    peer->shapeSequence =
+        xcb_configure_window(c, static_cast<xcb_window_t>(w->winId()), mask, values.data())
+            .sequence;
+}
+
 void QtBackend::applyVisible(Form& f) {
     FormWindow* w = windowOf(f);
     if (!f.visible()) {
         w->hide();
+        // The mascot is hidden while another picture set loads: the frames the server
+        // keeps for it are of the old one.
+        peerOf(f)->direct.dropFrames();
         return;
     }
     if (w->isVisible()) return;
     showWindow(f);
 }
 
+bool QtBackend::unmanaged(const Form& f) const {
+    const FormWindow* w = windowOf(f);
+    return desktop_ != nullptr && w != nullptr &&
+           w->windowFlags().testFlag(Qt::X11BypassWindowManagerHint);
+}
+
 void QtBackend::markSkipTaskbar(Form& f) {
     FormWindow* w = windowOf(f);
-    if (desktop_ == nullptr || w == nullptr) return;
+    // No window manager sees an override-redirect window: it is in no task bar anyway.
+    if (desktop_ == nullptr || w == nullptr || unmanaged(f)) return;
     (void)desktop_->setSkipTaskbar(static_cast<WindowHandle>(w->winId()), w->isVisible());
 }
 
 void QtBackend::markAllWorkspaces(Form& f) {
     FormWindow* w = windowOf(f);
-    if (desktop_ == nullptr || w == nullptr) return;
+    // An override-redirect window stays on the screen whatever desktop is shown.
+    if (desktop_ == nullptr || w == nullptr || unmanaged(f)) return;
     (void)desktop_->setOnAllDesktops(static_cast<WindowHandle>(w->winId()), w->isVisible());
 }
 
@@ -210,6 +262,7 @@ void QtBackend::update(Form& f, Prop p) {
 
 void QtBackend::detach(Form& f) {
     FormPeer* peer = peerOf(f);
+    if (unmanaged(f)) desktop_->keepAbove(0);
     forms_.erase(&f);
     presents_.erase(&f);
     shapeSends_.erase(&f);
@@ -279,15 +332,22 @@ bool QtBackend::setWindowShape(Form& f, const std::vector<Rect>& banded) {
     FormPeer* peer = peerOf(f);
     FormWindow* w = windowOf(f);
     if (peer == nullptr || w == nullptr) return false;
+    if (peer->geometryQueued) sendUnmanagedGeometry(f);  // the size first, as in the frame
     if (desktop_) {
         // The server gets exactly these rectangles; Qt knows nothing of the outline and so
         // paints and uploads the window in one piece. Sent on Qt's connection, the outline
         // reaches the server in order with the window's own requests and needs no round trip.
         if (!caps_.windowShape) return false;
+        // The mascot's outline goes out with the frame that follows it (present flushes).
+        const bool withFrame = unmanaged(f) && peer->mappedOnce;
         if (!x11::SetShape(x11::SharedConnection(), static_cast<uint32_t>(w->winId()), banded,
-                           peer->shapeCheck))
+                           peer->shapeCheck, !withFrame))
             return false;
         peer->shapeSequence = peer->shapeCheck;
+        if (withFrame) {
+            peer->flushOwed = true;
+            queuePresent(f);
+        }
     } else {
         QRegion region;
         for (const Rect& r : banded) {
@@ -317,7 +377,9 @@ void QtBackend::setTopMost(Form& f) {
         return;
     }
     w->raise();
-    w->activateWindow();
+    // Qt would give an override-redirect window the input focus itself, past the window
+    // manager: the mascot never takes it.
+    if (!unmanaged(f)) w->activateWindow();
 }
 
 // Tab walks the controls as the form reads, not in the order they were made.
@@ -338,7 +400,13 @@ void QtBackend::showWindow(Form& f) {
     FormWindow* w = windowOf(f);
     applyTabOrder(f);
     w->show();
-    peerOf(f)->mappedOnce = true;
+    FormPeer* peer = peerOf(f);
+    if (unmanaged(f) && peer->mappedOnce) {
+        // Qt maps the window with the geometry it last knew, which is not the mascot's.
+        peer->applied.reset();
+        peer->geometryQueued = true;
+    }
+    peer->mappedOnce = true;
     if (!f.showInTaskbar()) markSkipTaskbar(f);
     applyDecorations(f);
     if (f.allWorkspaces()) markAllWorkspaces(f);
@@ -358,6 +426,10 @@ void QtBackend::showWindow(Form& f) {
 void QtBackend::activate(Form& f) {
     FormWindow* w = windowOf(f);
     if (w == nullptr || !w->isVisible()) return;
+    if (unmanaged(f)) {
+        w->raise();  // the mascot never takes the foreground
+        return;
+    }
     w->raise();
     w->activateWindow();
     if (desktop_) (void)desktop_->activate(static_cast<WindowHandle>(w->winId()));
@@ -370,6 +442,9 @@ void QtBackend::queuePresent(Form& f) {
     FormPeer* peer = peerOf(f);
     if (peer == nullptr || peer->presentQueued) return;
     peer->presentQueued = true;
+    // A timer's tick presents what it drew when it returns (see attach(Control&)): one
+    // wake-up of the loop less per frame.
+    if (ticking_ > 0) return;
     QPointer<FormWindow> w = peer->window;
     QTimer::singleShot(0, w.data(), [this, w] {
         if (w && w->form() != nullptr) present(*w->form());
@@ -387,20 +462,30 @@ void QtBackend::present(Form& f) {
     FormWindow* w = windowOf(f);
     if (peer == nullptr || w == nullptr) return;
     peer->presentQueued = false;
+    if (peer->geometryQueued) sendUnmanagedGeometry(f);
     const bool owed = peer->uploadOwed;
     peer->uploadOwed = false;
     const bool direct = presentDirectly(f);
-    const bool changed = takeImage(f);
+    // Put directly, the frame is sent from the form's own image (or the server's copy of
+    // it): no picture of it is kept here.
+    const bool changed = direct ? f.image().takeNewFrame() : takeImage(f);
     if (changed) ++presents_[&f];
     // An unchanged image goes out again only when the server waits for the exposed part.
     if ((changed || owed) && w->isVisible()) {
         if (direct) {
-            putPresented(f, {0, 0, w->width(), w->height()});
+            // Qt hears of a new size only when the server's answer comes in.
+            const QSize size = peer->applied ? peer->applied->size() : w->size();
+            putPresented(f, {0, 0, size.width(), size.height()});
         } else {
             w->update();
         }
         // The upload goes out after every outline request sent so far.
         peer->coveredSequence = peer->shapeSequence;
+        peer->flushOwed = direct;
+    }
+    if (peer->flushOwed) {
+        peer->flushOwed = false;
+        peer->direct.flush();
     }
 }
 
@@ -431,28 +516,35 @@ bool QtBackend::presentDirectly(Form& f) {
     // A new native window (made when the flags change) is asked about afresh.
     if (!peer->direct.prepare(static_cast<uint32_t>(w->winId()))) return false;
     if (!w->paintsDirectly()) w->paintDirectly();
+    // Kept on top and repainted by us when something above it goes, the mascot needs no
+    // exposures (X11ImagePut::setExposures).
+    if (unmanaged(f) && !peer->exposuresOff && desktop_->keepsAbove()) {
+        peer->direct.setExposures(false);
+        peer->exposuresOff = true;
+    }
     return true;
 }
 
-// The part `area` of the window as last presented, the back colour beyond the picture.
+// The part `area` of the window as last presented, the back colour beyond the picture. When
+// no present is queued, the form's image is the frame last taken.
 void QtBackend::putPresented(Form& f, Rect area) {
     FormPeer* peer = peerOf(f);
-    const QImage& img = peer->presented;
-    const int32_t iw = img.isNull() ? 0 : img.width();
-    const int32_t ih = img.isNull() ? 0 : img.height();
+    const Image& img = f.image().image();
+    const int32_t iw = img.empty() ? 0 : img.width;
+    const int32_t ih = img.empty() ? 0 : img.height;
     if (peer->direct.alpha()) {
         // Every pixel carries its alpha: the whole window, transparent outside the outline.
+        // Uploaded each time, as the pixels depend on the window's size and outline too.
         const int32_t ww = windowOf(f)->width();
         const int32_t wh = windowOf(f)->height();
-        x11::ComposeAlpha(iw > 0 ? reinterpret_cast<const Pixel*>(img.constBits()) : nullptr, iw,
-                          ih, f.backColor(), peer->shape ? &*peer->shape : nullptr, ww, wh,
-                          peer->alphaPixels);
+        x11::ComposeAlpha(iw > 0 ? img.pixels.data() : nullptr, iw, ih, f.backColor(),
+                          peer->shape ? &*peer->shape : nullptr, ww, wh, peer->alphaPixels);
         (void)peer->direct.put(peer->alphaPixels.data(), ww, wh, area);
         peer->direct.flush();
         return;
     }
     if (iw > 0 && ih > 0) {
-        (void)peer->direct.put(reinterpret_cast<const Pixel*>(img.constBits()), iw, ih, area);
+        (void)peer->direct.showFrame(f.image().frameKey(), img.pixels.data(), iw, ih, area);
     }
     // Beyond the picture: the strip to its right and the strip below it.
     if (area.right > iw) {
@@ -463,7 +555,6 @@ void QtBackend::putPresented(Form& f, Rect area) {
         (void)peer->direct.fill(f.backColor(),
                                 {area.left, std::max(area.top, ih), area.right, area.bottom});
     }
-    peer->direct.flush();
 }
 
 // The server asks for part of a window that Qt no longer paints. A present already queued
@@ -476,6 +567,7 @@ void QtBackend::exposed(Form& f, Rect area) {
         return;
     }
     putPresented(f, area);
+    peer->direct.flush();
 }
 
 // The server exposes the newly covered part of the mascot whenever its outline grows, which
@@ -496,6 +588,44 @@ bool QtBackend::exposureCovered(uint32_t window, uint32_t sequence) {
         return true;
     }
     return false;
+}
+
+// The mascot's own events, before Qt sees them. Once it has been on the screen its place and
+// size are the program's alone (sendUnmanagedGeometry): Qt is not told of them, since on
+// every change it would ask the server for the window's frame, four round trips, and an
+// override-redirect window has none. What the server exposes of it is answered here, as
+// Qt, not knowing the size, would cut the exposure to the size it knows.
+bool QtBackend::takeWindowEvent(void* event) {
+    const auto* e = static_cast<const xcb_generic_event_t*>(event);
+    switch (e->response_type & 0x7F) {
+        case XCB_EXPOSE: {
+            const auto* x = reinterpret_cast<const xcb_expose_event_t*>(e);
+            if (exposureCovered(x->window, e->full_sequence)) return true;
+            Form* f = formOf(x->window);
+            if (f == nullptr || !unmanaged(*f) || !peerOf(*f)->mappedOnce || !presentDirectly(*f))
+                return false;
+            exposed(*f, {x->x, x->y, x->x + x->width, x->y + x->height});
+            return true;
+        }
+        case XCB_CONFIGURE_NOTIFY: {
+            const auto* c = reinterpret_cast<const xcb_configure_notify_event_t*>(e);
+            if (c->event != c->window) return false;
+            const Form* f = formOf(c->window);
+            return f != nullptr && unmanaged(*f) && peerOf(*f)->mappedOnce;
+        }
+        default:
+            return false;
+    }
+}
+
+void QtBackend::repaintUncovered() {
+    if (!desktop_ || !desktop_->takeUncovered()) return;
+    for (Form* f : forms_) {
+        FormPeer* peer = peerOf(*f);
+        if (!peer->exposuresOff) continue;
+        peer->uploadOwed = true;
+        queuePresent(*f);
+    }
 }
 
 uint64_t QtBackend::presents(const Form& f) const {
@@ -535,7 +665,16 @@ void FormWindow::paintEvent(QPaintEvent* e) {
     }
     auto* peer = static_cast<FormPeer*>(form_->peer.get());
     QPainter painter(this);
-    const QImage* img = (peer != nullptr && !peer->presented.isNull()) ? &peer->presented : nullptr;
+    // Put directly, the window keeps no picture of its own: a grab reads the form's image.
+    QImage view;
+    if (direct_ && !form_->image().image().empty()) {
+        const Image& fb = form_->image().image();
+        view = QImage(reinterpret_cast<const uchar*>(fb.pixels.data()), fb.width, fb.height,
+                      static_cast<qsizetype>(fb.width) * 4, QImage::Format_RGB32);
+    }
+    const QImage* img = !view.isNull()                                   ? &view
+                        : (peer != nullptr && !peer->presented.isNull()) ? &peer->presented
+                                                                         : nullptr;
     QRegion rest(rect());
     if (img != nullptr) {
         // One upload of the whole image, not clipped to the outline: the window's shape
@@ -584,7 +723,9 @@ void FormWindow::closeEvent(QCloseEvent* e) {
 
 void FormWindow::moveEvent(QMoveEvent* e) {
     QWidget::moveEvent(e);
-    if (form_ == nullptr) return;
+    // Nobody but the program moves an override-redirect window, and the answers to its
+    // own moves may come in after later ones were sent.
+    if (form_ == nullptr || backend_.unmanaged(*form_)) return;
     auto* peer = static_cast<FormPeer*>(form_->peer.get());
     const bool placing = peer != nullptr && peer->placing;
     backend_.learnFrame(*form_);

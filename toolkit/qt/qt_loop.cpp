@@ -3,6 +3,7 @@
 #include <QAbstractNativeEventFilter>
 #include <QApplication>
 #include <QGuiApplication>
+#include <QSocketNotifier>
 #include <QTimer>
 #include <cstdlib>
 #include <functional>
@@ -17,24 +18,20 @@
 namespace tk::qt {
 
 namespace {
-// Hands every Expose event of Qt's connection to `covered` (the window and the number of the
-// last request the server had handled when it made the event) and drops the event when
-// `covered` says a full upload of the window follows it anyway.
-class ExposeFilter final : public QAbstractNativeEventFilter {
+// Hands every event of Qt's connection to `take` before Qt sees it; true from it drops the
+// event (see QtBackend::takeWindowEvent).
+class EventFilter final : public QAbstractNativeEventFilter {
   public:
-    using Covered = std::function<bool(uint32_t window, uint32_t sequence)>;
-    explicit ExposeFilter(Covered covered) : covered_(std::move(covered)) {}
+    using Take = std::function<bool(xcb_generic_event_t*)>;
+    explicit EventFilter(Take take) : take_(std::move(take)) {}
     bool nativeEventFilter(const QByteArray& type, void* message, qintptr* result) override {
         (void)result;
         if (message == nullptr || type != QByteArrayLiteral("xcb_generic_event_t")) return false;
-        const auto* e = static_cast<const xcb_generic_event_t*>(message);
-        if ((e->response_type & 0x7F) != XCB_EXPOSE) return false;
-        const auto* x = static_cast<const xcb_expose_event_t*>(message);
-        return covered_ && covered_(x->window, e->full_sequence);
+        return take_(static_cast<xcb_generic_event_t*>(message));
     }
 
   private:
-    Covered covered_;
+    Take take_;
 };
 }  // namespace
 
@@ -65,9 +62,18 @@ QtBackend::QtBackend() {
                                                     : Capabilities::WindowSource::None;
         }
         if (o.frameExtents) dialogFrame_ = x11::RequestDialogFrame(500);
-        exposeFilter_ = std::make_unique<ExposeFilter>(
-            [this](uint32_t w, uint32_t seq) { return exposureCovered(w, seq); });
+        exposeFilter_ = std::make_unique<EventFilter>(
+            [this](xcb_generic_event_t* e) { return takeWindowEvent(e); });
         QCoreApplication::instance()->installNativeEventFilter(exposeFilter_.get());
+        // The desktop's news (a window coming above the mascot, say) is handled when it
+        // comes, not at the next tick, which may be seconds away.
+        if (const int fd = desktop_->eventSocket(); fd >= 0) {
+            desktopNews_ = std::make_unique<QSocketNotifier>(fd, QSocketNotifier::Read);
+            QObject::connect(desktopNews_.get(), &QSocketNotifier::activated, [this] {
+                desktop_->pumpEvents();
+                repaintUncovered();
+            });
+        }
     } else {
         // No X server to ask (the offscreen platform, say): no other windows, no keys; the
         // windows still take their outlines as masks.
@@ -97,6 +103,7 @@ void QtBackend::useCompositorLink() {
 
 QtBackend::~QtBackend() {
     for (QTimer* t : timers_) t->stop();
+    desktopNews_.reset();
     if (exposeFilter_ && QCoreApplication::instance() != nullptr)
         QCoreApplication::instance()->removeNativeEventFilter(exposeFilter_.get());
     if (desktop_) x11::SetSharedConnection(nullptr);

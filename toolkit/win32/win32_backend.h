@@ -38,9 +38,23 @@ struct FormPeer final : Form::Peer {
     RECT placed{};  // the outer rectangle last given to the window, pixels
     bool placedOnce = false;
     // The persistent image as a 32-bit top-down DIB section: tk::Pixel words are its BGRA.
+    // `dib` is the one shown: a kept frame's, or `scratch` for a frame beyond the budget.
     HBITMAP dib = nullptr;
-    void* bits = nullptr;
     int32_t dibW = 0, dibH = 0;
+    struct Kept {
+        HBITMAP dib = nullptr;
+        int32_t width = 0, height = 0;
+        uint64_t lastShown = 0;
+    };
+    // The borderless mascot's frames, by the framebuffer's key: a frame shown before is
+    // shown again without copying its pixels, within a budget of bytes.
+    std::map<uint64_t, Kept> kept;
+    uint64_t keptBytes = 0;
+    uint64_t shows = 0;
+    HBITMAP scratch = nullptr;
+    void* scratchBits = nullptr;
+    int32_t scratchW = 0, scratchH = 0;
+    bool geometryPending = false;  // the mascot's place and size wait for the present
     bool presentPending = false;
     uint64_t presents = 0;  // pictures handed to the screen
     HICON icon = nullptr;
@@ -144,6 +158,10 @@ class Win32Backend final : public Backend {
     void onPaint(FormPeer& p);
     void present(FormPeer& p);
     void placeForm(FormPeer& p);
+    // The DIB that shows the form's current frame, made or found; null when none can be.
+    HBITMAP frameDib(FormPeer& p);
+    void dropFrames(FormPeer& p);
+    void postPresent(FormPeer& p);
     void applyIcon(FormPeer& p);
     void applyCloseButton(FormPeer& p);
     void applyStyle(FormPeer& p);

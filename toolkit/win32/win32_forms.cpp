@@ -59,7 +59,8 @@ void DestroyPeerWindow(HWND hwnd) {
 
 FormPeer::~FormPeer() {
     DestroyPeerWindow(hwnd);
-    if (dib != nullptr) DeleteObject(dib);
+    for (const auto& [key, k] : kept) DeleteObject(k.dib);
+    if (scratch != nullptr) DeleteObject(scratch);
     if (icon != nullptr) DestroyIcon(icon);
     if (backBrush != nullptr) DeleteObject(backBrush);
 }
@@ -106,6 +107,7 @@ NonClient Win32Backend::nonClient(const Form& f) {
 }
 
 void Win32Backend::placeForm(FormPeer& p) {
+    p.geometryPending = false;
     const RECT r = outerRectPx(*p.form);
     if (p.placedOnce && EqualRect(&r, &p.placed)) return;  // nothing changed: no request
     p.placed = r;
@@ -176,11 +178,21 @@ void Win32Backend::update(Form& f, Prop p) {
     if (fp == nullptr) return;
     switch (p) {
         case Prop::Geometry:
+            if (f.borderStyle() == BorderStyle::None && IsWindowVisible(fp->hwnd)) {
+                // A tick sets the height, the width and the place one after the other: the
+                // window gets them in one move, with the frame that goes with them.
+                fp->geometryPending = true;
+                postPresent(*fp);
+                break;
+            }
             placeForm(*fp);
             break;
         case Prop::Visible:
+            if (fp->geometryPending) placeForm(*fp);
             if (f.visible()) applyTabOrder(f);
             ShowWindow(fp->hwnd, f.visible() ? SW_SHOW : SW_HIDE);
+            // Hidden while another picture set loads: the kept frames are of the old one.
+            if (!f.visible()) dropFrames(*fp);
             break;
         case Prop::Caption:
             SetWindowTextW(fp->hwnd, Widen(f.caption()).c_str());
@@ -199,18 +211,21 @@ void Win32Backend::update(Form& f, Prop p) {
             }
             // Presented once the handler returns to the loop: a tick's clear and paint
             // reach the screen as one picture.
-            if (!fp->presentPending) {
-                fp->presentPending = PostMessageW(fp->hwnd, WM_APP, 0, 0) != 0;
-            }
+            postPresent(*fp);
             break;
         default:
             break;
     }
 }
 
+void Win32Backend::postPresent(FormPeer& p) {
+    if (!p.presentPending) p.presentPending = PostMessageW(p.hwnd, WM_APP, 0, 0) != 0;
+}
+
 bool Win32Backend::setWindowShape(Form& f, const std::vector<Rect>& banded) {
     FormPeer* fp = peerOf(f);
     if (fp == nullptr) return false;
+    if (fp->geometryPending) placeForm(*fp);  // the size first, as the frame has it
     // The region's bytes are an RGNDATA: its header, then the banded rectangles.
     std::vector<uint8_t> data(sizeof(RGNDATAHEADER) + banded.size() * sizeof(RECT));
     RGNDATAHEADER hdr{};
@@ -260,32 +275,103 @@ void Win32Backend::activate(Form& f) {
 
 void Win32Backend::present(FormPeer& p) {
     p.presentPending = false;
+    if (p.geometryPending) placeForm(p);
     // The same picture drawn again (the usual tick of a still frame) is not sent again.
     if (!p.form->autoRedraw() || !p.form->image().takeNewFrame()) return;
+    p.dib = frameDib(p);
     const Image& img = p.form->image().image();
-    const size_t bytes = img.pixels.size() * sizeof(Pixel);
-    if (p.dib == nullptr || p.dibW != img.width || p.dibH != img.height) {
-        if (p.dib != nullptr) DeleteObject(p.dib);
-        p.dib = nullptr;
-        p.bits = nullptr;
-        p.dibW = p.dibH = 0;
-        if (img.empty()) return;
-        BITMAPINFO bi{};
-        bi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-        bi.bmiHeader.biWidth = img.width;
-        bi.bmiHeader.biHeight = -img.height;  // top-down, as the framebuffer's rows
-        bi.bmiHeader.biPlanes = 1;
-        bi.bmiHeader.biBitCount = 32;
-        bi.bmiHeader.biCompression = BI_RGB;
-        p.dib = CreateDIBSection(nullptr, &bi, DIB_RGB_COLORS, &p.bits, nullptr, 0);
-        if (p.dib == nullptr || p.bits == nullptr) return;
-        p.dibW = img.width;
-        p.dibH = img.height;
-    }
-    GdiFlush();
-    std::memcpy(p.bits, img.pixels.data(), bytes);
+    p.dibW = p.dib != nullptr ? img.width : 0;
+    p.dibH = p.dib != nullptr ? img.height : 0;
     ++p.presents;
     InvalidateRect(p.hwnd, nullptr, FALSE);
+}
+
+namespace {
+// 32 MB: a set of 51 frames of 240 x 320 pixels, more than the region store takes.
+constexpr uint64_t kFrameBudget = uint64_t{32} << 20;
+// A frame not shown for this many presents belongs to a set that is no longer shown.
+constexpr uint64_t kStale = 256;
+
+HBITMAP makeDib(int32_t w, int32_t h, void** bits) {
+    BITMAPINFO bi{};
+    bi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    bi.bmiHeader.biWidth = w;
+    bi.bmiHeader.biHeight = -h;  // top-down, as the framebuffer's rows
+    bi.bmiHeader.biPlanes = 1;
+    bi.bmiHeader.biBitCount = 32;
+    bi.bmiHeader.biCompression = BI_RGB;
+    HBITMAP dib = CreateDIBSection(nullptr, &bi, DIB_RGB_COLORS, bits, nullptr, 0);
+    if (dib != nullptr && *bits == nullptr) {
+        DeleteObject(dib);
+        return nullptr;
+    }
+    return dib;
+}
+}  // namespace
+
+HBITMAP Win32Backend::frameDib(FormPeer& p) {
+    const Image& img = p.form->image().image();
+    if (img.empty()) return nullptr;
+    const uint64_t bytes = uint64_t{sizeof(Pixel)} * static_cast<uint64_t>(img.width) *
+                           static_cast<uint64_t>(img.height);
+    const size_t count = img.pixels.size();
+    ++p.shows;
+    // The mascot's frames come back again and again; a dialog's image is drawn once.
+    if (p.form->borderStyle() == BorderStyle::None) {
+        const uint64_t key = p.form->image().frameKey();
+        auto it = p.kept.find(key);
+        if (it != p.kept.end() && it->second.width == img.width &&
+            it->second.height == img.height) {
+            it->second.lastShown = p.shows;
+            return it->second.dib;
+        }
+        for (auto k = p.kept.begin(); p.keptBytes + bytes > kFrameBudget && k != p.kept.end();) {
+            if (p.shows - k->second.lastShown < kStale || k->second.dib == p.dib) {
+                ++k;
+                continue;
+            }
+            p.keptBytes -= uint64_t{sizeof(Pixel)} * static_cast<uint64_t>(k->second.width) *
+                           static_cast<uint64_t>(k->second.height);
+            DeleteObject(k->second.dib);
+            k = p.kept.erase(k);
+        }
+        if (it == p.kept.end() && p.keptBytes + bytes <= kFrameBudget) {
+            void* bits = nullptr;
+            if (HBITMAP dib = makeDib(img.width, img.height, &bits)) {
+                std::memcpy(bits, img.pixels.data(), count * sizeof(Pixel));
+                p.kept.emplace(key, FormPeer::Kept{dib, img.width, img.height, p.shows});
+                p.keptBytes += bytes;
+                return dib;
+            }
+        }
+    }
+    // Beyond the budget (or not the mascot): one DIB, the pixels copied in each time.
+    if (p.scratch == nullptr || p.scratchW != img.width || p.scratchH != img.height) {
+        if (p.scratch != nullptr && p.scratch == p.dib) p.dib = nullptr;
+        if (p.scratch != nullptr) DeleteObject(p.scratch);
+        p.scratchBits = nullptr;
+        p.scratch = makeDib(img.width, img.height, &p.scratchBits);
+        p.scratchW = p.scratch != nullptr ? img.width : 0;
+        p.scratchH = p.scratch != nullptr ? img.height : 0;
+        if (p.scratch == nullptr) return nullptr;
+    }
+    GdiFlush();
+    std::memcpy(p.scratchBits, img.pixels.data(), count * sizeof(Pixel));
+    return p.scratch;
+}
+
+void Win32Backend::dropFrames(FormPeer& p) {
+    for (auto it = p.kept.begin(); it != p.kept.end();) {
+        // The frame on the screen stays until another replaces it.
+        if (it->second.dib == p.dib) {
+            ++it;
+            continue;
+        }
+        DeleteObject(it->second.dib);
+        p.keptBytes -= uint64_t{sizeof(Pixel)} * static_cast<uint64_t>(it->second.width) *
+                       static_cast<uint64_t>(it->second.height);
+        it = p.kept.erase(it);
+    }
 }
 
 uint64_t Win32Backend::presents(const Form& f) {

@@ -60,6 +60,7 @@ Desktop::Desktop(xcb_connection_t* c, int screen, bool owned) : c_(c), owned_(ow
     // goes unnoticed.
     const uint32_t rootEvents = kClientEvents;
     xcb_change_window_attributes(c_, root_, XCB_CW_EVENT_MASK, &rootEvents);
+    stack_ = StackKeeper(c_, root_);
     screenChangeEvent_ = SelectScreenChanges(c_, root_);
     atoms_ = Atoms(c_);
     ++roundTrips_;  // the atoms, all in one
@@ -143,9 +144,9 @@ std::vector<uint32_t> Desktop::cardinals(xcb_get_property_cookie_t cookie) {
     return values;
 }
 
-void Desktop::pump() {
+void Desktop::pump(bool socketReady) {
     if (!ok()) return;
-    const bool read = batchDepth_ == 0 || !readInBatch_;
+    const bool read = socketReady || (!watched_ && (batchDepth_ == 0 || !readInBatch_));
     if (batchDepth_ > 0) readInBatch_ = true;
     if (read) ++socketReads_;
     while (xcb_generic_event_t* e = read ? xcb_poll_for_event(c_) : xcb_poll_for_queued_event(c_)) {
@@ -160,13 +161,46 @@ void Desktop::pump() {
     }
 }
 
+void Desktop::keepAbove(uint64_t id) {
+    const xcb_window_t w = windowId(id);
+    if (!ok() || w == stack_.kept()) return;
+    pump();
+    const bool wasWatching = stack_.active();
+    // The root's children are watched only while there is a window to keep on top: every
+    // move of any window on the screen is an event then.
+    if (w != 0 && !wasWatching) {
+        const uint32_t mask = kClientEvents | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
+        xcb_change_window_attributes(c_, root_, XCB_CW_EVENT_MASK, &mask);
+    }
+    stack_.keep(w);
+    if (w == 0 && wasWatching) reselect(root_);
+    xcb_flush(c_);
+}
+
+int Desktop::eventSocket() const {
+    if (!ok()) return -1;
+    watched_ = true;
+    return xcb_get_file_descriptor(c_);
+}
+
+void Desktop::endBatch() {
+    if (batchDepth_ > 0) --batchDepth_;
+    if (batchDepth_ > 0 || !ok()) return;
+    while (xcb_generic_event_t* e = xcb_poll_for_queued_event(c_)) {
+        handle(e);
+        std::free(e);
+    }
+}
+
 void Desktop::handle(const xcb_generic_event_t* e) {
+    stack_.handle(e);
     // A new screen size moves the work area and every window's place on the screen, and a
     // mode switch does not always reach us as the root's ConfigureNotify.
     if (const std::optional<tk::Rect> size = ScreenChanged(e, screenChangeEvent_, root_)) {
         screenRect_ = *size;
         workArea_.reset();
         tracked_.rect.reset();
+        monitors_.reset();
         return;
     }
     switch (e->response_type & 0x7F) {
@@ -191,6 +225,7 @@ void Desktop::handle(const xcb_generic_event_t* e) {
             if (ev->window == root_) {
                 screenRect_ = {0, 0, ev->width, ev->height};
                 workArea_.reset();
+                monitors_.reset();
             } else if (ev->window == tracked_.id || ev->window == tracked_.frame) {
                 tracked_.rect.reset();
             }
@@ -245,6 +280,7 @@ void Desktop::handle(const xcb_generic_event_t* e) {
 uint32_t Desktop::eventMaskFor(xcb_window_t w) const {
     uint32_t mask = 0;
     if (w == root_ || w == tracked_.id || w == tracked_.frame) mask |= kClientEvents;
+    if (w == root_ && stack_.active()) mask |= XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
     if (w == focusWatch_) mask |= XCB_EVENT_MASK_FOCUS_CHANGE;
     return mask;
 }

@@ -21,6 +21,7 @@
 
 #include "toolkit/desktop_link.h"
 #include "toolkit/types.h"
+#include "toolkit/x11/x11_stacking.h"
 #include "toolkit/x11/xcb_util.h"
 
 namespace tk::x11 {
@@ -77,8 +78,20 @@ class Desktop final : public DesktopLink {
     // requests to the window manager.
     bool setOnAllDesktops(uint64_t w, bool mapped) override;
 
-    // Handles the events that arrived so far; every query above does this first.
-    void pump();
+    // Keeps our override-redirect window `w` above the managed windows (x11_stacking.h).
+    void keepAbove(uint64_t w) override;
+    [[nodiscard]] bool keepsAbove() const override { return stack_.active(); }
+    bool takeUncovered() override { return stack_.takeUncovered(); }
+    // Whoever asks for the socket watches it from then on and calls pumpEvents when it is
+    // readable; the queries then take only the events already read, which saves a read of
+    // the socket (a system call) per query batch, once per tick.
+    [[nodiscard]] int eventSocket() const override;
+    void pumpEvents() override { pump(true); }
+    [[nodiscard]] const StackKeeper& stacking() const { return stack_; }
+
+    // Handles the events that arrived so far; every query above does this first. `read`:
+    // also read the socket when its watcher would.
+    void pump(bool read = false);
     // Within a batch (one tick of the program, say), only the first query reads the socket;
     // the others take what that read and the replies meanwhile brought. A tick asks for the
     // title and the corner several times, and each empty read is a system call.
@@ -86,9 +99,9 @@ class Desktop final : public DesktopLink {
         ++batchDepth_;
         readInBatch_ = false;
     }
-    void endBatch() override {
-        if (batchDepth_ > 0) --batchDepth_;
-    }
+    // At the end of the outermost batch, the events that came in with its replies are
+    // handled: nothing would wake the program for them, the socket has been read already.
+    void endBatch() override;
     // Replies this Desktop has waited for since it was made, so that tests and benchmarks
     // can see what a query costs.
     [[nodiscard]] uint64_t roundTrips() const { return roundTrips_; }
@@ -109,6 +122,7 @@ class Desktop final : public DesktopLink {
 
     Desktop(xcb_connection_t* c, int screen, bool owned);
     void readCapabilities();
+    std::vector<tk::Rect> readMonitors();
     void handle(const xcb_generic_event_t* e);
     void track(xcb_window_t w);
     void untrack();
@@ -152,12 +166,15 @@ class Desktop final : public DesktopLink {
     uint64_t roundTrips_ = 0;
     uint64_t socketReads_ = 0;
     int batchDepth_ = 0;
+    mutable bool watched_ = false;  // someone watches the socket (eventSocket)
     bool readInBatch_ = false;
 
     std::optional<uint32_t> active_;  // the root's _NET_ACTIVE_WINDOW as last read
     std::optional<tk::Rect> workArea_;
     Tracked tracked_;
-    std::vector<xcb_keysym_t> keysyms_;  // the keyboard mapping, read on first use
+    StackKeeper stack_;
+    std::optional<std::vector<tk::Rect>> monitors_;  // as last read, until the screen changes
+    std::vector<xcb_keysym_t> keysyms_;              // the keyboard mapping, read on first use
     uint8_t keysymsPerCode_ = 0;
     xcb_keycode_t minKeycode_ = 0;
     xcb_window_t focusWatch_ = 0;   // the focused window while a synthetic Alt is down

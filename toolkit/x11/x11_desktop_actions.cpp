@@ -102,11 +102,11 @@ void Desktop::awaitSwitcherGrab() {
     // Everything the server has done so far, including the grab events it sent us.
     Owned<xcb_get_input_focus_reply_t> sync(
         reply(xcb_get_input_focus_reply(c_, xcb_get_input_focus(c_), nullptr)));
-    pump();
+    pump(true);
     const auto deadline = std::chrono::steady_clock::now() + kGrabWait;
     while (sawGrab_ && !keyboardGrabbed_ && std::chrono::steady_clock::now() < deadline) {
         std::this_thread::sleep_for(kGrabPoll);
-        pump();
+        pump(true);
     }
 }
 

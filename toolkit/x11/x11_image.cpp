@@ -61,6 +61,7 @@ X11ImagePut::~X11ImagePut() {
 }
 
 void X11ImagePut::release() {
+    dropFrames();
     xcb_connection_t* c = SharedConnection();
     if (c != nullptr && gc_ != 0) xcb_free_gc(c, gc_);
     gc_ = 0;
@@ -98,10 +99,84 @@ bool X11ImagePut::prepare(uint32_t window) {
     if (refused != nullptr) return false;
     gc_ = gc;
     usable_ = true;
+    eventMask_ = attributes->your_event_mask;
     return true;
 }
 
+void X11ImagePut::setExposures(bool on) {
+    xcb_connection_t* c = SharedConnection();
+    if (c == nullptr || !usable_) return;
+    const uint32_t mask =
+        on ? eventMask_ | XCB_EVENT_MASK_EXPOSURE : eventMask_ & ~uint32_t{XCB_EVENT_MASK_EXPOSURE};
+    xcb_change_window_attributes(c, window_, XCB_CW_EVENT_MASK, &mask);
+}
+
 bool X11ImagePut::put(const Pixel* pixels, int32_t width, int32_t height, Rect area) {
+    return putTo(window_, pixels, width, height, area);
+}
+
+void X11ImagePut::dropFrames() {
+    xcb_connection_t* c = SharedConnection();
+    if (c != nullptr) {
+        for (const auto& [key, kept] : kept_) xcb_free_pixmap(c, kept.pixmap);
+    }
+    kept_.clear();
+    keptBytes_ = 0;
+}
+
+bool X11ImagePut::roomFor(uint64_t bytes) {
+    if (bytes > budget_) return false;
+    // A frame of a set that is no longer shown (the mascot went on to other pictures) has
+    // not been seen for many frames; the frames of a running animation all have.
+    constexpr uint64_t kStale = 256;
+    xcb_connection_t* c = SharedConnection();
+    for (auto it = kept_.begin(); keptBytes_ + bytes > budget_ && it != kept_.end();) {
+        if (shows_ - it->second.lastShown < kStale) {
+            ++it;
+            continue;
+        }
+        keptBytes_ -= uint64_t{sizeof(Pixel)} * static_cast<uint64_t>(it->second.width) *
+                      static_cast<uint64_t>(it->second.height);
+        if (c != nullptr) xcb_free_pixmap(c, it->second.pixmap);
+        it = kept_.erase(it);
+    }
+    return keptBytes_ + bytes <= budget_;
+}
+
+bool X11ImagePut::showFrame(uint64_t key, const Pixel* pixels, int32_t width, int32_t height,
+                            Rect area) {
+    xcb_connection_t* c = SharedConnection();
+    if (c == nullptr || !usable_ || pixels == nullptr || !clip(area, width, height)) return false;
+    ++shows_;
+    auto it = kept_.find(key);
+    if (it != kept_.end() && (it->second.width != width || it->second.height != height))
+        return put(pixels, width, height, area);  // another picture under the same key: never
+    if (it == kept_.end()) {
+        const uint64_t bytes =
+            uint64_t{sizeof(Pixel)} * static_cast<uint64_t>(width) * static_cast<uint64_t>(height);
+        const bool whole =
+            area.left == 0 && area.top == 0 && area.right == width && area.bottom == height;
+        if (!whole || !roomFor(bytes)) return put(pixels, width, height, area);
+        Kept k{xcb_generate_id(c), width, height, shows_};
+        xcb_create_pixmap(c, depth_, k.pixmap, window_, static_cast<uint16_t>(width),
+                          static_cast<uint16_t>(height));
+        if (!putTo(k.pixmap, pixels, width, height, area)) {
+            xcb_free_pixmap(c, k.pixmap);
+            return put(pixels, width, height, area);
+        }
+        it = kept_.emplace(key, k).first;
+        keptBytes_ += bytes;
+    }
+    it->second.lastShown = shows_;
+    xcb_copy_area(c, it->second.pixmap, window_, gc_, static_cast<int16_t>(area.left),
+                  static_cast<int16_t>(area.top), static_cast<int16_t>(area.left),
+                  static_cast<int16_t>(area.top), static_cast<uint16_t>(area.right - area.left),
+                  static_cast<uint16_t>(area.bottom - area.top));
+    return true;
+}
+
+bool X11ImagePut::putTo(uint32_t drawable, const Pixel* pixels, int32_t width, int32_t height,
+                        Rect area) {
     xcb_connection_t* c = SharedConnection();
     if (c == nullptr || !usable_ || pixels == nullptr || !clip(area, width, height)) return false;
     const int32_t w = area.right - area.left;
@@ -125,7 +200,7 @@ bool X11ImagePut::put(const Pixel* pixels, int32_t width, int32_t height, Rect a
             }
             data = rows_.data();
         }
-        xcb_put_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, window_, gc_, static_cast<uint16_t>(w),
+        xcb_put_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, drawable, gc_, static_cast<uint16_t>(w),
                       static_cast<uint16_t>(h), static_cast<int16_t>(area.left),
                       static_cast<int16_t>(y), 0, depth_, rowBytes * static_cast<uint32_t>(h),
                       reinterpret_cast<const uint8_t*>(data));

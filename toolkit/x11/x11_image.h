@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <vector>
 
 #include "toolkit/types.h"
@@ -30,19 +31,51 @@ class X11ImagePut {
     // Sends the part `area` of a `width` x `height` picture (rows of `width` words) to the
     // same place in the prepared window. false when nothing could be sent.
     bool put(const Pixel* pixels, int32_t width, int32_t height, Rect area);
+    // Shows the part `area` of a frame that `key` names (equal keys, equal pictures). A
+    // frame is kept in the server as a pixmap the first time it is shown whole, while the
+    // kept frames stay within the budget, and shown again by one copy from there; beyond
+    // the budget it is put as by `put`. false when nothing could be sent.
+    bool showFrame(uint64_t key, const Pixel* pixels, int32_t width, int32_t height, Rect area);
+    // Lets go of every kept frame (the pictures they came from are going).
+    void dropFrames();
+    // Bytes of frames the server keeps for this window, and the most it may keep.
+    [[nodiscard]] uint64_t keptBytes() const { return keptBytes_; }
+    [[nodiscard]] size_t keptFrames() const { return kept_.size(); }
+    void setBudget(uint64_t bytes) { budget_ = bytes; }
+    // Whether the server tells the toolkit when part of the window needs painting again.
+    // The mascot's outline changes on almost every frame and the server exposes what it
+    // adds each time, which the frame that follows paints anyway: the event would only
+    // wake the toolkit's reader thread and its loop. Whoever turns it off repaints when
+    // something that covered the window goes (see DesktopLink::takeUncovered).
+    void setExposures(bool on);
     // Fills `area` of the window with `colour`.
     bool fill(Pixel colour, Rect area);
     // Hands what was sent to the server now rather than when the toolkit next waits.
     void flush();
 
   private:
+    struct Kept {
+        uint32_t pixmap = 0;
+        int32_t width = 0;
+        int32_t height = 0;
+        uint64_t lastShown = 0;  // the value of shows_ when last shown
+    };
     void release();
+    bool putTo(uint32_t drawable, const Pixel* pixels, int32_t width, int32_t height, Rect area);
+    // Makes room for `bytes` by letting go of frames not shown for a long while.
+    bool roomFor(uint64_t bytes);
 
     uint32_t window_ = 0;
     uint32_t gc_ = 0;
     bool usable_ = false;
     uint8_t depth_ = 24;
+    uint32_t eventMask_ = 0;   // the toolkit's events on the window, as prepare found them
     std::vector<Pixel> rows_;  // the part of a picture narrower than its rows
+    std::map<uint64_t, Kept> kept_;
+    uint64_t keptBytes_ = 0;
+    // 32 MB: a set of 51 frames of 240 x 320 pixels, more than the region store takes.
+    uint64_t budget_ = uint64_t{32} << 20;
+    uint64_t shows_ = 0;
 };
 
 }  // namespace tk::x11

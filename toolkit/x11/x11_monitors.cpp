@@ -9,6 +9,14 @@
 namespace tk::x11 {
 
 std::vector<tk::Rect> Desktop::monitors() {
+    pump();
+    // Asked on every tick: kept until the screen changes (the RandR notice in handle()).
+    if (monitors_) return *monitors_;
+    monitors_ = readMonitors();
+    return *monitors_;
+}
+
+std::vector<tk::Rect> Desktop::readMonitors() {
     std::vector<tk::Rect> out;
     if (!ok()) return out;
     const xcb_query_extension_reply_t* ext = xcb_get_extension_data(c_, &xcb_randr_id);

@@ -1,7 +1,9 @@
 #include "toolkit/x11/x11_shape.h"
 
 #include <xcb/shape.h>
+#include <xcb/xcbext.h>
 
+#include <cstdlib>
 #include <limits>
 
 #include "toolkit/x11/xcb_util.h"
@@ -54,25 +56,36 @@ bool CheckShape(xcb_connection_t* c, std::optional<uint32_t>& check) {
     return e == nullptr;
 }
 
+bool PollShape(xcb_connection_t* c, std::optional<uint32_t>& check) {
+    if (!check) return true;
+    if (c == nullptr) return false;
+    void* reply = nullptr;
+    xcb_generic_error_t* error = nullptr;
+    const int known = xcb_poll_for_reply(c, *check, &reply, &error);
+    check.reset();
+    std::free(reply);
+    Owned<xcb_generic_error_t> e(error);
+    // Not known yet: no reply or event has come since the request. The outline was checked
+    // before it was sent and the window is ours, so a refusal is not worth a wait.
+    return known == 0 || e == nullptr;
+}
+
 bool SetShape(xcb_connection_t* c, uint32_t window, std::span<const Rect> rects,
-              std::optional<uint32_t>& check) {
+              std::optional<uint32_t>& check, bool flush) {
     if (c == nullptr || window == 0 || xcb_connection_has_error(c) != 0) return false;
-    if (!CheckShape(c, check)) return false;
+    if (!PollShape(c, check)) return false;
     if (!banded(rects)) return false;
     std::vector<xcb_rectangle_t> xrects;
     if (!ToXRectangles(rects, xrects)) return false;
     const auto n = static_cast<uint32_t>(xrects.size());
-    // The input shape is given too, so that the server holds the very same list for both;
-    // the same window and list, it stands or falls with the bounding request checked below.
-    xcb_shape_rectangles(c, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_INPUT, XCB_CLIP_ORDERING_YX_BANDED,
-                         window, 0, 0, n, xrects.data());
+    // The bounding shape only: the input shape is left as it is, whole, and the server takes
+    // its intersection with the bounding one for the pointer, so clicks outside the outline
+    // pass through. A second list would double the server's work on every outline.
     const xcb_void_cookie_t cookie =
         xcb_shape_rectangles_checked(c, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_BOUNDING,
                                      XCB_CLIP_ORDERING_YX_BANDED, window, 0, 0, n, xrects.data());
     check = cookie.sequence;
-    // The toolkit flushes its connection when it goes back to waiting for events; the
-    // outline must not wait for the next picture.
-    xcb_flush(c);
+    if (flush) xcb_flush(c);
     return true;
 }
 
