@@ -5,6 +5,8 @@
 #include <limits>
 #include <system_error>
 
+#include "toolkit/cp932.h"
+
 namespace tk::wayland {
 
 namespace {
@@ -19,24 +21,6 @@ const std::string& emptyText() {
 const std::vector<JsonValue>& noItems() {
     static const std::vector<JsonValue> kNone;
     return kNone;
-}
-
-void appendUtf8(std::string& out, uint32_t cp) {
-    if (cp < 0x80) {
-        out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        out += static_cast<char>(0xC0 | (cp >> 6));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        out += static_cast<char>(0xE0 | (cp >> 12));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (cp >> 18));
-        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
 }
 
 // The length of the well-formed UTF-8 sequence at s[i], 0 when it is not one.
@@ -265,7 +249,7 @@ class JsonParser {
         } else if (cp >= 0xDC00 && cp <= 0xDFFF) {
             return false;
         }
-        appendUtf8(out, cp);
+        AppendUtf8(out, cp);
         return true;
     }
 

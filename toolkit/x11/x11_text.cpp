@@ -5,28 +5,12 @@
 #include <cerrno>
 #include <cstdint>
 
+#include "toolkit/cp932.h"
+
 namespace tk::x11 {
 namespace {
 
 constexpr std::string_view kReplacement = "\xEF\xBF\xBD";  // U+FFFD
-
-void appendUtf8(std::string& out, uint32_t cp) {
-    if (cp < 0x80) {
-        out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        out += static_cast<char>(0xC0 | (cp >> 6));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        out += static_cast<char>(0xE0 | (cp >> 12));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (cp >> 18));
-        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
-}
 
 // Length of the valid UTF-8 sequence at the start of s, 0 when it is not one.
 size_t validSequenceLength(std::string_view s) {
@@ -151,21 +135,21 @@ class Decoder {
             case Charset::JisRoman: {
                 flush();
                 const auto c = static_cast<uint8_t>(bytes[0] & 0x7F);
-                appendUtf8(out_, c == 0x5C ? 0xA5u : c == 0x7E ? 0x203Eu : c);
+                AppendUtf8(out_, c == 0x5C ? 0xA5u : c == 0x7E ? 0x203Eu : c);
                 break;
             }
             case Charset::Katakana: {
                 flush();
                 const auto c = static_cast<uint8_t>(bytes[0] & 0x7F);
                 if (c >= 0x21 && c <= 0x5F) {
-                    appendUtf8(out_, 0xFF61u + (c - 0x21u));
+                    AppendUtf8(out_, 0xFF61u + (c - 0x21u));
                 } else {
                     out_ += kReplacement;
                 }
                 break;
             }
             case Charset::Latin1:
-                flush(), appendUtf8(out_, static_cast<uint8_t>(bytes[0]) | 0x80u);
+                flush(), AppendUtf8(out_, static_cast<uint8_t>(bytes[0]) | 0x80u);
                 break;
             case Charset::Iconv:
                 if (pendingSet_ != set.iconvName) flush();
@@ -207,7 +191,7 @@ class Decoder {
 std::string latin1ToUtf8(std::string_view bytes) {
     std::string out;
     out.reserve(bytes.size() * 2);
-    for (char b : bytes) appendUtf8(out, static_cast<uint8_t>(b));
+    for (char b : bytes) AppendUtf8(out, static_cast<uint8_t>(b));
     return out;
 }
 
