@@ -19,18 +19,6 @@ set_dpi() {
 trap 'wineserver -k 2>/dev/null; set_dpi 96; _wine_cleanup' EXIT
 set_dpi "$dpi"
 
-probe() { wine "$probe" "$@" 2>/dev/null | tr -d '\r'; }
-wait_for() {
-    local n=$1
-    shift
-    for ((i = 0; i < n; i++)); do
-        "$@" && return 0
-        sleep 0.1
-    done
-    return 1
-}
-fail=0
-bad() { echo "FAIL $*"; fail=1; }
 find_window() { xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n1; }
 read -r sw sh <<<"$(xdpyinfo | awk '/dimensions:/{split($2, d, "x"); print d[1], d[2]}')"
 shot() { import -window root "$shots/wine_$1_${dpi}dpi.png"; }

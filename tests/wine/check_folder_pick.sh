@@ -20,18 +20,6 @@ for i in 1 2; do
     convert -size 40x30 xc:white -fill "rgb($((i * 90)),40,200)" \
         -draw "ellipse 20,15 18,10 0,360" BMP3:"$folder/f$i.bmp" || exit 1
 done
-probe() { wine "$probe" "$@" 2>/dev/null | tr -d '\r'; }
-wait_for() {
-    local n=$1
-    shift
-    for ((i = 0; i < n; i++)); do
-        "$@" && return 0
-        sleep 0.1
-    done
-    return 1
-}
-fail=0
-bad() { echo "FAIL $*"; fail=1; }
 
 wine "$probe" target 300 200 400 300 PerchTarget &
 pids+=($!)

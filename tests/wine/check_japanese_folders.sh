@@ -33,18 +33,6 @@ printf '[DATA]\r\nPICDIR=\\ペンギン\\\r\nPATN=0\r\nTIME=300\r\nZUREX=0\r\nZU
     iconv -f UTF-8 -t CP932 >PAKILO.ini || exit 1
 printf '[DATA]\r\nPATN=0\r\nTIME=400\r\nZUREX=0\r\nZUREY=0\r\n' >ロボット/PAKILO.ini
 
-probe() { wine "$probe" "$@" 2>/dev/null | tr -d '\r'; }
-wait_for() {  # tenths command...
-    local n=$1
-    shift
-    for ((i = 0; i < n; i++)); do
-        "$@" && return 0
-        sleep 0.1
-    done
-    return 1
-}
-fail=0
-bad() { echo "FAIL $*"; fail=1; }
 sized() {  # width height
     read -r ml mt mr mb <<<"$(probe rect Form1)"
     [[ -n ${mb:-} && $((mr - ml)) == "$1" && $((mb - mt)) == "$2" ]]

@@ -18,19 +18,7 @@ for i in 1 2 3; do
         -draw "ellipse 20,15 18,$((6 + i * 2)) 0,360" BMP3:"frame$i.bmp" || exit 1
 done
 
-probe() { wine "$probe" "$@" 2>/dev/null | tr -d '\r'; }
-wait_for() {  # tenths command...
-    local n=$1
-    shift
-    for ((i = 0; i < n; i++)); do
-        "$@" && return 0
-        sleep 0.1
-    done
-    return 1
-}
-fail=0
 say() { echo "$@"; }
-bad() { echo "FAIL $*"; fail=1; }
 
 wine "$probe" target 300 200 400 300 PerchTarget &
 pids+=($!)

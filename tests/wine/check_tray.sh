@@ -16,19 +16,7 @@ convert -size 40x30 xc:white -fill "rgb(70,40,200)" -draw "ellipse 20,15 18,10 0
     BMP3:frame1.bmp || exit 1
 printf '[DATA]\r\nPICDIR=\\\r\nPATN=0\r\nTIME=200\r\nZUREX=0\r\nZUREY=0\r\n' >PAKILO.ini
 
-probe() { wine "$probe" "$@" 2>/dev/null | tr -d '\r'; }
-wait_for() {  # tenths command...
-    local n=$1
-    shift
-    for ((i = 0; i < n; i++)); do
-        "$@" && return 0
-        sleep 0.1
-    done
-    return 1
-}
-fail=0
 say() { echo "$@"; }
-bad() { echo "FAIL $*"; fail=1; }
 shots=${PAKILO_E2E_SHOTS:-/tmp}
 mkdir -p "$shots"
 

@@ -6,6 +6,10 @@
 #   wine_session PREFIX TOOL...   skips (77) unless every TOOL is installed, runs wine_env,
 #                                 makes $dir, and kills what the check started (the PIDs it
 #                                 adds to pids) and Wine's server when it exits.
+#   probe ARG...                  the answer of the probe program ($probe) without Wine's
+#                                 carriage returns
+#   wait_for TENTHS COMMAND...    waits up to TENTHS tenths of a second for COMMAND to succeed
+#   bad TEXT                      reports a failed step; the check then ends with $fail set
 
 wine_env() {
     local locale_name
@@ -31,4 +35,22 @@ _wine_cleanup() {
     for p in "${pids[@]}"; do kill "$p" 2>/dev/null; done
     wineserver -k 2>/dev/null
     rm -rf "$dir"
+}
+
+probe() { wine "$probe" "$@" 2>/dev/null | tr -d '\r'; }
+
+wait_for() {
+    local n=$1 i
+    shift
+    for ((i = 0; i < n; i++)); do
+        "$@" && return 0
+        sleep 0.1
+    done
+    return 1
+}
+
+fail=0
+bad() {
+    echo "FAIL $*"
+    fail=1
 }
