@@ -53,12 +53,17 @@ pid=$!
 pids+=("$pid")
 
 # One line: "rss_kib windows gcs pixmaps total_bytes", X figures summed over the program's
-# connections (xrestop knows them by their PID).
+# connections: those xrestop knows by the program's PID, and the one that made the mascot's
+# window (its resource base). The mascot is override-redirect, and xrestop names Qt's
+# connection after another of its windows, one without a PID.
 sample() {
-  local rss x
+  local rss x win mascot_base=""
   rss=$(awk '/^VmRSS/ {print $2}' "/proc/$pid/status")
-  x=$(xrestop -b -m 1 2>/dev/null | awk -v pid="$pid" '
+  win=$(xdotool search --pid "$pid" --name '^Form1$' 2>/dev/null | head -n 1)
+  [[ -n $win ]] && mascot_base=$(printf '0x%x' $((win & ~0x1fffff)))
+  x=$(xrestop -b -m 1 2>/dev/null | awk -v pid="$pid" -v base="${mascot_base:-none}" '
       /^[0-9]+ - / { mine = ($0 ~ ("PID: *" pid " *\\)")) }
+      /^\tres_base/ { if ($3 == base) mine = 1 }
       mine && /^\twindows/ { w += $3 } mine && /^\tGCs/ { g += $3 }
       mine && /^\tpixmaps/ { p += $3 }
       mine && /^\ttotal bytes/ { b += substr($4, 1 + ($4 ~ /^~/)) }
