@@ -83,11 +83,20 @@ void CmykRow(const uint8_t* src, Pixel* dst, JDIMENSION width) {
 
 // Kept apart from any C++ object with a destructor: longjmp leaves this frame.
 PictureFault Run(jpeg_decompress_struct& cinfo, ErrorManager& err, std::span<const uint8_t> b,
-                 Image& out, std::vector<uint8_t>& cmyk) {
+                 Image& out, std::vector<uint8_t>& cmyk, long maxMemory) {
     if (setjmp(err.escape) != 0) return err.fault;
     jpeg_create_decompress(&cinfo);
     jpeg_mem_src(&cinfo, b.data(), static_cast<unsigned long>(b.size()));
     jpeg_read_header(&cinfo, TRUE);
+    // The size the library reads is the one that was checked and allocated for: a file whose
+    // markers tell the two apart is damaged, and is refused before the library allocates its
+    // buffers for that other size.
+    if (static_cast<int64_t>(cinfo.image_width) != out.width ||
+        static_cast<int64_t>(cinfo.image_height) != out.height)
+        return PictureFault::Damaged;
+    // The library's whole-image buffers (a progressive file's coefficients) stay within what a
+    // picture of the checked size needs; beyond it the library stops with an error.
+    cinfo.mem->max_memory_to_use = maxMemory;
     const bool isCmyk = cinfo.jpeg_color_space == JCS_CMYK || cinfo.jpeg_color_space == JCS_YCCK;
     cinfo.out_color_space = isCmyk ? JCS_CMYK : JCS_EXT_BGRA;
     // The accurate transform and smooth upsampling, as the Windows build's decoder does: the
@@ -131,7 +140,10 @@ Failure DecodeJpeg(std::span<const uint8_t> b, const DecodeLimits& limits, Image
     err.base.emit_message = OnMessage;
     err.fault = PictureFault::Damaged;
     std::vector<uint8_t> cmyk;
-    const PictureFault fault = Run(cinfo, err, b, out, cmyk);
+    // A progressive file keeps every coefficient: two bytes for each of at most four
+    // components of each pixel, padded to whole blocks; 16 bytes a pixel and a megabyte over.
+    const long maxMemory = static_cast<long>(int64_t{16} * out.width * out.height + (1 << 20));
+    const PictureFault fault = Run(cinfo, err, b, out, cmyk, maxMemory);
     jpeg_destroy_decompress(&cinfo);
     if (fault != PictureFault::None) {
         out = Image();
