@@ -61,8 +61,9 @@ struct Capabilities {
     bool monitors = true;          // the monitors' own rectangles (else one: the screen)
     // Where the foreground window, its title and rectangle and the work area come from: the
     // window system's own record (EWMH properties on X, Win32), or a compositor's IPC (sway),
-    // which also knows the native Wayland windows that Xwayland cannot see.
-    enum class WindowSource : uint8_t { None, WindowSystem, SwayIpc };
+    // or a script loaded into the compositor (KWin), which also know the native Wayland
+    // windows that Xwayland cannot see.
+    enum class WindowSource : uint8_t { None, WindowSystem, SwayIpc, KWinScript };
     WindowSource windowSource = WindowSource::WindowSystem;
     // The synthetic Alt+Tab reaches the window switcher. Not on Xwayland, where XTest input
     // stays inside the X server: the backend then hands the foreground back to the window

@@ -20,6 +20,8 @@ const char* sourceName(tk::Capabilities::WindowSource s) {
             return "WindowSystem";
         case tk::Capabilities::WindowSource::SwayIpc:
             return "SwayIpc";
+        case tk::Capabilities::WindowSource::KWinScript:
+            return "KWinScript";
     }
     return "?";
 }

@@ -9,6 +9,7 @@
 #include <functional>
 
 #include "toolkit/qt/qt_backend.h"
+#include "toolkit/wayland/kwin_desktop.h"
 #include "toolkit/wayland/sway_desktop.h"
 #include "toolkit/x11/x11_desktop.h"
 #include "toolkit/x11/x11_frame_probe.h"
@@ -57,7 +58,8 @@ QtBackend::QtBackend() {
         caps_.workArea = o.workArea;
         caps_.syntheticKeys = o.syntheticKeys;
         caps_.windowShape = o.windowShape;
-        if (caps_.windowSource != Capabilities::WindowSource::SwayIpc) {
+        if (caps_.windowSource != Capabilities::WindowSource::SwayIpc &&
+            caps_.windowSource != Capabilities::WindowSource::KWinScript) {
             caps_.windowSource = o.foregroundWindow ? Capabilities::WindowSource::WindowSystem
                                                     : Capabilities::WindowSource::None;
         }
@@ -91,14 +93,22 @@ QtBackend::QtBackend() {
 // link asks it, and keeps the X link for the rest.
 void QtBackend::useCompositorLink() {
     if (!session_.xwayland) return;
-    const char* sock = std::getenv("SWAYSOCK");
-    if (sock == nullptr || *sock == '\0') return;
     std::string why;
-    std::unique_ptr<wayland::SwayDesktop> sway = wayland::SwayDesktop::open(sock, 500, &why);
-    if (!sway) return;
-    sway->setFallback(std::move(desktop_));
-    desktop_ = std::move(sway);
-    caps_.windowSource = Capabilities::WindowSource::SwayIpc;
+    const char* sock = std::getenv("SWAYSOCK");
+    if (sock != nullptr && *sock != '\0') {
+        std::unique_ptr<wayland::SwayDesktop> sway = wayland::SwayDesktop::open(sock, 500, &why);
+        if (!sway) return;
+        sway->setFallback(std::move(desktop_));
+        desktop_ = std::move(sway);
+        caps_.windowSource = Capabilities::WindowSource::SwayIpc;
+        return;
+    }
+    // KWin (Plasma): the link asks the session bus for it, and loads its script there.
+    if (std::unique_ptr<wayland::KWinDesktop> kwin = wayland::KWinDesktop::open(500, &why)) {
+        kwin->setFallback(std::move(desktop_));
+        desktop_ = std::move(kwin);
+        caps_.windowSource = Capabilities::WindowSource::KWinScript;
+    }
 }
 
 QtBackend::~QtBackend() {
