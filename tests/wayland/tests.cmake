@@ -23,7 +23,7 @@ endif()
 if(TARGET tk_wayland)
   add_executable(wayland_link_tests ${PAKILO_WL_DIR}/json_reader_test.cpp
     ${PAKILO_WL_DIR}/sway_tree_test.cpp ${PAKILO_WL_DIR}/sway_desktop_test.cpp
-    ${PAKILO_WL_DIR}/x11_alpha_test.cpp)
+    ${PAKILO_WL_DIR}/x11_alpha_test.cpp ${PAKILO_WL_DIR}/kwin_link_test.cpp)
   target_link_libraries(wayland_link_tests PRIVATE tk_wayland tk_x11 GTest::gtest GTest::gtest_main)
   target_include_directories(wayland_link_tests PRIVATE ${PROJECT_SOURCE_DIR})
   pakilo_warnings(wayland_link_tests)

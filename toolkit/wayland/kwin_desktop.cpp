@@ -98,7 +98,8 @@ std::unique_ptr<KWinDesktop> KWinDesktop::open(int timeoutMs, std::string* error
             return m.sender == d->kwin_ && m.path == kKWinLinkPath;
         });
         for (const BusMessage& m : arrived) {
-            if (ReadKWinCall(m, d->kwin_)) reported = true;
+            const std::optional<KWinNews> news = ReadKWinCall(m, d->kwin_);
+            if (news && news->kind == KWinNews::Kind::Active) reported = true;
             d->take(m);
         }
         if (!d->connected()) break;
@@ -192,6 +193,7 @@ void KWinDesktop::endBatch() {
 DesktopLink::Offers KWinDesktop::offers() const {
     Offers o = x11_ ? x11_->offers() : Offers{};
     o.foregroundWindow = true;
+    o.workArea = true;
     return o;
 }
 
@@ -228,7 +230,8 @@ bool KWinDesktop::outerRect(uint64_t w, Rect& r) {
 }
 
 Rect KWinDesktop::workArea() {
-    // KWin publishes _NET_WORKAREA to its Xwayland.
+    pump();
+    if (connected() && windows_.workArea()) return *windows_.workArea();
     return x11_ ? x11_->workArea() : Rect{};
 }
 

@@ -35,6 +35,23 @@ bool readId(const BusMessage& m, KWinNews& news) {
     return news.xid == 0 || !news.uuid.empty();
 }
 
+// x, y, width, height from argument `first` on, within bounds.
+bool readRect(const BusMessage& m, size_t first, Rect& r) {
+    const std::optional<int64_t> x = integer(m, first);
+    const std::optional<int64_t> y = integer(m, first + 1);
+    const std::optional<int64_t> w = integer(m, first + 2);
+    const std::optional<int64_t> h = integer(m, first + 3);
+    if (!x || !y || !w || !h) return false;
+    const auto within = [](int64_t v, int64_t lo, int64_t hi) { return v >= lo && v <= hi; };
+    if (!within(*x, -kMaxCoordinate, kMaxCoordinate) ||
+        !within(*y, -kMaxCoordinate, kMaxCoordinate) || !within(*w, 0, kMaxExtent) ||
+        !within(*h, 0, kMaxExtent))
+        return false;
+    r = {static_cast<int32_t>(*x), static_cast<int32_t>(*y), static_cast<int32_t>(*x + *w),
+         static_cast<int32_t>(*y + *h)};
+    return true;
+}
+
 // Cuts `s` to at most `limit` bytes without splitting a UTF-8 sequence (the bus has checked
 // that it is UTF-8).
 std::string cut(const std::string& s, size_t limit) {
@@ -65,19 +82,15 @@ std::optional<KWinNews> ReadKWinCall(const BusMessage& m, const std::string& kwi
         news.kind = KWinNews::Kind::Closed;
         return news;
     }
+    if (m.member == "Area") {
+        if (m.signature != "iiii" || !readRect(m, 0, news.rect)) return std::nullopt;
+        news.kind = KWinNews::Kind::Area;
+        return news;
+    }
     if (m.member != "Active" || m.signature != "isiiiis" || !readId(m, news)) return std::nullopt;
     news.kind = KWinNews::Kind::Active;
     if (news.none()) return news;
-    const int64_t x = *integer(m, 2);
-    const int64_t y = *integer(m, 3);
-    const int64_t w = *integer(m, 4);
-    const int64_t h = *integer(m, 5);
-    const auto within = [](int64_t v, int64_t lo, int64_t hi) { return v >= lo && v <= hi; };
-    if (!within(x, -kMaxCoordinate, kMaxCoordinate) || !within(y, -kMaxCoordinate, kMaxCoordinate) ||
-        !within(w, 0, kMaxExtent) || !within(h, 0, kMaxExtent))
-        return std::nullopt;
-    news.rect = {static_cast<int32_t>(x), static_cast<int32_t>(y), static_cast<int32_t>(x + w),
-                 static_cast<int32_t>(y + h)};
+    if (!readRect(m, 2, news.rect)) return std::nullopt;
     news.caption = cut(*text(m, 6), kMaxCaptionBytes);
     return news;
 }
@@ -92,6 +105,12 @@ uint64_t KWinWindows::handleOf(const KWinNews& news) {
 }
 
 void KWinWindows::apply(const KWinNews& news) {
+    if (news.kind == KWinNews::Kind::Area) {
+        // An empty area (no screen, for a moment) says nothing.
+        if (news.rect.right > news.rect.left && news.rect.bottom > news.rect.top)
+            workArea_ = news.rect;
+        return;
+    }
     if (news.kind == KWinNews::Kind::Closed) {
         uint64_t handle = news.xid;
         if (handle == 0) {
@@ -130,6 +149,7 @@ void KWinWindows::clear() {
     lastActive_.clear();
     native_.clear();
     focused_ = 0;
+    workArea_.reset();
 }
 
 const KWinWindow* KWinWindows::find(uint64_t handle) const {

@@ -11,6 +11,9 @@
 //       an empty uuid: no window is active (none, the desktop, a panel, or it was minimized).
 //   Closed(i xid, s uuid)
 //       a window has gone.
+//   Area(i x, i y, i width, i height)
+//       the work area (the screen less its panels) of the active window's screen, sent at
+//       start and whenever it changes. KWin publishes no _NET_WORKAREA to its Xwayland.
 #pragma once
 
 #include <cstdint>
@@ -47,11 +50,11 @@ inline constexpr int32_t kMaxExtent = 1 << 16;
 inline constexpr size_t kMaxCaptionBytes = 1024;
 
 struct KWinNews {
-    enum class Kind : uint8_t { Active, Closed };
+    enum class Kind : uint8_t { Active, Closed, Area };
     Kind kind = Kind::Active;
     uint32_t xid = 0;
     std::string uuid;  // "{xxxxxxxx-xxxx-xxxx-xxxx-xxxxxxxxxxxx}", lower-case hex
-    Rect rect;
+    Rect rect;  // the window's frame, or the work area
     std::string caption;
     [[nodiscard]] bool none() const { return xid == 0 && uuid.empty(); }
 };
@@ -83,6 +86,7 @@ class KWinWindows {
     void apply(const KWinNews& news);
     void clear();
     [[nodiscard]] uint64_t focused() const { return focused_; }
+    [[nodiscard]] const std::optional<Rect>& workArea() const { return workArea_; }
     [[nodiscard]] const KWinWindow* find(uint64_t handle) const;
     [[nodiscard]] size_t size() const { return windows_.size(); }
 
@@ -92,6 +96,7 @@ class KWinWindows {
     std::map<uint64_t, uint64_t> lastActive_;  // handle -> when it was last active
     std::map<std::string, uint64_t> native_;   // uuid -> handle, for windows without an X id
     uint64_t focused_ = 0;
+    std::optional<Rect> workArea_;
     uint64_t clock_ = 0;
     uint64_t nextNative_ = 1;
 };

@@ -15,8 +15,19 @@ constexpr const char* kReportTemplate = R"js(// PAKILO: tells the mascot where t
     var removed = ws.windowRemoved || ws.clientRemoved;
     var current = null;
     function xid(w) { return w.windowId ? (w.windowId | 0) : 0; }
+    var area = "";
+    function reportArea(w) {
+        var a = w ? ws.clientArea(KWin.MaximizeArea, w)
+                  : ws.clientArea(KWin.MaximizeArea, ws.activeScreen, ws.currentDesktop);
+        var r = [Math.round(a.x) | 0, Math.round(a.y) | 0, Math.round(a.width) | 0,
+                 Math.round(a.height) | 0];
+        if (String(r) === area) return;
+        area = String(r);
+        callDBus(service, path, iface, "Area", r[0], r[1], r[2], r[3]);
+    }
     function report() {
         var w = current;
+        reportArea(w && !w.desktopWindow && !w.dock ? w : null);
         if (!w || w.minimized || w.desktopWindow || w.dock) {
             callDBus(service, path, iface, "Active", 0, "", 0, 0, 0, 0, "");
             return;
@@ -41,6 +52,7 @@ constexpr const char* kReportTemplate = R"js(// PAKILO: tells the mascot where t
         report();
     }
     activated.connect(follow);
+    if (ws.virtualScreenGeometryChanged) ws.virtualScreenGeometryChanged.connect(report);
     removed.connect(function (w) {
         if (w === current) {
             current = null;
