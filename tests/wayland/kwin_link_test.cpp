@@ -101,20 +101,17 @@ TEST(KWinCall, RefusesWhatIsNotKWinsReport) {
         m.args[0] = int64_t{0x400001};
         m.args[1] = std::string();
     });
-    with("a uuid without braces", [](BusMessage& m) {
-        m.args[1] = std::string("05ca6fcb-6742-4ab2-b32e-5ebe5b8c5116");
-    });
+    with("a uuid without braces",
+         [](BusMessage& m) { m.args[1] = std::string("05ca6fcb-6742-4ab2-b32e-5ebe5b8c5116"); });
     with("a uuid holding a quote",
          [](BusMessage& m) { m.args[1] = std::string("{05ca6fcb-6742-4ab2-b32e-5ebe5b8c511\"}"); });
     with("too few arguments", [](BusMessage& m) { m.args.resize(5); });
     cases.push_back({"a close of no window", closed(0, "")});
     cases.push_back({"an area beyond the bound", area(0, 0, 1 << 17, 800)});
-    for (const Case& c : cases)
-        EXPECT_FALSE(ReadKWinCall(c.m, kKWin).has_value()) << c.what;
+    for (const Case& c : cases) EXPECT_FALSE(ReadKWinCall(c.m, kKWin).has_value()) << c.what;
     EXPECT_FALSE(ReadKWinCall(good, "").has_value()) << "no KWin known";
     // The bounds themselves are accepted.
-    EXPECT_TRUE(
-        ReadKWinCall(active(0, kUuid, -(1 << 20), 1 << 20, 0, 1 << 16), kKWin).has_value());
+    EXPECT_TRUE(ReadKWinCall(active(0, kUuid, -(1 << 20), 1 << 20, 0, 1 << 16), kKWin).has_value());
 }
 
 TEST(KWinCall, CutsALongTitleAtACharacterBoundary) {

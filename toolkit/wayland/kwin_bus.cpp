@@ -164,8 +164,7 @@ SessionBus::Reply SessionBus::call(const std::string& destination, const std::st
         }
     }
     Error err;
-    MessageRef reply(
-        dbus_connection_send_with_reply_and_block(impl_->c, msg.m, timeoutMs, &err.e));
+    MessageRef reply(dbus_connection_send_with_reply_and_block(impl_->c, msg.m, timeoutMs, &err.e));
     if (reply.m == nullptr) {
         r.error = err.text();
         return r;
@@ -185,8 +184,8 @@ std::optional<std::string> SessionBus::nameOwner(const std::string& name, int ti
 }
 
 bool SessionBus::addMatch(const std::string& rule, int timeoutMs) {
-    return call("org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
-                "AddMatch", {rule}, timeoutMs)
+    return call("org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "AddMatch",
+                {rule}, timeoutMs)
         .ok;
 }
 

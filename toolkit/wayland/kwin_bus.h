@@ -43,9 +43,9 @@ class SessionBus {
     // else with an error.
     template <typename Accept>
     void poll(std::vector<BusMessage>& out, int timeoutMs, Accept accept) {
-        pollImpl(out, timeoutMs, [](const BusMessage& m, void* a) {
-            return (*static_cast<Accept*>(a))(m);
-        }, &accept);
+        pollImpl(
+            out, timeoutMs,
+            [](const BusMessage& m, void* a) { return (*static_cast<Accept*>(a))(m); }, &accept);
     }
 
   private:

@@ -62,7 +62,8 @@ std::unique_ptr<KWinDesktop> KWinDesktop::open(int timeoutMs, std::string* error
         return nullptr;
     };
     const std::string runtime = runtimeFolder();
-    if (runtime.empty()) return failed("no private runtime folder (XDG_RUNTIME_DIR) for the script");
+    if (runtime.empty())
+        return failed("no private runtime folder (XDG_RUNTIME_DIR) for the script");
     std::string why;
     std::unique_ptr<SessionBus> bus = SessionBus::connect(&why);
     if (!bus) return failed(why);
@@ -116,8 +117,8 @@ bool KWinDesktop::loadScript(const std::string& path, const std::string& plugin,
         return false;
     };
     if (!writePrivateFile(path, text)) return failed("cannot write the script \"" + path + "\"");
-    SessionBus::Reply loaded = bus_->call(kwin_, "/Scripting", kScripting, "isScriptLoaded",
-                                          {plugin}, timeoutMs);
+    SessionBus::Reply loaded =
+        bus_->call(kwin_, "/Scripting", kScripting, "isScriptLoaded", {plugin}, timeoutMs);
     if (loaded.ok && !loaded.message.args.empty() &&
         std::get_if<bool>(&loaded.message.args[0]) != nullptr &&
         *std::get_if<bool>(&loaded.message.args[0])) {

@@ -54,7 +54,7 @@ struct KWinNews {
     Kind kind = Kind::Active;
     uint32_t xid = 0;
     std::string uuid;  // "{xxxxxxxx-xxxx-xxxx-xxxx-xxxxxxxxxxxx}", lower-case hex
-    Rect rect;  // the window's frame, or the work area
+    Rect rect;         // the window's frame, or the work area
     std::string caption;
     [[nodiscard]] bool none() const { return xid == 0 && uuid.empty(); }
 };
