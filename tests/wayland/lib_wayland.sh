@@ -3,7 +3,7 @@
 # look at them. Sourced by the test scripts:
 #
 #   source "$(dirname "$0")/lib_wayland.sh"; wl_init || exit $?
-#   sway_start || exit $?        # or mutter_start, weston_start
+#   sway_start || exit $?        # or mutter_start, weston_start, kwin_start
 #
 # The compositors refuse to run as root (sway) or are meant to run as a user, so they and the
 # programs under test run as an unprivileged user ($WL_UID, nobody by default) with a runtime
@@ -111,7 +111,7 @@ wl_stop_compositor() {
     local p i
     for p in "$1" $(wl_descendants "$1"); do
         case $(ps -o comm= -p "$p" 2>/dev/null) in
-        sway | mutter | weston)
+        sway | mutter | weston | kwin_wayland)
             kill -TERM "$p" 2>/dev/null
             for ((i = 0; i < 30; i++)); do
                 [[ -d /proc/$p && $(ps -o stat= -p "$p") != Z* ]] || break
@@ -143,7 +143,8 @@ wl_as() {
         env -i PATH=/usr/local/bin:/usr/bin:/bin HOME="$runtime" LANG=C.UTF-8 SHELL=/bin/sh \
         XDG_RUNTIME_DIR="$runtime" ${WAYLAND_DISPLAY:+WAYLAND_DISPLAY=$WAYLAND_DISPLAY} \
         ${DISPLAY:+DISPLAY=$DISPLAY} ${XAUTHORITY:+XAUTHORITY=$XAUTHORITY} \
-        ${SWAYSOCK:+SWAYSOCK=$SWAYSOCK} ${WL_EXTRA_ENV[@]+"${WL_EXTRA_ENV[@]}"} "$@"
+        ${SWAYSOCK:+SWAYSOCK=$SWAYSOCK} ${WL_DBUS:+DBUS_SESSION_BUS_ADDRESS=$WL_DBUS} \
+        ${WL_EXTRA_ENV[@]+"${WL_EXTRA_ENV[@]}"} "$@"
 }
 
 # wl_spawn LOG CMD...: starts CMD as the user in the background; its PID in $wl_last_pid and
@@ -404,6 +405,112 @@ weston_shot() {
     mv "$shot" "$work/$1.png"
     wl_keep_shot "$1"
 }
+
+# ---------------------------------------------------------------------------------------------
+# KWin 5.27 (Plasma's compositor), nested in an Xvfb of its own, with Xwayland and a session bus.
+# Nested rather than --virtual: what KWin draws (native windows too) is then on the Xvfb's root
+# for a screenshot; its screenshot interface needs OpenGL compositing, which it has not here.
+
+kwin_start() {
+    wl_tools kwin_wayland dbus-run-session dbus-send Xvfb Xwayland xdpyinfo import || return $?
+    unset WAYLAND_DISPLAY DISPLAY XAUTHORITY SWAYSOCK WL_DBUS
+    wl_xvfb_start || return 1
+    wl_own_app
+    # Debian's kwin_wayland carries a file capability (CAP_SYS_RESOURCE) that a container
+    # without it refuses to execute; a plain copy has none.
+    cp /usr/bin/kwin_wayland "$bin/kwin_wayland" && chmod a+rx "$bin/kwin_wayland" || return 1
+    # KWin starts this once its Wayland socket and Xwayland are up: it hands on the session.
+    printf '%s\n' '#!/bin/sh' \
+        "env > \"$runtime/session.env.new\" && mv \"$runtime/session.env.new\" \"$runtime/session.env\"" \
+        'exec sleep 100000' >"$work/kwin-session.sh"
+    chmod 0755 "$work/kwin-session.sh"
+    local name="pakilo-wl-$$"
+    WL_EXTRA_ENV=(DISPLAY="$xvfb_display" KWIN_COMPOSE=Q)
+    wl_spawn "$work/kwin.log" dbus-run-session -- "$bin/kwin_wayland" --x11-display "$xvfb_display" \
+        --xwayland --socket "$name" --width 1280 --height 800 --no-lockscreen \
+        --no-global-shortcuts --no-kactivities "$work/kwin-session.sh"
+    WL_EXTRA_ENV=()
+    wl_compositor_pid=$wl_last_pid
+    local pid=$wl_last_pid i
+    for ((i = 0; i < 150; i++)); do
+        [[ -s $runtime/session.env ]] && break
+        kill -0 "$pid" 2>/dev/null || break
+        sleep 0.1
+    done
+    if [[ ! -s $runtime/session.env ]]; then
+        wl_log "kwin did not start with Xwayland; its log:"
+        cat "$work/kwin.log" >&2
+        return 1
+    fi
+    local display bus
+    display=$(sed -n 's/^DISPLAY=//p' "$runtime/session.env")
+    bus=$(sed -n 's/^DBUS_SESSION_BUS_ADDRESS=//p' "$runtime/session.env")
+    export WAYLAND_DISPLAY=$name DISPLAY=$display WL_DBUS=$bus
+    for ((i = 0; i < 100; i++)); do
+        wl_as xhost +si:localuser:root >/dev/null 2>&1 && return 0
+        sleep 0.1
+    done
+    wl_log "kwin's Xwayland ($display) did not answer; kwin's log:"
+    cat "$work/kwin.log" >&2
+    return 1
+}
+
+# kwin_call OBJECT METHOD ARG...: a call to KWin on its session bus (dbus-send's typed
+# arguments: string:..., int32:...); prints the reply.
+kwin_call() {
+    local object=$1 method=$2
+    shift 2
+    wl_as dbus-send --session --print-reply=literal --dest=org.kde.KWin "$object" "$method" "$@"
+}
+
+# kwin_script NAME JAVASCRIPT: runs a KWin script as the test's own plugin NAME (unloaded first
+# when loaded already). What it print()s shows in kwin.log as "js: ...".
+kwin_script() {
+    local file="$runtime/test-$1.js" id
+    printf '%s\n' "$2" >"$file" && chown "$WL_UID:$WL_GID" "$file" || return 1
+    kwin_call /Scripting org.kde.kwin.Scripting.unloadScript "string:$1" >/dev/null
+    id=$(kwin_call /Scripting org.kde.kwin.Scripting.loadScript "string:$file" "string:$1" |
+        awk '{print $2}')
+    [[ $id =~ ^[0-9]+$ ]] || return 1
+    kwin_call "/$id" org.kde.kwin.Script.run >/dev/null
+}
+
+# kwin_loaded PLUGIN: the script PLUGIN is loaded in KWin.
+kwin_loaded() {
+    [[ $(kwin_call /Scripting org.kde.kwin.Scripting.isScriptLoaded "string:$1") == *true* ]]
+}
+
+# kwin_windows: "caption|x|y|w|h|active" of every window KWin manages, one a line, as KWin
+# itself has them (a script's print, read back from KWin's log).
+kwin_windows() {
+    local tag="windows-$RANDOM$RANDOM" i
+    kwin_script "$tag" "var l = workspace.clientList();
+for (var i = 0; i < l.length; ++i) { var g = l[i].frameGeometry;
+  print('$tag|' + l[i].caption + '|' + g.x + '|' + g.y + '|' + g.width + '|' + g.height + '|' + (l[i] === workspace.activeClient ? 1 : 0)); }
+print('$tag|end');" || return 1
+    for ((i = 0; i < 30; i++)); do
+        grep -q "^js: $tag|end" "$work/kwin.log" && break
+        sleep 0.1
+    done
+    sed -n "s/^js: $tag|//p" "$work/kwin.log" | grep -v '^end$'
+    kwin_call /Scripting org.kde.kwin.Scripting.unloadScript "string:$tag" >/dev/null
+    rm -f "$runtime/test-$tag.js"
+}
+
+# kwin_active: the caption of KWin's active window, or nothing.
+kwin_active() { kwin_windows | awk -F'|' '$6 == 1 {print $1}'; }
+
+# kwin_place CAPTION X Y W H: the window's frame put there by KWin, and made the active one.
+kwin_place() {
+    local tag="place-$RANDOM$RANDOM"
+    kwin_script "$tag" "var l = workspace.clientList();
+for (var i = 0; i < l.length; ++i) if (l[i].caption == '$1') {
+  l[i].frameGeometry = {x: $2, y: $3, width: $4, height: $5}; workspace.activeClient = l[i]; }"
+}
+
+# kwin_shot NAME [X Y COLOUR]: the nested Xvfb's root, which shows what KWin draws; with a
+# pixel and its colour, taken again (for up to 3 s) until that pixel shows it.
+kwin_shot() { mutter_shot "$@"; }
 
 # ---------------------------------------------------------------------------------------------
 # The program and its surroundings.

@@ -87,3 +87,9 @@ pakilo_wayland_test(e2e_wayland_mutter_dialog test_mutter_mascot.sh dialog)
 # weston 10 (headless): no _NET_FRAME_EXTENTS, invisible shadow margins around Xwayland windows
 # (never taken for a frame).
 pakilo_wayland_test(e2e_wayland_weston_dialogs test_weston_mascot.sh dialogs)
+
+# KWin 5.27 (Plasma; nested in an Xvfb, with a session bus): the active window, native ones too,
+# comes from a script the program loads into KWin over the bus.
+pakilo_wayland_test(e2e_wayland_kwin_perch_x11 test_kwin_mascot.sh perch_x11)
+pakilo_wayland_test(e2e_wayland_kwin_perch_wayland test_kwin_mascot.sh perch_wayland)
+pakilo_wayland_test(e2e_wayland_kwin_dialog_wayland test_kwin_mascot.sh dialog_wayland)
