@@ -16,7 +16,8 @@
 # After wl_init: $work is the scratch folder (readable by the user), $app the program folder
 # ($app/sample the picture folder), $bin the copies of the executables under test.
 # After *_start: WAYLAND_DISPLAY, DISPLAY (the Xwayland display, for the X utilities run as
-# root) and, on sway, SWAYSOCK are exported; wl_as runs a command as the user in the session.
+# root) and, on sway, SWAYSOCK are exported (on KWin, WL_DBUS: the session bus the user's
+# commands get); wl_as runs a command as the user in the session.
 
 # The picture, INI and X geometry helpers of the X11 end-to-end tests.
 # shellcheck source=tests/e2e/lib_e2e.sh

@@ -100,6 +100,11 @@ perch_x11)
     wl_start_pakilo || wl_finish
     e2e_wait 30 stands_on 300 250 || fail "Form1 ($(form1)) does not stand on the xterm's corner 300,250"
     shows_picture kwin_perch_x11
+    # The picture's corner is the key colour: transparent, the black desktop above the xterm
+    # shows there (not the picture's green, nor a box).
+    read -r fx fy _ _ <<<"$(form1)"
+    corner=$(e2e_pixel "$work/kwin_perch_x11.png" $((fx + 2)) $((fy + 2)))
+    [[ $corner == "#000000" ]] || fail "at the picture's transparent corner KWin shows $corner, not the desktop"
     pid=$(pakilo_process) || fail "no PAKILO process"
     kwin_loaded "pakilo-$pid" || fail "the script pakilo-$pid is not loaded in KWin"
     [[ -f $runtime/pakilo-kwin-$pid.js ]] || fail "the script's file is not in the runtime folder"
