@@ -420,10 +420,11 @@ kwin_start() {
     # Debian's kwin_wayland carries a file capability (CAP_SYS_RESOURCE) that a container
     # without it refuses to execute; a plain copy has none.
     cp /usr/bin/kwin_wayland "$bin/kwin_wayland" && chmod a+rx "$bin/kwin_wayland" || return 1
-    # KWin starts this once its Wayland socket and Xwayland are up: it hands on the session.
+    # KWin starts this once its Wayland socket and Xwayland are up: it hands on the session
+    # and ends (KWin stays; a process left to wait would outlive it).
     printf '%s\n' '#!/bin/sh' \
         "env > \"$runtime/session.env.new\" && mv \"$runtime/session.env.new\" \"$runtime/session.env\"" \
-        'exec sleep 100000' >"$work/kwin-session.sh"
+        >"$work/kwin-session.sh"
     chmod 0755 "$work/kwin-session.sh"
     local name="pakilo-wl-$$"
     WL_EXTRA_ENV=(DISPLAY="$xvfb_display" KWIN_COMPOSE=Q)
