@@ -64,6 +64,13 @@ std::unique_ptr<KWinDesktop> KWinDesktop::open(int timeoutMs, std::string* error
     const std::string runtime = runtimeFolder();
     if (runtime.empty())
         return failed("no private runtime folder (XDG_RUNTIME_DIR) for the script");
+    // Without an address libdbus would start a bus of its own (X11 autolaunch) just to find
+    // no KWin on it: a Plasma session always names its bus or has it in the runtime folder.
+    const char* address = std::getenv("DBUS_SESSION_BUS_ADDRESS");
+    struct stat busSocket {};
+    if ((address == nullptr || *address == '\0') &&
+        ::stat((runtime + "/bus").c_str(), &busSocket) != 0)
+        return failed("no session bus");
     std::string why;
     std::unique_ptr<SessionBus> bus = SessionBus::connect(&why);
     if (!bus) return failed(why);
