@@ -8,8 +8,9 @@
 #                   its file removed
 #   perch_wayland   it stands on the top-left corner of KWin's active native window
 #                   (weston-terminal), which only KWin can tell; follows it when it moves; the
-#                   window keeps the focus at start; with the window minimized (none active) it
-#                   stands bottom-left of the work area
+#                   window keeps the focus at start; a report forged by another program on the
+#                   bus is refused; with the window minimized (none active) it stands
+#                   bottom-left of the work area
 #   dialog_wayland  when the about box closes the foreground goes back to the native window,
 #                   through a script of ours (a synthetic Alt+Tab stays inside Xwayland)
 #
@@ -125,7 +126,17 @@ perch_wayland)
     wl_start_pakilo || wl_finish
     e2e_wait 30 stands_on 300 250 || fail "Form1 ($(form1)) does not stand on the terminal's corner 300,250"
     shows_picture kwin_perch_wayland
+    # Another program on the session bus cannot pass for KWin's script: a call of the same
+    # method to the program's bus name (the one the script names) is refused and moves nothing.
+    pid=$(pakilo_process) || fail "no PAKILO process"
+    service=$(sed -n 's/.*var service = "\(:[0-9.]*\)".*/\1/p' "$runtime/pakilo-kwin-$pid.js")
+    [[ -n $service ]] || fail "the script names no bus name of the program"
+    forged=$(wl_as dbus-send --session --print-reply --dest="$service" /org/pakilo/KWinLink \
+        org.pakilo.KWinLink.Active int32:0 string:"{00000000-0000-0000-0000-000000000001}" \
+        int32:900 int32:100 int32:200 int32:200 string:forged 2>&1)
+    [[ $forged == *AccessDenied* ]] || fail "a forged report was not refused: $forged"
     sleep 1
+    stands_on 300 250 || fail "after a forged report Form1 ($(form1)) left the terminal's corner"
     [[ $(kwin_active) == "Wayland Terminal" ]] ||
         fail "after the start the active window is '$(kwin_active)', not weston-terminal"
     # KWin moves it: the script tells, the mascot follows.
