@@ -2,12 +2,14 @@
 
 #include <dbus/dbus.h>
 
+#include <cstring>
+
 namespace tk::wayland {
 
 namespace {
 // No argument of ours is anywhere near this; a message with a longer string is no message of
 // the script's, and is not copied.
-constexpr int kMaxStringBytes = 64 * 1024;
+constexpr size_t kMaxStringBytes = 64 * 1024;
 constexpr size_t kMaxArgs = 16;
 // One poll takes at most this many messages; the rest wait for the next.
 constexpr int kMaxMessagesPerPoll = 256;
@@ -88,13 +90,14 @@ BusMessage decode(DBusMessage* m) {
             case DBUS_TYPE_STRING:
             case DBUS_TYPE_OBJECT_PATH: {
                 dbus_message_iter_get_basic(&it, &v);
-                const std::string s = str(v.str);
-                if (s.size() > static_cast<size_t>(kMaxStringBytes)) {
+                const char* s = v.str != nullptr ? v.str : "";
+                const size_t n = ::strnlen(s, kMaxStringBytes + 1);
+                if (n > kMaxStringBytes) {
                     out.kind = BusMessage::Kind::Other;
                     out.args.clear();
                     return out;
                 }
-                out.args.emplace_back(s);
+                out.args.emplace_back(std::string(s, n));
                 break;
             }
             default:
