@@ -9,7 +9,7 @@ namespace tk::wayland {
 namespace {
 // No argument of ours is anywhere near this; a message with a longer string is no message of
 // the script's, and is not copied.
-constexpr size_t kMaxStringBytes = 64 * 1024;
+constexpr size_t kMaxStringBytes = size_t{64} * 1024;
 constexpr size_t kMaxArgs = 16;
 // One poll takes at most this many messages; the rest wait for the next.
 constexpr int kMaxMessagesPerPoll = 256;
