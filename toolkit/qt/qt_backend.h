@@ -21,6 +21,7 @@
 
 #include "toolkit/desktop_link.h"
 #include "toolkit/toolkit.h"
+#include "toolkit/wayland/layer_shell.h"
 #include "toolkit/x11/x11_image.h"
 #include "toolkit/x11/x11_session.h"
 
@@ -62,6 +63,8 @@ struct FormPeer : Form::Peer {
     // Placed before the window manager framed it: its inner area went where the frame is
     // expected to leave it, and the frame's corner is checked once the frame is known.
     bool placing = false;
+    // The mascot on a layer-shell surface (qt_layer.cpp): the widget is then never shown.
+    std::unique_ptr<wayland::LayerWindow> layer;
 };
 
 // What the backend keeps for a control.
@@ -193,6 +196,20 @@ class QtBackend final : public Backend {
     // The mascot gets no exposures (X11ImagePut::setExposures): when the desktop link saw
     // something over it go, it is painted again whole.
     void repaintUncovered();
+    // ---- The mascot on a layer-shell surface (qt_layer.cpp) ----
+    void openLayerShell();
+    void closeLayerShell();
+    void flushLayer();
+    void afterLayerEvents();
+    [[nodiscard]] bool onLayer(const Form& f) const;
+    bool attachLayer(Form& f);  // true when the form is shown by a layer surface
+    void updateLayer(Form& f, Prop p);
+    bool layerShape(Form& f, const std::vector<Rect>& banded);
+    void showLayer(Form& f);
+    void presentLayer(Form& f);
+    // Where the menu of a press on the surface opens: Xwayland's pointer is not there.
+    [[nodiscard]] std::optional<QPoint> layerMenuPoint(const Form& owner) const;
+
     void applyControl(Control& c, Prop p);
     void applyText(const Control& c, QWidget* w);
     void applyCaret(const TextBox& t, QWidget* w);
@@ -227,6 +244,10 @@ class QtBackend final : public Backend {
     QPointer<QSystemTrayIcon> tray_;
     QPointer<QMenu> trayMenu_;
     Menu* trayRoot_ = nullptr;
+    std::unique_ptr<wayland::LayerShell> layerShell_;
+    std::unique_ptr<QSocketNotifier> layerRead_;
+    std::unique_ptr<QSocketNotifier> layerWrite_;
+    QMetaObject::Connection layerBlock_;
 };
 
 // Qt's colour of a toolkit pixel.
