@@ -62,7 +62,7 @@ wl_init() {
     # The executables in the build tree may sit under a folder the user cannot enter: the
     # user gets copies.
     local v
-    for v in PAKILO PERCH_TARGET QT_PROBE CAPS_PROBE; do
+    for v in PAKILO PERCH_TARGET QT_PROBE CAPS_PROBE VIRTUAL_POINTER; do
         [[ -n ${!v:-} && -x ${!v} ]] || continue
         cp "${!v}" "$bin/" || return 1
         printf -v "$v" '%s' "$bin/$(basename "${!v}")"

@@ -23,11 +23,20 @@ endif()
 if(TARGET tk_wayland)
   add_executable(wayland_link_tests ${PAKILO_WL_DIR}/json_reader_test.cpp
     ${PAKILO_WL_DIR}/sway_tree_test.cpp ${PAKILO_WL_DIR}/sway_desktop_test.cpp
-    ${PAKILO_WL_DIR}/x11_alpha_test.cpp)
+    ${PAKILO_WL_DIR}/x11_alpha_test.cpp ${PAKILO_WL_DIR}/layer_geometry_test.cpp)
   target_link_libraries(wayland_link_tests PRIVATE tk_wayland tk_x11 GTest::gtest GTest::gtest_main)
   target_include_directories(wayland_link_tests PRIVATE ${PROJECT_SOURCE_DIR})
   pakilo_warnings(wayland_link_tests)
   gtest_discover_tests(wayland_link_tests DISCOVERY_TIMEOUT 60 PROPERTIES LABELS unit)
+
+  # The tests' pointer on a compositor without input devices: a virtual pointer of the seat.
+  add_library(wayland_test_protocols STATIC)
+  target_link_libraries(wayland_test_protocols PUBLIC tk_wayland_protocols)
+  pakilo_wayland_protocol(wayland_test_protocols
+    ${PAKILO_WL_DIR}/protocol/wlr-virtual-pointer-unstable-v1.xml)
+  add_executable(wayland_virtual_pointer ${PAKILO_WL_DIR}/virtual_pointer.cpp)
+  target_link_libraries(wayland_virtual_pointer PRIVATE wayland_test_protocols)
+  pakilo_warnings(wayland_virtual_pointer)
 endif()
 
 add_test(NAME wayland_sway_session COMMAND ${PAKILO_WL_DIR}/check_sway_session.sh)
@@ -56,6 +65,7 @@ function(pakilo_wayland_test name script case)
   set(env "PAKILO=$<TARGET_FILE:PAKILO>;PERCH_TARGET=$<TARGET_FILE:perch_target>")
   list(APPEND env "QT_PROBE=$<TARGET_FILE:qt_probe>;E2E_SHOTS=${CMAKE_BINARY_DIR}/screens")
   list(APPEND env "CAPS_PROBE=$<TARGET_FILE:wayland_caps_probe>")
+  list(APPEND env "VIRTUAL_POINTER=$<TARGET_FILE:wayland_virtual_pointer>")
   if(arg_PENDING)
     list(APPEND env "WAYLAND_PENDING=${arg_PENDING}")
   endif()

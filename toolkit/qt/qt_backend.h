@@ -207,8 +207,9 @@ class QtBackend final : public Backend {
     bool layerShape(Form& f, const std::vector<Rect>& banded);
     void showLayer(Form& f);
     void presentLayer(Form& f);
-    // Where the menu of a press on the surface opens: Xwayland's pointer is not there.
-    [[nodiscard]] std::optional<QPoint> layerMenuPoint(const Form& owner) const;
+    // Where a popup menu opens: at the pointer, or beside the mascot for a press on its
+    // layer surface (Xwayland's pointer is not there, and the overlay would cover the menu).
+    [[nodiscard]] QPoint menuPoint(QSize menu) const;
 
     void applyControl(Control& c, Prop p);
     void applyText(const Control& c, QWidget* w);
@@ -248,6 +249,12 @@ class QtBackend final : public Backend {
     std::unique_ptr<QSocketNotifier> layerRead_;
     std::unique_ptr<QSocketNotifier> layerWrite_;
     QMetaObject::Connection layerBlock_;
+    // The press on a layer surface now being handled: where, and the mascot's place.
+    struct LayerPress {
+        QPoint at;
+        QRect mascot;
+    };
+    std::optional<LayerPress> layerPress_;
 };
 
 // Qt's colour of a toolkit pixel.

@@ -3,6 +3,9 @@
 // the borderless form's geometry, outline, frames and presses carried to and from the surface.
 #include <QAbstractEventDispatcher>
 #include <QCoreApplication>
+#include <QCursor>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QSocketNotifier>
 #include <QTimer>
 #include <cstdio>
@@ -147,11 +150,17 @@ void QtBackend::afterLayerEvents() {
         if (peer->layer->wantsCommit()) queuePresent(*f);
         for (const wayland::LayerWindow::Press& p : peer->layer->takePresses()) {
             QPointer<FormWindow> guard = peer->window;
-            QTimer::singleShot(0, guard.data(), [this, guard, p] {
+            const Rect r = peer->layer->place();
+            const LayerPress press{QPoint(r.left + p.x, r.top + p.y),
+                                   QRect(r.left, r.top, r.right - r.left, r.bottom - r.top)};
+            QTimer::singleShot(0, guard.data(), [this, guard, p, press] {
                 if (!guard || guard->form() == nullptr) return;
+                const std::optional<LayerPress> outer = layerPress_;
+                layerPress_ = press;
                 input::mouseDown(*guard->form(), toolkitButton(p.button), 0,
                                  static_cast<float>(p.x) * twipsPerPixelX(),
                                  static_cast<float>(p.y) * twipsPerPixelY());
+                layerPress_ = outer;
             });
         }
     }
@@ -242,12 +251,20 @@ void QtBackend::presentLayer(Form& f) {
     flushLayer();
 }
 
-std::optional<QPoint> QtBackend::layerMenuPoint(const Form& owner) const {
-    const FormPeer* peer = peerOf(owner);
-    if (peer == nullptr || !peer->layer) return std::nullopt;
-    const auto at = peer->layer->pointerAt();
-    if (!at) return std::nullopt;
-    return QPoint(at->first, at->second);
+// The compositor stacks unmanaged Xwayland windows, the menu among them, below every layer
+// surface: a menu opened at the pointer would be half hidden under the mascot, and its items
+// there out of reach. It opens at the pointer's height beside the mascot, on the right where
+// it fits, else on the left.
+QPoint QtBackend::menuPoint(QSize menu) const {
+    if (!layerPress_) return QCursor::pos();
+    const QRect m = layerPress_->mascot;
+    const QScreen* s = QGuiApplication::screenAt(layerPress_->at);
+    if (s == nullptr) s = QGuiApplication::primaryScreen();
+    const QRect screen = s != nullptr ? s->geometry() : QRect();
+    int x = m.left() + m.width();
+    if (!screen.isEmpty() && x + menu.width() > screen.left() + screen.width())
+        x = m.left() - menu.width();
+    return {x, layerPress_->at.y()};
 }
 
 }  // namespace tk::qt

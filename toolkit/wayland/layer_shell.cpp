@@ -86,7 +86,6 @@ struct LayerWindow::Impl {
     wl_buffer* sentBuffer = nullptr;
     bool hasFrame = false;
     std::vector<Press> presses;
-    std::optional<std::pair<int32_t, int32_t>> pointerAt;
 
     Impl(LayerShell::Impl& s, std::string ns)
         : shell(s), nameSpace(std::move(ns)), frames(s.shm, kFramesKept) {}
@@ -193,7 +192,6 @@ const wl_pointer_listener kPointerListener = {
             const int32_t x = whole(s->pointerX);
             const int32_t y = whole(s->pointerY);
             w->presses.push_back({b, x, y});
-            w->pointerAt = std::make_pair(w->want.left + x, w->want.top + y);
         },
     .axis = [](void*, wl_pointer*, uint32_t, uint32_t, wl_fixed_t) {},
     .frame = [](void*, wl_pointer*) {},
@@ -654,10 +652,6 @@ std::vector<LayerWindow::Press> LayerWindow::takePresses() {
     std::vector<Press> out;
     out.swap(impl_->presses);
     return out;
-}
-
-std::optional<std::pair<int32_t, int32_t>> LayerWindow::pointerAt() const {
-    return impl_->pointerAt;
 }
 
 uint64_t LayerWindow::buffersMade() const {

@@ -100,8 +100,6 @@ class LayerWindow {
     // The presses since the last call, oldest first. They are taken after the handlers have
     // run, so that what a press starts (a menu's own loop) never runs inside one.
     std::vector<Press> takePresses();
-    // Where the pointer last was over the window, in layout pixels.
-    [[nodiscard]] std::optional<std::pair<int32_t, int32_t>> pointerAt() const;
     // Buffers allocated so far (a still or repeating animation allocates no more).
     [[nodiscard]] uint64_t buffersMade() const;
 
