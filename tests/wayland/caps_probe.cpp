@@ -31,10 +31,11 @@ int main(int argc, char** argv) {
     tk::qt::QtBackend backend;
     const tk::Capabilities& c = backend.capabilities();
     const bool layer = c.mascotWindow == tk::Capabilities::MascotWindow::LayerShell;
-    std::printf("windowSource=%s keysReachSwitcher=%d foregroundWindow=%d workArea=%d "
-                "mascotWindow=%s\n",
-                sourceName(c.windowSource), c.keysReachSwitcher ? 1 : 0, c.foregroundWindow ? 1 : 0,
-                c.workArea ? 1 : 0, layer ? "LayerShell" : "WindowSystem");
+    std::printf(
+        "windowSource=%s keysReachSwitcher=%d foregroundWindow=%d workArea=%d "
+        "mascotWindow=%s\n",
+        sourceName(c.windowSource), c.keysReachSwitcher ? 1 : 0, c.foregroundWindow ? 1 : 0,
+        c.workArea ? 1 : 0, layer ? "LayerShell" : "WindowSystem");
     tk::DesktopLink* d = backend.desktop();
     if (d == nullptr) return 0;
     const uint64_t w = d->foregroundWindow();

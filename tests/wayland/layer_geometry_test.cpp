@@ -29,14 +29,14 @@ TEST(LayerOutput, TheOneHoldingTheCornerThenTheMostOverlapThenTheNearest) {
         Rect place;
         size_t want;
     } cases[] = {
-        {{100, 100, 164, 164}, 0},     // inside the left one
-        {{1280, 200, 1344, 264}, 1},   // the right one's own corner
-        {{1250, 300, 1314, 364}, 0},   // straddling the edge: its corner decides
-        {{1300, 150, 1364, 264}, 1},   // its corner above the right one, on neither: overlap
-        {{1300, 100, 1364, 164}, 0},   // on neither, touching neither: the nearest is left
-        {{-80, 300, -16, 364}, 0},     // left of everything: nearest
-        {{4000, 1500, 4064, 1564}, 1}, // far below right: nearest
-        {{1270, 150, 1334, 214}, 0},   // corner on the left one even though most is right
+        {{100, 100, 164, 164}, 0},      // inside the left one
+        {{1280, 200, 1344, 264}, 1},    // the right one's own corner
+        {{1250, 300, 1314, 364}, 0},    // straddling the edge: its corner decides
+        {{1300, 150, 1364, 264}, 1},    // its corner above the right one, on neither: overlap
+        {{1300, 100, 1364, 164}, 0},    // on neither, touching neither: the nearest is left
+        {{-80, 300, -16, 364}, 0},      // left of everything: nearest
+        {{4000, 1500, 4064, 1564}, 1},  // far below right: nearest
+        {{1270, 150, 1334, 214}, 0},    // corner on the left one even though most is right
     };
     for (const Case& c : cases) {
         const std::optional<size_t> got = PickOutput(kTwo, c.place);
@@ -57,11 +57,11 @@ TEST(LayerMargins, CountFromTheOutputsCornerAndGoNegativeBeyondIt) {
 
 TEST(LayerInput, TheOutlineWithinTheSurface) {
     const std::vector<Rect> outline = {
-        {10, 0, 30, 1},   // a band within
-        {-5, 1, 70, 2},   // wider than the surface: cut at both sides
-        {20, 2, 20, 3},   // empty: dropped
-        {0, 63, 64, 80},  // below the surface's end: cut
-        {70, 10, 90, 20}, // wholly outside: dropped
+        {10, 0, 30, 1},    // a band within
+        {-5, 1, 70, 2},    // wider than the surface: cut at both sides
+        {20, 2, 20, 3},    // empty: dropped
+        {0, 63, 64, 80},   // below the surface's end: cut
+        {70, 10, 90, 20},  // wholly outside: dropped
     };
     EXPECT_EQ(InputRects(&outline, 64, 64),
               (std::vector<Rect>{{10, 0, 30, 1}, {0, 1, 64, 2}, {0, 63, 64, 64}}));
@@ -80,11 +80,11 @@ TEST(MascotWindowChoice, LayerSurfaceOnlyWhereItCanPerchAndTheOverrideWhereItCan
         std::optional<K> override;
         K want;
     } cases[] = {
-        {{true, true, true}, none, K::LayerSurface},   // sway
-        {{true, true, false}, none, K::X11},           // a layer shell but no window source
-        {{true, false, true}, none, K::X11},           // no layer shell
-        {{false, false, false}, none, K::X11},         // no compositor
-        {{true, true, true}, K::X11, K::X11},          // the user wants the X window
+        {{true, true, true}, none, K::LayerSurface},  // sway
+        {{true, true, false}, none, K::X11},          // a layer shell but no window source
+        {{true, false, true}, none, K::X11},          // no layer shell
+        {{false, false, false}, none, K::X11},        // no compositor
+        {{true, true, true}, K::X11, K::X11},         // the user wants the X window
         {{true, true, false}, K::LayerSurface, K::LayerSurface},  // forced without a source
         {{true, false, true}, K::LayerSurface, K::X11},           // cannot: no layer shell
         {{false, true, true}, K::LayerSurface, K::X11},           // cannot: no compositor

@@ -74,17 +74,25 @@ function(pakilo_wayland_test name script case)
     ENVIRONMENT "${env}")
 endfunction()
 
-# sway 1.7: the focused window, native ones too, comes from sway's IPC. A mascot that sway
-# manages is floated (75 x 50 at least) in the middle of the output and never moved; one it
-# does not manage (override-redirect) stands where it asks and above every managed window.
+# sway 1.7: the focused window, native ones too, comes from sway's IPC. The mascot is a
+# layer-shell overlay surface of the program's own Wayland connection: above every window,
+# placed by its margins, its outline the input region. The clicks come from our virtual pointer.
 pakilo_wayland_test(e2e_wayland_sway_start test_sway_mascot.sh start)
 pakilo_wayland_test(e2e_wayland_sway_focus test_sway_mascot.sh focus)
 pakilo_wayland_test(e2e_wayland_sway_perch_x11 test_sway_mascot.sh perch_x11)
 pakilo_wayland_test(e2e_wayland_sway_perch_wayland test_sway_mascot.sh perch_wayland)
-pakilo_wayland_test(e2e_wayland_sway_outline test_sway_mascot.sh outline
-  PENDING "Xwayland gives sway no input region: the mascot's surface takes a click on a transparent pixel")
+pakilo_wayland_test(e2e_wayland_sway_outline test_sway_mascot.sh outline)
 pakilo_wayland_test(e2e_wayland_sway_dialog_wayland test_sway_mascot.sh dialog_wayland)
 pakilo_wayland_test(e2e_wayland_sway_dialog test_sway_mascot.sh dialog)
+
+# The same with the X11 window through Xwayland (PAKILO_MASCOT_WINDOW=x11). A mascot that sway
+# manages is floated (75 x 50 at least) in the middle of the output and never moved; one it
+# does not manage (override-redirect) stands where it asks and above every managed window.
+foreach(case start focus perch_x11 perch_wayland dialog_wayland dialog)
+  pakilo_wayland_test(e2e_wayland_sway_x11_${case} test_sway_mascot.sh "${case};x11")
+endforeach()
+pakilo_wayland_test(e2e_wayland_sway_x11_outline test_sway_mascot.sh "outline;x11"
+  PENDING "Xwayland gives sway no input region: the mascot's surface takes a click on a transparent pixel")
 
 # mutter 43 (nested in an Xvfb): much as on an X11 desktop; native windows' positions are
 # known to no client.

@@ -33,9 +33,8 @@ void added(void* data, wl_registry* r, uint32_t name, const char* interface, uin
     if (std::strcmp(interface, wl_seat_interface.name) == 0 && g->seat == nullptr) {
         g->seat = static_cast<wl_seat*>(wl_registry_bind(r, name, &wl_seat_interface, 1));
     } else if (std::strcmp(interface, zwlr_virtual_pointer_manager_v1_interface.name) == 0) {
-        g->manager = static_cast<zwlr_virtual_pointer_manager_v1*>(
-            wl_registry_bind(r, name, &zwlr_virtual_pointer_manager_v1_interface,
-                             version < 1 ? version : 1));
+        g->manager = static_cast<zwlr_virtual_pointer_manager_v1*>(wl_registry_bind(
+            r, name, &zwlr_virtual_pointer_manager_v1_interface, version < 1 ? version : 1));
     }
 }
 void removed(void*, wl_registry*, uint32_t) {}
@@ -48,10 +47,14 @@ uint32_t now() {
 }
 
 bool buttonCode(const std::string& name, uint32_t& code) {
-    if (name == "left") code = BTN_LEFT;
-    else if (name == "right") code = BTN_RIGHT;
-    else if (name == "middle") code = BTN_MIDDLE;
-    else return false;
+    if (name == "left")
+        code = BTN_LEFT;
+    else if (name == "right")
+        code = BTN_RIGHT;
+    else if (name == "middle")
+        code = BTN_MIDDLE;
+    else
+        return false;
     return true;
 }
 }  // namespace
@@ -76,7 +79,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "virtual_pointer: the compositor offers no virtual pointer\n");
         return 1;
     }
-    zwlr_virtual_pointer_v1* p = zwlr_virtual_pointer_manager_v1_create_virtual_pointer(g.manager, g.seat);
+    zwlr_virtual_pointer_v1* p =
+        zwlr_virtual_pointer_manager_v1_create_virtual_pointer(g.manager, g.seat);
     wl_display_roundtrip(d);
     std::cout << "ready" << std::endl;
 
@@ -85,9 +89,9 @@ int main(int argc, char** argv) {
         zwlr_virtual_pointer_v1_frame(p);
     };
     auto button = [&](uint32_t code, bool down) {
-        zwlr_virtual_pointer_v1_button(p, now(), code,
-                                       down ? WL_POINTER_BUTTON_STATE_PRESSED
-                                            : WL_POINTER_BUTTON_STATE_RELEASED);
+        zwlr_virtual_pointer_v1_button(
+            p, now(), code,
+            down ? WL_POINTER_BUTTON_STATE_PRESSED : WL_POINTER_BUTTON_STATE_RELEASED);
         zwlr_virtual_pointer_v1_frame(p);
     };
     std::string line;

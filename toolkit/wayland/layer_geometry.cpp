@@ -86,8 +86,7 @@ MascotWindowKind ChooseMascotWindow(const MascotWindowOffer& offer,
                    ? MascotWindowKind::LayerSurface
                    : MascotWindowKind::X11;
     }
-    return possible && offer.windowSource ? MascotWindowKind::LayerSurface
-                                          : MascotWindowKind::X11;
+    return possible && offer.windowSource ? MascotWindowKind::LayerSurface : MascotWindowKind::X11;
 }
 
 }  // namespace tk::wayland

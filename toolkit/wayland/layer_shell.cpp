@@ -171,10 +171,8 @@ const wl_pointer_listener kPointerListener = {
             s->pointerY = y;
             s->setCursor(serial);
         },
-    .leave =
-        [](void* data, wl_pointer*, uint32_t, wl_surface*) {
-            static_cast<LayerShell::Impl*>(data)->pointerOver = nullptr;
-        },
+    .leave = [](void* data, wl_pointer*, uint32_t,
+                wl_surface*) { static_cast<LayerShell::Impl*>(data)->pointerOver = nullptr; },
     .motion =
         [](void* data, wl_pointer*, uint32_t, wl_fixed_t x, wl_fixed_t y) {
             auto* s = static_cast<LayerShell::Impl*>(data);
@@ -202,10 +200,8 @@ const wl_pointer_listener kPointerListener = {
 };
 
 const wl_seat_listener kSeatListener = {
-    .capabilities =
-        [](void* data, wl_seat*, uint32_t caps) {
-            static_cast<LayerShell::Impl*>(data)->seatChanged(caps);
-        },
+    .capabilities = [](void* data, wl_seat*,
+                       uint32_t caps) { static_cast<LayerShell::Impl*>(data)->seatChanged(caps); },
     .name = [](void*, wl_seat*, const char*) {},
 };
 
@@ -491,10 +487,9 @@ int32_t heightOf(Rect r) {
 void LayerWindow::Impl::make(Output* out) {
     on = out;
     surface = wl_compositor_create_surface(shell.compositor);
-    layer = zwlr_layer_shell_v1_get_layer_surface(shell.layerShell, surface,
-                                                  out != nullptr ? out->output : nullptr,
-                                                  ZWLR_LAYER_SHELL_V1_LAYER_OVERLAY,
-                                                  nameSpace.c_str());
+    layer = zwlr_layer_shell_v1_get_layer_surface(
+        shell.layerShell, surface, out != nullptr ? out->output : nullptr,
+        ZWLR_LAYER_SHELL_V1_LAYER_OVERLAY, nameSpace.c_str());
     zwlr_layer_surface_v1_add_listener(layer, &kLayerListener, this);
     zwlr_layer_surface_v1_set_anchor(
         layer, ZWLR_LAYER_SURFACE_V1_ANCHOR_TOP | ZWLR_LAYER_SURFACE_V1_ANCHOR_LEFT);

@@ -29,8 +29,7 @@ class LayerShell {
     // Connects to the compositor `display` names (nullptr: WAYLAND_DISPLAY) and reads its
     // globals and outputs, waiting up to `timeoutMs` for each answer; nullptr with a reason
     // in `error` when there is none.
-    static std::unique_ptr<LayerShell> open(const char* display, int timeoutMs,
-                                            std::string* error);
+    static std::unique_ptr<LayerShell> open(const char* display, int timeoutMs, std::string* error);
     ~LayerShell();
     LayerShell(const LayerShell&) = delete;
     LayerShell& operator=(const LayerShell&) = delete;
