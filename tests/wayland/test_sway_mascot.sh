@@ -14,6 +14,8 @@
 #   dialog         the settings dialog is whole and leaves the mascot in sight, and when it
 #                  closes the focus goes back to the window the user was in
 #   dialog_wayland when the about box closes the focus goes back to a native window (foot)
+#   workspace      it stays on the screen on another workspace and perches on its window
+#   outputs        on a second output it perches on a window there, and comes back to the first
 #
 # With MODE x11 the mascot is the X11 window through Xwayland instead (PAKILO_MASCOT_WINDOW=x11):
 # an override-redirect window, which sway stacks above every managed one.
@@ -226,6 +228,33 @@ outline)
     e2e_wait 10 eval '[[ $(sway_focused) == "backdrop | xwayland" ]]' ||
         gap "a click on a transparent pixel (${fx}+2,${fy}+2) went to '$(sway_focused)', not the window behind"
     wl_finish "the backdrop shows around the picture and takes the click there; the picture takes its own"
+    ;;
+workspace)
+    wayland_window perch-foot 300 250 400 300 || wl_finish
+    start_mascot || wl_finish
+    e2e_wait 30 stands_on 300 250 || fail "the mascot ($(form1)) does not stand on foot's corner 300,250"
+    # An empty workspace: nothing to perch on, but the mascot is still there.
+    sway_cmd "workspace 2" || fail "sway would not switch to workspace 2"
+    e2e_wait 30 form1 >/dev/null || fail "on an empty workspace 2 the mascot is not on the screen"
+    wayland_window perch-two 500 400 300 200 || wl_finish
+    e2e_wait 30 stands_on 500 400 || fail "on workspace 2 the mascot ($(form1)) does not stand on foot's corner 500,400"
+    sway_shot sway_workspace_$mode
+    wl_finish "the mascot is on every workspace and perches on the window there"
+    ;;
+outputs)
+    # A second output right of the first; the layout is then 2560 x 800.
+    sway_cmd "create_output" || fail "sway would not make a second output"
+    sway_cmd "output HEADLESS-2 resolution 1280x800 position 1280 0" || fail "sway would not place HEADLESS-2"
+    x11_window "perch x11" 300 250 400 300 || wl_finish
+    wayland_window perch-foot 1600 300 400 300 || wl_finish
+    e2e_wait 30 eval '[[ $(sway_find app_id perch-foot | cut -d" " -f1,2) == "1600 300" ]]' ||
+        fail "foot is not at 1600,300 on the second output: $(sway_find app_id perch-foot)"
+    start_mascot || wl_finish
+    e2e_wait 30 stands_on 1600 300 || fail "the mascot ($(form1)) does not stand on foot's corner 1600,300 on HEADLESS-2"
+    sway_shot sway_outputs_$mode
+    sway_cmd '[title="^perch x11$"] focus'
+    e2e_wait 30 stands_on 300 250 || fail "back on HEADLESS-1 the mascot ($(form1)) does not stand on the xterm's corner 300,250"
+    wl_finish "the mascot perches on either output"
     ;;
 dialog)
     # A black xterm: the picture's white square cannot be mistaken for it.

@@ -84,11 +84,13 @@ pakilo_wayland_test(e2e_wayland_sway_perch_wayland test_sway_mascot.sh perch_way
 pakilo_wayland_test(e2e_wayland_sway_outline test_sway_mascot.sh outline)
 pakilo_wayland_test(e2e_wayland_sway_dialog_wayland test_sway_mascot.sh dialog_wayland)
 pakilo_wayland_test(e2e_wayland_sway_dialog test_sway_mascot.sh dialog)
+pakilo_wayland_test(e2e_wayland_sway_workspace test_sway_mascot.sh workspace)
+pakilo_wayland_test(e2e_wayland_sway_outputs test_sway_mascot.sh outputs)
 
 # The same with the X11 window through Xwayland (PAKILO_MASCOT_WINDOW=x11). A mascot that sway
 # manages is floated (75 x 50 at least) in the middle of the output and never moved; one it
 # does not manage (override-redirect) stands where it asks and above every managed window.
-foreach(case start focus perch_x11 perch_wayland dialog_wayland dialog)
+foreach(case start focus perch_x11 perch_wayland dialog_wayland dialog workspace outputs)
   pakilo_wayland_test(e2e_wayland_sway_x11_${case} test_sway_mascot.sh "${case};x11")
 endforeach()
 pakilo_wayland_test(e2e_wayland_sway_x11_outline test_sway_mascot.sh "outline;x11"
