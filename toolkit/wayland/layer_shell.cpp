@@ -628,6 +628,16 @@ void LayerWindow::commit() {
     const std::optional<size_t> pick = PickOutput(boxes, w.want);
     Output* out = pick ? w.shell.outputs[*pick].get() : nullptr;
     if (w.layer != nullptr && out != w.on) w.unmake();
+    // sway 1.7 repaints the place a layer surface leaves in layout coordinates where it
+    // keeps output coordinates: on an output whose corner is not the layout's, what the
+    // mascot moved or shrank away from would stay on the screen. A surface that goes away is
+    // repainted right, so there the moved mascot is a new surface.
+    if (w.layer != nullptr && out != nullptr && (out->box().x != 0 || out->box().y != 0) &&
+        w.sentMargins && w.sentSize &&
+        (*w.sentMargins != MarginsFor(w.want, out->box()) ||
+         *w.sentSize != std::make_pair(widthOf(w.want), heightOf(w.want)))) {
+        w.unmake();
+    }
     if (w.layer == nullptr) {
         w.make(out);
         return;  // the rest goes with the answer to the first commit
