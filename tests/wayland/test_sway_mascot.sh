@@ -136,6 +136,25 @@ start)
         [[ ${shell:-} == xwayland || ${shell:-} == unmanaged ]] ||
             fail "Form1 is a ${shell:-missing} window to sway, not an Xwayland one"
     fi
+    if [[ $mode == layer ]]; then
+        # Its frames are shared-memory buffers kept by content: the three pictures repeating
+        # at 250 ms make no new ones. Each buffer is one mapping of a "pakilo-frame" memfd:
+        # the same mappings (address and inode) 2 s later are the same buffers.
+        pid=""
+        for p in $(wl_descendants "$pakilo_pid"); do
+            [[ $(ps -o comm= -p "$p") == PAKILO ]] && pid=$p
+        done
+        buffers() { grep pakilo-frame "/proc/$pid/maps" 2>/dev/null | awk '{print $1, $5}' | sort; }
+        sleep 1.5
+        first=$(buffers)
+        sleep 2
+        second=$(buffers)
+        count=$(grep -c . <<<"$first")
+        ((count >= 3 && count <= 8)) ||
+            fail "after 1.5 s the mascot holds $count frame buffers, not one for each of its 3 pictures"
+        [[ $second == "$first" ]] ||
+            fail "the mascot made new frame buffers while its pictures repeated: $(diff <(echo "$first") <(echo "$second") | grep -c '^[<>]') mappings changed"
+    fi
     sleep 0.6
     sway_shot sway_start_$mode || fail "grim took no screenshot"
     if [[ -n ${fw:-} && -s $work/sway_start_$mode.png ]]; then
@@ -152,7 +171,7 @@ start)
     e2e_wait 100 eval '[[ $(sway_find name Form1 | cut -d" " -f5) == xdg_shell ]]' ||
         fail "with QT_QPA_PLATFORM=wayland Form1 is not a native window: $(sway_find name Form1)"
     [[ -z $(e2e_find_window Form1) ]] || fail "with QT_QPA_PLATFORM=wayland Form1 is on Xwayland"
-    wl_finish "the mascot ${fw:-?}x${fh:-?} as ${shell:-?} at ${fx:-?},${fy:-?}; a native window when the user asks"
+    wl_finish "the mascot ${fw:-?}x${fh:-?} as ${shell:-?} at ${fx:-?},${fy:-?} (${count:-?} frame buffers); a native window when the user asks"
     ;;
 focus)
     x11_window "perch x11" 300 250 400 300 || wl_finish
