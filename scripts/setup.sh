@@ -12,7 +12,7 @@ packages=(
   xvfb openbox xdotool x11-utils x11-apps x11-xserver-utils xterm imagemagick wmctrl trayer
   g++-mingw-w64-i686 mingw-w64-i686-dev icoutils
   oneko xpenguins xrestop xtrace
-  sway grim foot mutter weston xwayland dbus qt6-wayland
+  sway grim foot mutter weston xwayland dbus qt6-wayland libwayland-dev libwayland-bin
   python3 locales
 )
 with_wine=1
