@@ -291,6 +291,12 @@ dialog)
     read -r fx fy _ _ <<<"$(form1)"
     px=$(e2e_pixel "$work/sway_settings_$mode.png" $((fx + 20)) $((fy + 20)))
     [[ $px == "#FFFFFF" ]] || gap "with the dialog open the picture's white square shows $px: the dialog covers the mascot"
+    # Back in the xterm, a left click on the mascot brings the open dialog to the front.
+    sway_cmd '[title="^perch x11$"] focus' || fail "sway would not focus the xterm"
+    e2e_wait 30 stands_on 300 250 || fail "the mascot ($(form1)) is not back on the xterm's corner"
+    sway_click $((300 + 32)) $((250 - 16)) left || fail "sway would not click"
+    e2e_wait 20 eval '[[ $(sway_focused) == "設定 | xwayland" ]]' ||
+        fail "a left click on the mascot left the focus on '$(sway_focused)', not on the open dialog"
     sway_cmd "[title=\"^設定\$\"] kill" || fail "sway would not close the dialog"
     e2e_wait 50 eval '[[ -z $(e2e_find_window 設定) ]]' || fail "the dialog did not close"
     e2e_wait 20 eval '[[ $(sway_focused) == "perch x11 | xwayland" ]]' ||
