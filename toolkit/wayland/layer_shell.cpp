@@ -521,6 +521,7 @@ void LayerWindow::Impl::unmake() {
     on = nullptr;
     configured = false;
     sentBuffer = nullptr;
+    frames.detached();
     sentSize.reset();
     sentMargins.reset();
 }
@@ -612,6 +613,8 @@ void LayerWindow::showFrame(uint64_t key, int32_t width, int32_t height,
 
 void LayerWindow::dropFrames() {
     impl_->frames.clear();
+    impl_->frame = {};
+    impl_->hasFrame = false;
 }
 
 void LayerWindow::commit() {

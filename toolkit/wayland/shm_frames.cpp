@@ -78,7 +78,7 @@ ShmFrames::Frame ShmFrames::take(uint64_t key, int32_t width, int32_t height) {
     // recently shown first.
     Slot* reuse = nullptr;
     for (auto& s : slots_) {
-        if (s->busy || s->width != width || s->height != height) continue;
+        if (inUse(*s) || s->width != width || s->height != height) continue;
         if (reuse == nullptr || s->used < reuse->used) reuse = s.get();
     }
     if (reuse == nullptr || slots_.size() < keep_) {
@@ -93,7 +93,7 @@ ShmFrames::Frame ShmFrames::take(uint64_t key, int32_t width, int32_t height) {
     while (slots_.size() > keep_) {
         auto oldest = slots_.end();
         for (auto it = slots_.begin(); it != slots_.end(); ++it) {
-            if ((*it)->busy || it->get() == reuse) continue;
+            if (inUse(**it) || it->get() == reuse) continue;
             if (oldest == slots_.end() || (*it)->used < (*oldest)->used) oldest = it;
         }
         if (oldest == slots_.end()) break;
@@ -108,12 +108,23 @@ void ShmFrames::attached(wl_buffer* b) {
     for (auto& s : slots_) {
         if (s->buffer == b) s->busy = true;
     }
+    shown_ = b;
+}
+
+// The compositor may still read a buffer it holds, and the surface's last one stays its
+// content (and its owner's record of what was sent) even once released.
+bool ShmFrames::inUse(const Slot& s) const {
+    return s.busy || s.buffer == shown_;
 }
 
 void ShmFrames::clear() {
-    // A buffer the compositor holds stays until it lets go; its content is forgotten.
-    std::erase_if(slots_, [](const std::unique_ptr<Slot>& s) { return !s->busy; });
+    // A buffer in use stays; its content is forgotten.
+    std::erase_if(slots_, [this](const std::unique_ptr<Slot>& s) { return !inUse(*s); });
     for (auto& s : slots_) s->keyed = false;
+}
+
+void ShmFrames::detached() {
+    shown_ = nullptr;
 }
 
 }  // namespace tk::wayland

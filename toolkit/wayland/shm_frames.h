@@ -33,8 +33,11 @@ class ShmFrames {
     // free one (the least recently used, or a new one) with `fresh` set, which the caller
     // fills before attaching it. Empty on failure (no memory, a broken connection).
     Frame take(uint64_t key, int32_t width, int32_t height);
-    // The buffer now attached to the surface: the one the compositor will hold.
+    // The buffer now attached to the surface: the one the compositor will hold. It is never
+    // drawn over nor dropped while it is the surface's.
     void attached(wl_buffer* b);
+    // The surface is gone: its last buffer is free once the compositor lets go.
+    void detached();
     // Drops every kept frame (another picture set is coming).
     void clear();
 
@@ -44,11 +47,13 @@ class ShmFrames {
   private:
     struct Slot;
     static void released(void* data, wl_buffer* b);
+    [[nodiscard]] bool inUse(const Slot& s) const;
     std::unique_ptr<Slot> make(int32_t width, int32_t height);
 
     wl_shm* shm_;
     size_t keep_;
     std::vector<std::unique_ptr<Slot>> slots_;
+    wl_buffer* shown_ = nullptr;
     uint64_t clock_ = 0;
     uint64_t made_ = 0;
 };
