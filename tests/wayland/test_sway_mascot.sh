@@ -16,6 +16,8 @@
 #   dialog_wayland when the about box closes the focus goes back to a native window (foot)
 #   workspace      it stays on the screen on another workspace and perches on its window
 #   outputs        on a second output it perches on a window there, and comes back to the first
+#   reload         after the settings dialog switches to another picture folder, the mascot
+#                  shows the new pictures at their size, and nothing of the old ones stays
 #
 # With MODE x11 the mascot is the X11 window through Xwayland instead (PAKILO_MASCOT_WINDOW=x11):
 # an override-redirect window, which sway stacks above every managed one.
@@ -274,6 +276,34 @@ outputs)
     sway_cmd '[title="^perch x11$"] focus'
     e2e_wait 30 stands_on 300 250 || fail "back on HEADLESS-1 the mascot ($(form1)) does not stand on the xterm's corner 300,250"
     wl_finish "the mascot perches on either output"
+    ;;
+reload)
+    # A second picture folder whose pictures are smaller (48 x 48).
+    mkdir -p "$app/other"
+    e2e_ini "$app/other/PAKILO.ini" PATN=0 TIME=250
+    for k in 0 1 2; do
+        e2e_picture "$app/other/g$k.bmp" 48 48 $((60 + k * 60)) || fail "could not make the pictures"
+    done
+    wl_own_app
+    x11_window "perch x11" 300 250 400 300 black || wl_finish
+    start_mascot || wl_finish
+    e2e_wait 30 stands_on 300 250 || fail "the mascot ($(form1)) does not stand on the xterm's corner"
+    open_menu || wl_finish
+    xdotool key Down Return # 設定
+    e2e_wait_window dlg 設定 50 || { fail "no window titled 設定 after choosing 設定"; wl_finish; }
+    sleep 0.5
+    # The folder combo box: 48,224 (20 px high, 209 wide) in the dialog's inside, from its
+    # twips (720, 3360) at 15 a pixel. A click on its arrow opens its list (\, \other,
+    # \sample, the current one chosen); the one above is "other".
+    read -r dx dy _ _ <<<"$(e2e_geometry "$dlg")"
+    sway_click $((dx + 247)) $((dy + 234)) left || fail "sway would not click"
+    sleep 0.5
+    xdotool key Up Return
+    # The mascot, now 48 x 48, perches on the focused window (the dialog or the xterm).
+    _new_size() { local w h; read -r _ _ w h _ <<<"$(form1)"; [[ "$w $h" == "48 48" ]]; }
+    e2e_wait 50 _new_size || fail "after the switch the mascot shows as $(form1), not 48 x 48 (an old picture left on the screen?)"
+    sway_shot sway_reload_$mode
+    wl_finish "the mascot shows the other folder's pictures"
     ;;
 dialog)
     # A black xterm: the picture's white square cannot be mistaken for it.

@@ -86,6 +86,7 @@ pakilo_wayland_test(e2e_wayland_sway_dialog_wayland test_sway_mascot.sh dialog_w
 pakilo_wayland_test(e2e_wayland_sway_dialog test_sway_mascot.sh dialog)
 pakilo_wayland_test(e2e_wayland_sway_workspace test_sway_mascot.sh workspace)
 pakilo_wayland_test(e2e_wayland_sway_outputs test_sway_mascot.sh outputs)
+pakilo_wayland_test(e2e_wayland_sway_reload test_sway_mascot.sh reload)
 
 # The same with the X11 window through Xwayland (PAKILO_MASCOT_WINDOW=x11). A mascot that sway
 # manages is floated (75 x 50 at least) in the middle of the output and never moved; one it
