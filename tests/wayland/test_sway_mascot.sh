@@ -275,7 +275,17 @@ outputs)
     sway_shot sway_outputs_$mode
     sway_cmd '[title="^perch x11$"] focus'
     e2e_wait 30 stands_on 300 250 || fail "back on HEADLESS-1 the mascot ($(form1)) does not stand on the xterm's corner 300,250"
-    wl_finish "the mascot perches on either output"
+    # The output the mascot is on goes away: sway moves foot to the one left, and the mascot
+    # follows it there.
+    sway_cmd '[app_id="^perch-foot$"] focus'
+    e2e_wait 30 stands_on 1600 300 || fail "the mascot ($(form1)) is not back on foot's corner on HEADLESS-2"
+    sway_cmd "output HEADLESS-2 disable" || fail "sway would not disable HEADLESS-2"
+    sway_cmd '[app_id="^perch-foot$"] focus, move absolute position 700 400'
+    e2e_wait 30 eval '[[ $(sway_find app_id perch-foot | cut -d" " -f1,2) == "700 400" ]]' ||
+        fail "foot is not at 700,400 on HEADLESS-1: $(sway_find app_id perch-foot)"
+    e2e_wait 30 stands_on 700 400 || fail "with HEADLESS-2 gone the mascot ($(form1)) does not stand on foot's corner 700,400"
+    sway_shot sway_outputs_gone_$mode
+    wl_finish "the mascot perches on either output, and stays when its output goes"
     ;;
 reload)
     # A second picture folder whose pictures are smaller (48 x 48).

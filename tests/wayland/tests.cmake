@@ -29,7 +29,8 @@ if(TARGET tk_wayland)
   pakilo_warnings(wayland_link_tests)
   gtest_discover_tests(wayland_link_tests DISCOVERY_TIMEOUT 60 PROPERTIES LABELS unit)
 
-  # The tests' pointer on a compositor without input devices: a virtual pointer of the seat.
+  # The tests' pointer on a compositor without input devices: a virtual pointer of the seat
+  # (its protocol description's origin: toolkit/wayland/protocol/README.md).
   add_library(wayland_test_protocols STATIC)
   target_link_libraries(wayland_test_protocols PUBLIC tk_wayland_protocols)
   pakilo_wayland_protocol(wayland_test_protocols
