@@ -12,8 +12,8 @@ packages=(
   xvfb openbox xdotool x11-utils x11-apps x11-xserver-utils xterm imagemagick wmctrl trayer
   g++-mingw-w64-i686 mingw-w64-i686-dev icoutils
   oneko xpenguins xrestop xtrace
-  sway grim foot mutter weston xwayland dbus qt6-wayland libdbus-1-dev
-  kwin-wayland kwin-style-breeze
+  sway grim foot mutter weston xwayland dbus qt6-wayland libdbus-1-dev libwayland-dev
+  libwayland-bin kwin-wayland kwin-style-breeze
   python3 locales
 )
 with_wine=1

@@ -69,6 +69,11 @@ struct Capabilities {
     // stays inside the X server: the backend then hands the foreground back to the window
     // the user was in by an activation request instead.
     bool keysReachSwitcher = true;
+    // What shows the mascot (the borderless form): a window of the window system, or a
+    // layer-shell surface of the backend's own Wayland connection (a wlroots compositor such
+    // as sway, through Xwayland), whose input region is its outline.
+    enum class MascotWindow : uint8_t { WindowSystem, LayerShell };
+    MascotWindow mascotWindow = MascotWindow::WindowSystem;
 };
 
 // ---------------------------------------------------------------------------------------

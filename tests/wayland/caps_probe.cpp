@@ -2,7 +2,7 @@
 // scripts: the platform chosen as the program chooses it, then one line of the capability
 // record and one of the foreground window as the desktop link reports it:
 //
-//   windowSource=SwayIpc keysReachSwitcher=0 foregroundWindow=1 workArea=1
+//   windowSource=SwayIpc keysReachSwitcher=0 foregroundWindow=1 workArea=1 mascotWindow=LayerShell
 //   foreground=TITLE|LEFT TOP RIGHT BOTTOM|WORK_LEFT WORK_TOP WORK_RIGHT WORK_BOTTOM
 #include <QApplication>
 #include <cstdio>
@@ -32,9 +32,12 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     tk::qt::QtBackend backend;
     const tk::Capabilities& c = backend.capabilities();
-    std::printf("windowSource=%s keysReachSwitcher=%d foregroundWindow=%d workArea=%d\n",
-                sourceName(c.windowSource), c.keysReachSwitcher ? 1 : 0, c.foregroundWindow ? 1 : 0,
-                c.workArea ? 1 : 0);
+    const bool layer = c.mascotWindow == tk::Capabilities::MascotWindow::LayerShell;
+    std::printf(
+        "windowSource=%s keysReachSwitcher=%d foregroundWindow=%d workArea=%d "
+        "mascotWindow=%s\n",
+        sourceName(c.windowSource), c.keysReachSwitcher ? 1 : 0, c.foregroundWindow ? 1 : 0,
+        c.workArea ? 1 : 0, layer ? "LayerShell" : "WindowSystem");
     tk::DesktopLink* d = backend.desktop();
     if (d == nullptr) return 0;
     const uint64_t w = d->foregroundWindow();

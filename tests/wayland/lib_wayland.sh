@@ -63,7 +63,7 @@ wl_init() {
     # The executables in the build tree may sit under a folder the user cannot enter: the
     # user gets copies.
     local v
-    for v in PAKILO PERCH_TARGET QT_PROBE CAPS_PROBE; do
+    for v in PAKILO PERCH_TARGET QT_PROBE CAPS_PROBE VIRTUAL_POINTER; do
         [[ -n ${!v:-} && -x ${!v} ]] || continue
         cp "${!v}" "$bin/" || return 1
         printf -v "$v" '%s' "$bin/$(basename "${!v}")"
@@ -264,12 +264,40 @@ sway_shot() {
     wl_keep_shot "$1"
 }
 
-# sway_click X Y BUTTON (button1, button3...): a click through sway's own input path (not XTest, which Xwayland
-# keeps to itself): the compositor picks the surface under the pointer.
-sway_click() {
-    sway_cmd "seat seat0 cursor set $1 $2" &&
-        sway_cmd "seat seat0 cursor press $3" && sway_cmd "seat seat0 cursor release $3"
+# sway_pointer_start: a pointer for a seat that has no input devices: our virtual pointer
+# (virtual_pointer.cpp, zwlr_virtual_pointer_v1), which lives until the script ends and takes
+# its commands through a pipe. Started before the program, so that the program's seat has a
+# pointer from the start. Skips (77) without the tool.
+sway_pointer_start() {
+    [[ -n ${VIRTUAL_POINTER:-} && -x $VIRTUAL_POINTER ]] || { echo "SKIP: VIRTUAL_POINTER is not set"; return $WL_SKIP; }
+    mkfifo -m 0600 "$work/pointer.in" && chown "$WL_UID:$WL_GID" "$work/pointer.in" || return 1
+    : >"$work/pointer.out"
+    wl_spawn "$work/pointer.out" sh -c 'exec "$0" 1280 800 <"$1"' "$VIRTUAL_POINTER" "$work/pointer.in"
+    exec {wl_pointer_fd}>"$work/pointer.in"
+    _pointer_ready() { [[ $(head -n1 "$work/pointer.out") == ready ]]; }
+    e2e_wait 50 _pointer_ready || { wl_log "the virtual pointer did not start:"; cat "$work/pointer.out" >&2; return 1; }
 }
+
+# sway_pointer COMMAND...: one command to the virtual pointer (move X Y, press|release BUTTON,
+# click X Y BUTTON); returns once sway has taken it.
+sway_pointer() {
+    local before i
+    before=$(wc -l <"$work/pointer.out")
+    echo "$*" >&"$wl_pointer_fd" || return 1
+    for ((i = 0; i < 50; i++)); do
+        if (($(wc -l <"$work/pointer.out") > before)); then
+            [[ $(tail -n1 "$work/pointer.out") == ok ]]
+            return
+        fi
+        sleep 0.1
+    done
+    return 1
+}
+
+# sway_click X Y BUTTON (left, right, middle): a click through sway's own input path (not
+# XTest, which Xwayland keeps to itself): the compositor gives it to the surface under the
+# pointer, as a user's click. Needs sway_pointer_start.
+sway_click() { sway_pointer click "$1" "$2" "$3"; }
 
 # ---------------------------------------------------------------------------------------------
 # mutter 43, nested in an Xvfb of its own, with Xwayland.

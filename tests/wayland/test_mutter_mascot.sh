@@ -59,10 +59,18 @@ bottom_left)
     # A native window is active: the X side sees no active window at all.
     mutter_foot || fail "foot came up but the X side still names $(active) active"
     # mutter offers no window source of its own: the backend reads the X side, and knows that
-    # its keys stay inside Xwayland.
+    # its keys stay inside Xwayland. Nor does it offer the layer shell: the mascot is the X11
+    # window.
     caps=$(wl_caps) || fail "the capability probe did not run"
     [[ $caps == *"windowSource=WindowSystem keysReachSwitcher=0"* ]] ||
         fail "the backend's record on mutter's Xwayland: $caps"
+    [[ $caps == *" mascotWindow=WindowSystem"* ]] || fail "the mascot's window on mutter: $caps"
+    # Asked for, the layer surface cannot be had there either.
+    WL_EXTRA_ENV=(PAKILO_MASCOT_WINDOW=layer-shell)
+    caps=$(wl_caps) || fail "the capability probe did not run"
+    WL_EXTRA_ENV=()
+    [[ $caps == *" mascotWindow=WindowSystem"* ]] ||
+        fail "with PAKILO_MASCOT_WINDOW=layer-shell on mutter the mascot's window: $caps"
     [[ $caps == *"foreground=|0 0 0 0|"* ]] || fail "the backend sees a foreground window: $caps"
     read -r ax ay _ ah <<<"$(e2e_work_area)"
     e2e_wait 30 stands_on "$ax" $((ay + ah)) ||

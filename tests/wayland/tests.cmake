@@ -23,11 +23,22 @@ endif()
 if(TARGET tk_wayland)
   add_executable(wayland_link_tests ${PAKILO_WL_DIR}/json_reader_test.cpp
     ${PAKILO_WL_DIR}/sway_tree_test.cpp ${PAKILO_WL_DIR}/sway_desktop_test.cpp
-    ${PAKILO_WL_DIR}/x11_alpha_test.cpp ${PAKILO_WL_DIR}/kwin_link_test.cpp)
+    ${PAKILO_WL_DIR}/x11_alpha_test.cpp ${PAKILO_WL_DIR}/kwin_link_test.cpp
+    ${PAKILO_WL_DIR}/layer_geometry_test.cpp)
   target_link_libraries(wayland_link_tests PRIVATE tk_wayland tk_x11 GTest::gtest GTest::gtest_main)
   target_include_directories(wayland_link_tests PRIVATE ${PROJECT_SOURCE_DIR})
   pakilo_warnings(wayland_link_tests)
   gtest_discover_tests(wayland_link_tests DISCOVERY_TIMEOUT 60 PROPERTIES LABELS unit)
+
+  # The tests' pointer on a compositor without input devices: a virtual pointer of the seat
+  # (its protocol description's origin: toolkit/wayland/protocol/README.md).
+  add_library(wayland_test_protocols STATIC)
+  target_link_libraries(wayland_test_protocols PUBLIC tk_wayland_protocols)
+  pakilo_wayland_protocol(wayland_test_protocols
+    ${PAKILO_WL_DIR}/protocol/wlr-virtual-pointer-unstable-v1.xml)
+  add_executable(wayland_virtual_pointer ${PAKILO_WL_DIR}/virtual_pointer.cpp)
+  target_link_libraries(wayland_virtual_pointer PRIVATE wayland_test_protocols)
+  pakilo_warnings(wayland_virtual_pointer)
 endif()
 
 add_test(NAME wayland_sway_session COMMAND ${PAKILO_WL_DIR}/check_sway_session.sh)
@@ -56,6 +67,7 @@ function(pakilo_wayland_test name script case)
   set(env "PAKILO=$<TARGET_FILE:PAKILO>;PERCH_TARGET=$<TARGET_FILE:perch_target>")
   list(APPEND env "QT_PROBE=$<TARGET_FILE:qt_probe>;E2E_SHOTS=${CMAKE_BINARY_DIR}/screens")
   list(APPEND env "CAPS_PROBE=$<TARGET_FILE:wayland_caps_probe>")
+  list(APPEND env "VIRTUAL_POINTER=$<TARGET_FILE:wayland_virtual_pointer>")
   if(arg_PENDING)
     list(APPEND env "WAYLAND_PENDING=${arg_PENDING}")
   endif()
@@ -64,17 +76,28 @@ function(pakilo_wayland_test name script case)
     ENVIRONMENT "${env}")
 endfunction()
 
-# sway 1.7: the focused window, native ones too, comes from sway's IPC. A mascot that sway
-# manages is floated (75 x 50 at least) in the middle of the output and never moved; one it
-# does not manage (override-redirect) stands where it asks and above every managed window.
+# sway 1.7: the focused window, native ones too, comes from sway's IPC. The mascot is a
+# layer-shell overlay surface of the program's own Wayland connection: above every window,
+# placed by its margins, its outline the input region. The clicks come from our virtual pointer.
 pakilo_wayland_test(e2e_wayland_sway_start test_sway_mascot.sh start)
 pakilo_wayland_test(e2e_wayland_sway_focus test_sway_mascot.sh focus)
 pakilo_wayland_test(e2e_wayland_sway_perch_x11 test_sway_mascot.sh perch_x11)
 pakilo_wayland_test(e2e_wayland_sway_perch_wayland test_sway_mascot.sh perch_wayland)
-pakilo_wayland_test(e2e_wayland_sway_outline test_sway_mascot.sh outline
-  PENDING "Xwayland gives sway no input region: the mascot's surface takes a click on a transparent pixel")
+pakilo_wayland_test(e2e_wayland_sway_outline test_sway_mascot.sh outline)
 pakilo_wayland_test(e2e_wayland_sway_dialog_wayland test_sway_mascot.sh dialog_wayland)
 pakilo_wayland_test(e2e_wayland_sway_dialog test_sway_mascot.sh dialog)
+pakilo_wayland_test(e2e_wayland_sway_workspace test_sway_mascot.sh workspace)
+pakilo_wayland_test(e2e_wayland_sway_outputs test_sway_mascot.sh outputs)
+pakilo_wayland_test(e2e_wayland_sway_reload test_sway_mascot.sh reload)
+
+# The same with the X11 window through Xwayland (PAKILO_MASCOT_WINDOW=x11). A mascot that sway
+# manages is floated (75 x 50 at least) in the middle of the output and never moved; one it
+# does not manage (override-redirect) stands where it asks and above every managed window.
+foreach(case start focus perch_x11 perch_wayland dialog_wayland dialog workspace outputs)
+  pakilo_wayland_test(e2e_wayland_sway_x11_${case} test_sway_mascot.sh "${case};x11")
+endforeach()
+pakilo_wayland_test(e2e_wayland_sway_x11_outline test_sway_mascot.sh "outline;x11"
+  PENDING "Xwayland gives sway no input region: the mascot's surface takes a click on a transparent pixel")
 
 # mutter 43 (nested in an Xvfb): much as on an X11 desktop; native windows' positions are
 # known to no client.

@@ -21,6 +21,7 @@
 
 #include "toolkit/desktop_link.h"
 #include "toolkit/toolkit.h"
+#include "toolkit/wayland/layer_shell.h"
 #include "toolkit/x11/x11_image.h"
 #include "toolkit/x11/x11_session.h"
 
@@ -62,6 +63,8 @@ struct FormPeer : Form::Peer {
     // Placed before the window manager framed it: its inner area went where the frame is
     // expected to leave it, and the frame's corner is checked once the frame is known.
     bool placing = false;
+    // The mascot on a layer-shell surface (qt_layer.cpp): the widget is then never shown.
+    std::unique_ptr<wayland::LayerWindow> layer;
 };
 
 // What the backend keeps for a control.
@@ -193,6 +196,21 @@ class QtBackend final : public Backend {
     // The mascot gets no exposures (X11ImagePut::setExposures): when the desktop link saw
     // something over it go, it is painted again whole.
     void repaintUncovered();
+    // ---- The mascot on a layer-shell surface (qt_layer.cpp) ----
+    void openLayerShell();
+    void closeLayerShell();
+    void flushLayer();
+    void afterLayerEvents();
+    [[nodiscard]] bool onLayer(const Form& f) const;
+    bool attachLayer(Form& f);  // true when the form is shown by a layer surface
+    void updateLayer(Form& f, Prop p);
+    bool layerShape(Form& f, const std::vector<Rect>& banded);
+    void showLayer(Form& f);
+    void presentLayer(Form& f);
+    // Where a popup menu opens: at the pointer, or beside the mascot for a press on its
+    // layer surface (Xwayland's pointer is not there, and the overlay would cover the menu).
+    [[nodiscard]] QPoint menuPoint(QSize menu) const;
+
     void applyControl(Control& c, Prop p);
     void applyText(const Control& c, QWidget* w);
     void applyCaret(const TextBox& t, QWidget* w);
@@ -227,6 +245,16 @@ class QtBackend final : public Backend {
     QPointer<QSystemTrayIcon> tray_;
     QPointer<QMenu> trayMenu_;
     Menu* trayRoot_ = nullptr;
+    std::unique_ptr<wayland::LayerShell> layerShell_;
+    std::unique_ptr<QSocketNotifier> layerRead_;
+    std::unique_ptr<QSocketNotifier> layerWrite_;
+    QMetaObject::Connection layerBlock_;
+    // The press on a layer surface now being handled: where, and the mascot's place.
+    struct LayerPress {
+        QPoint at;
+        QRect mascot;
+    };
+    std::optional<LayerPress> layerPress_;
 };
 
 // Qt's colour of a toolkit pixel.

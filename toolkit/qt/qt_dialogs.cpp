@@ -53,7 +53,7 @@ Menu* QtBackend::popupMenu(Form& owner, Menu& root) {
         chosen[a] = m;
     }
     const ModalScope scope(modals_, &menu);
-    QAction* picked = menu.exec(QCursor::pos());
+    QAction* picked = menu.exec(menuPoint(menu.sizeHint()));
     auto it = chosen.find(picked);
     return it == chosen.end() ? nullptr : it->second;
 }

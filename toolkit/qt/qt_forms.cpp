@@ -41,6 +41,7 @@ void QtBackend::attach(Form& f) {
     peer->window = new FormWindow(*this, f);
     f.peer = std::move(peer);
     forms_.insert(&f);
+    if (attachLayer(f)) return;  // the mascot on a layer-shell surface
     applyFormFlags(f);
     FormWindow* w = windowOf(f);
     w->setWindowTitle(toQString(f.caption()));
@@ -231,6 +232,10 @@ void QtBackend::markAllWorkspaces(Form& f) {
 void QtBackend::update(Form& f, Prop p) {
     FormWindow* w = windowOf(f);
     if (w == nullptr) return;
+    if (onLayer(f)) {
+        updateLayer(f, p);
+        return;
+    }
     switch (p) {
         case Prop::Geometry:
             applyFormGeometry(f);
@@ -332,6 +337,7 @@ bool QtBackend::setWindowShape(Form& f, const std::vector<Rect>& banded) {
     FormPeer* peer = peerOf(f);
     FormWindow* w = windowOf(f);
     if (peer == nullptr || w == nullptr) return false;
+    if (peer->layer) return layerShape(f, banded);
     if (peer->geometryQueued) sendUnmanagedGeometry(f);  // the size first, as in the frame
     if (desktop_) {
         // The server gets exactly these rectangles; Qt knows nothing of the outline and so
@@ -368,6 +374,10 @@ bool QtBackend::setWindowShape(Form& f, const std::vector<Rect>& banded) {
 void QtBackend::setTopMost(Form& f) {
     FormWindow* w = windowOf(f);
     if (w == nullptr) return;
+    if (onLayer(f)) {
+        showLayer(f);  // the overlay layer is above every window already
+        return;
+    }
     if (!w->windowFlags().testFlag(Qt::WindowStaysOnTopHint)) {
         w->setWindowFlag(Qt::WindowStaysOnTopHint, true);
         nativeWindowRemade(f);
@@ -425,7 +435,7 @@ void QtBackend::showWindow(Form& f) {
 
 void QtBackend::activate(Form& f) {
     FormWindow* w = windowOf(f);
-    if (w == nullptr || !w->isVisible()) return;
+    if (w == nullptr || !w->isVisible() || onLayer(f)) return;
     if (unmanaged(f)) {
         w->raise();  // the mascot never takes the foreground
         return;
@@ -461,6 +471,10 @@ void QtBackend::present(Form& f) {
     FormPeer* peer = peerOf(f);
     FormWindow* w = windowOf(f);
     if (peer == nullptr || w == nullptr) return;
+    if (peer->layer) {
+        presentLayer(f);
+        return;
+    }
     peer->presentQueued = false;
     if (peer->geometryQueued) sendUnmanagedGeometry(f);
     const bool owed = peer->uploadOwed;

@@ -64,6 +64,7 @@ QtBackend::QtBackend() {
                                                     : Capabilities::WindowSource::None;
         }
         if (o.frameExtents) dialogFrame_ = x11::RequestDialogFrame(500);
+        openLayerShell();
         exposeFilter_ = std::make_unique<EventFilter>(
             [this](xcb_generic_event_t* e) { return takeWindowEvent(e); });
         QCoreApplication::instance()->installNativeEventFilter(exposeFilter_.get());
@@ -113,6 +114,7 @@ void QtBackend::useCompositorLink() {
 
 QtBackend::~QtBackend() {
     for (QTimer* t : timers_) t->stop();
+    closeLayerShell();
     desktopNews_.reset();
     if (exposeFilter_ && QCoreApplication::instance() != nullptr)
         QCoreApplication::instance()->removeNativeEventFilter(exposeFilter_.get());

@@ -1,0 +1,113 @@
+// The mascot as a native Wayland surface where the compositor offers the layer shell
+// (zwlr_layer_shell_v1, wlroots compositors such as sway): an overlay surface of its own
+// connection, above every window and on every workspace, placed by its margins, drawn with
+// alpha from shared-memory buffers, taking pointer input only inside its outline and never
+// the keyboard. Through Xwayland the compositor gets no input region for an X window, so
+// there a click on a transparent pixel would never reach the window below.
+//
+// Plain libwayland-client. The connection does not run a loop of its own: the owner watches
+// fd() and calls readEvents() when it is readable and dispatchAndFlush() before it waits
+// again (see toolkit/qt/qt_layer.cpp); nothing here blocks except open().
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "toolkit/types.h"
+#include "toolkit/wayland/layer_geometry.h"
+
+namespace tk::wayland {
+
+class LayerWindow;
+
+class LayerShell {
+  public:
+    // Connects to the compositor `display` names (nullptr: WAYLAND_DISPLAY) and reads its
+    // globals and outputs, waiting up to `timeoutMs` for each answer; nullptr with a reason
+    // in `error` when there is none.
+    static std::unique_ptr<LayerShell> open(const char* display, int timeoutMs, std::string* error);
+    ~LayerShell();
+    LayerShell(const LayerShell&) = delete;
+    LayerShell& operator=(const LayerShell&) = delete;
+
+    // The registry lists the layer shell, a compositor and shared memory.
+    [[nodiscard]] bool offersLayerShell() const;
+    [[nodiscard]] bool hasPointer() const;
+    [[nodiscard]] std::vector<OutputBox> outputs() const;
+
+    [[nodiscard]] int fd() const;
+    // The socket is readable: reads what came and runs its handlers.
+    void readEvents();
+    // Runs the handlers of what was read already and sends the requests made since; false
+    // while the socket is full, when the owner waits for it to be writable and calls again.
+    bool dispatchAndFlush();
+    // The compositor closed the connection or refused a request.
+    [[nodiscard]] bool broken() const;
+    [[nodiscard]] std::string error() const;
+
+    // A mascot window on this connection; `nameSpace` is the layer surface's namespace.
+    std::unique_ptr<LayerWindow> makeWindow(const std::string& nameSpace);
+
+    struct Impl;
+
+  private:
+    LayerShell();
+    std::unique_ptr<Impl> impl_;
+};
+
+class LayerWindow {
+  public:
+    ~LayerWindow();
+    LayerWindow(const LayerWindow&) = delete;
+    LayerWindow& operator=(const LayerWindow&) = delete;
+
+    // Where the window is wanted, in layout pixels (outer = inner: it has no frame).
+    void setPlace(Rect place);
+    [[nodiscard]] Rect place() const;
+    // The outline (surface pixels, banded) that takes the pointer; nullptr: the whole window.
+    void setOutline(const std::vector<Rect>* outline);
+    // Shown or not. A hidden window has no surface at all; shown again it is made anew.
+    void setVisible(bool visible);
+    [[nodiscard]] bool visible() const;
+
+    // The frame `key` of the window's size: `draw` fills its pixels (premultiplied ARGB,
+    // rows of `width` words) unless the buffer kept for that key already holds them.
+    void showFrame(uint64_t key, int32_t width, int32_t height,
+                   const std::function<void(uint32_t* pixels)>& draw);
+    // Forgets the frames kept (a new picture set makes other frames).
+    void dropFrames();
+    // Sends what changed since the last commit (size, margins, input region, frame) as one
+    // commit, making the surface first where it has none (shown, or after its output went).
+    void commit();
+    // The surface was lost (its output went, the compositor closed it) while shown: commit()
+    // makes a new one.
+    [[nodiscard]] bool wantsCommit() const;
+    // The surface is on the screen (configured and given a frame).
+    [[nodiscard]] bool mapped() const;
+
+    // A button pressed over the window, where (surface pixels).
+    enum class Button : uint8_t { Left, Right, Middle };
+    struct Press {
+        Button button = Button::Left;
+        int32_t x = 0;
+        int32_t y = 0;
+    };
+    // The presses since the last call, oldest first. They are taken after the handlers have
+    // run, so that what a press starts (a menu's own loop) never runs inside one.
+    std::vector<Press> takePresses();
+    // Buffers allocated so far (a still or repeating animation allocates no more).
+    [[nodiscard]] uint64_t buffersMade() const;
+
+    struct Impl;
+
+  private:
+    friend class LayerShell;
+    explicit LayerWindow(std::unique_ptr<Impl> impl);
+    std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace tk::wayland
