@@ -46,7 +46,8 @@ class DesktopLink {
     // Whether the window given to keepAbove is kept above (this link watches the stacking).
     [[nodiscard]] virtual bool keepsAbove() const { return false; }
     // Whether a window over that window went away, moved or was lowered since the last
-    // call, or the window itself was raised: what it uncovered must be painted again.
+    // call, the window itself was raised or the screen took a new size: what it uncovered
+    // must be painted again.
     virtual bool takeUncovered() { return false; }
     // The socket that brings the desktop's news, -1 for none; pumpEvents() handles what
     // came, so that the news is acted on when it comes rather than at the next query.

@@ -185,8 +185,31 @@ e2e_open_menu() {
     local at
     at=$(e2e_opaque_point "$fid") || { fail "Form1 has no outline to click on"; return 1; }
     # shellcheck disable=SC2086
-    xdotool mousemove $at click 3
-    e2e_wait 50 e2e_menu_is_open || { fail "no popup menu after a right click at $at"; return 1; }
+    e2e_open_menu_at $at "the mascot"
+}
+
+# e2e_open_menu_at X Y WHAT: a right click at (X, Y), on WHAT; waits until a popup menu is
+# mapped.
+e2e_open_menu_at() {
+    xdotool mousemove "$1" "$2" click 3
+    e2e_wait 50 e2e_menu_is_open || { fail "no popup menu after a right click on $3 at $1 $2"; return 1; }
+}
+
+# e2e_expect_exit WHAT: the program ends within 5 s with exit code 0, after WHAT was done.
+e2e_expect_exit() {
+    local i rc
+    for ((i = 0; i < 50; i++)); do
+        kill -0 "$pakilo_pid" 2>/dev/null || break
+        sleep 0.1
+    done
+    if kill -0 "$pakilo_pid" 2>/dev/null; then
+        fail "PAKILO still runs 5 s after $1"
+        return 1
+    fi
+    wait "$pakilo_pid"
+    rc=$?
+    pakilo_pid=""
+    ((rc == 0)) || { fail "PAKILO ended with exit code $rc after $1"; return 1; }
 }
 
 # A popup menu is a mapped override-redirect window.

@@ -33,18 +33,6 @@ e2e_shot menu
 
 # Down skips the separators: 設定, バージョン情報, 終了.
 xdotool key Down Down Down Return
-exited=0
-for ((i = 0; i < 50; i++)); do
-    if ! kill -0 "$pakilo_pid" 2>/dev/null; then exited=1; break; fi
-    sleep 0.1
-done
-if ((exited)); then
-    wait "$pakilo_pid"
-    rc=$?
-    pakilo_pid=""
-    ((rc == 0)) || fail "PAKILO ended with exit code $rc after 終了"
-else
-    fail "PAKILO still runs 5 s after 終了 was chosen"
-fi
+e2e_expect_exit "終了 was chosen"
 [[ -z $(e2e_find_window Form1) ]] || fail "a Form1 window is still on the screen"
 e2e_finish "the menu opens on a right click and 終了 ends the program with exit code 0"

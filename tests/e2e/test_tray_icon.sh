@@ -24,8 +24,7 @@ tray_icon_window() {
 open_tray_menu() {
     local x y w h
     read -r x y w h <<<"$(e2e_geometry "$icon")" || { fail "the icon has no geometry"; return 1; }
-    xdotool mousemove $((x + w / 2)) $((y + h / 2)) click 3
-    e2e_wait 50 e2e_menu_is_open || { fail "no menu after a right click on the icon"; return 1; }
+    e2e_open_menu_at $((x + w / 2)) $((y + h / 2)) "the icon" || return 1
     sleep 0.3
 }
 # Chooses the n-th item (separators are skipped by Down).
@@ -95,19 +94,7 @@ sleep 0.5
 # 終了 ends the program with exit code 0, and the icon goes with it.
 open_tray_menu || e2e_finish
 choose 5
-exited=0
-for ((i = 0; i < 50; i++)); do
-    if ! kill -0 "$pakilo_pid" 2>/dev/null; then exited=1; break; fi
-    sleep 0.1
-done
-if ((exited)); then
-    wait "$pakilo_pid"
-    rc=$?
-    pakilo_pid=""
-    ((rc == 0)) || fail "PAKILO ended with exit code $rc after 終了"
-else
-    fail "PAKILO still runs 5 s after 終了 was chosen in the tray menu"
-fi
+e2e_expect_exit "終了 was chosen in the tray menu"
 sleep 0.3
 tray_icon_window >/dev/null && fail "the icon is still in the tray after the end"
 e2e_finish "the tray icon shows, and its menu hides and shows the mascot, writes and removes the autostart entry, opens the settings dialog and ends the program"

@@ -6,7 +6,6 @@
 //   oracle_bmp_check --wine WINE --oracle EXE --prefix DIR --work DIR [--seed N]
 //   oracle_bmp_check --skip REASON      (exits 77: the test is skipped)
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -16,21 +15,15 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/wine_oracle.h"
 #include "toolkit/picture.h"
 
 namespace {
 
-constexpr int kSkipped = 77;
 using Bytes = std::vector<uint8_t>;
 
 uint32_t R(std::mt19937& rng) {
     return static_cast<uint32_t>(rng());
-}
-
-std::string shellQuoted(const std::string& s) {
-    std::string q = "'";
-    for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return q + "'";
 }
 
 void put16(Bytes& b, uint32_t v) {
@@ -271,55 +264,26 @@ std::string shorten(const std::string& s) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::map<std::string, std::string> args;
-    for (int i = 1; i + 1 < argc; i += 2) args[argv[i]] = argv[i + 1];
-    if (args.count("--skip")) {
-        std::cout << "skipped: " << args["--skip"] << "\n";
-        return kSkipped;
-    }
-    for (const char* needed : {"--wine", "--oracle", "--prefix", "--work"}) {
-        if (!args.count(needed)) {
-            std::cerr << "missing " << needed << "\n";
-            return 2;
-        }
-    }
-    for (const char* path : {"--oracle", "--prefix", "--work"})
-        args[path] = std::filesystem::absolute(args[path]).string();
-    const unsigned seed =
-        args.count("--seed") ? static_cast<unsigned>(std::stoul(args["--seed"])) : 20261220u;
+    testsupport::OracleRun run;
+    if (const std::optional<int> end = testsupport::ReadOracleArgs(argc, argv, run)) return *end;
+    const unsigned seed = run.seed(20261220u);
     std::mt19937 rng(seed);
     const std::vector<Variant> variants = MakeVariants(rng);
 
-    const std::string folder = args["--work"] + "/oracle_bmp_files";
+    const std::string folder = run.work + "/oracle_bmp_files";
     std::filesystem::create_directories(folder);
-    const std::string questions = args["--work"] + "/oracle_bmp_questions.txt";
-    const std::string answers = args["--work"] + "/oracle_bmp_answers.txt";
-    {
-        std::ofstream q(questions);
-        for (size_t i = 0; i < variants.size(); ++i) {
-            const std::string name = folder + "/" + std::to_string(i) + ".bmp";
-            std::ofstream f(name, std::ios::binary);
-            f.write(reinterpret_cast<const char*>(variants[i].bytes.data()),
-                    static_cast<std::streamsize>(variants[i].bytes.size()));
-            q << "Z:" << name << "\n";  // Wine's drive for the host's root
-        }
+    std::vector<std::string> questions;
+    for (size_t i = 0; i < variants.size(); ++i) {
+        const std::string name = folder + "/" + std::to_string(i) + ".bmp";
+        std::ofstream f(name, std::ios::binary);
+        f.write(reinterpret_cast<const char*>(variants[i].bytes.data()),
+                static_cast<std::streamsize>(variants[i].bytes.size()));
+        questions.push_back("Z:" + name);  // Wine's drive for the host's root
     }
-    const std::string command = "WINEPREFIX=" + shellQuoted(args["--prefix"]) + " WINEDEBUG=-all " +
-                                shellQuoted(args["--wine"]) + " " + shellQuoted(args["--oracle"]) +
-                                " < " + shellQuoted(questions) + " > " + shellQuoted(answers) +
-                                " 2> " + shellQuoted(answers + ".log");
-    const int status = std::system(command.c_str());
-    std::ifstream a(answers);
-    std::vector<std::string> lines;
-    for (std::string line; std::getline(a, line);) {
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        lines.push_back(line);
-    }
-    if (lines.size() != variants.size()) {
-        std::cerr << "the oracle answered " << lines.size() << " of " << variants.size()
-                  << " files (exit status " << status << "); see " << answers << ".log\n";
-        return 1;
-    }
+    const std::optional<std::vector<std::string>> answered =
+        testsupport::AskOracle(run, "oracle_bmp", questions, "files");
+    if (!answered) return 1;
+    const std::vector<std::string>& lines = *answered;
     std::map<std::string, std::pair<int, int>> tally;
     int failures = 0;
     int notCompared = 0;

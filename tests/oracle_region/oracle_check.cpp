@@ -3,27 +3,16 @@
 //
 //   oracle_region_check --wine WINE --oracle EXE --prefix DIR --work DIR [--seed N]
 //   oracle_region_check --skip REASON      (exits 77: the test is skipped)
-#include <cstdio>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <iostream>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "oracle_cases.h"
+#include "tests/support/wine_oracle.h"
 #include "toolkit/gdi_region.h"
 
 namespace {
-
-constexpr int kSkipped = 77;
-
-std::string shellQuoted(const std::string& s) {
-    std::string q = "'";
-    for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return q + "'";
-}
 
 // The platform's rectangles in banded form, to compare with ours where the platform's
 // polygon filler leaves touching pieces of one band apart.
@@ -50,24 +39,9 @@ struct Tally {
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::map<std::string, std::string> args;
-    for (int i = 1; i + 1 < argc; i += 2) args[argv[i]] = argv[i + 1];
-    if (args.count("--skip")) {
-        std::cout << "skipped: " << args["--skip"] << "\n";
-        return kSkipped;
-    }
-    for (const char* needed : {"--wine", "--oracle", "--prefix", "--work"}) {
-        if (!args.count(needed)) {
-            std::cerr << "missing " << needed << "\n";
-            return 2;
-        }
-    }
-    // Wine wants an absolute prefix; the other paths follow suit so the test runs anywhere.
-    for (const char* path : {"--oracle", "--prefix", "--work"}) {
-        args[path] = std::filesystem::absolute(args[path]).string();
-    }
-    const unsigned seed =
-        args.count("--seed") ? static_cast<unsigned>(std::stoul(args["--seed"])) : 20240611u;
+    testsupport::OracleRun run;
+    if (const std::optional<int> end = testsupport::ReadOracleArgs(argc, argv, run)) return *end;
+    const unsigned seed = run.seed(20240611u);
     std::mt19937 rng(seed);
     std::vector<oracle::Case> cases;
     oracle::addPictureCases(rng, 400, cases);
@@ -78,32 +52,13 @@ int main(int argc, char** argv) {
     oracle::addRectCases(rng, 150, cases);
     oracle::addGetDataCases(rng, 150, cases);
 
-    const std::string questions = args["--work"] + "/oracle_region_questions.txt";
-    const std::string answers = args["--work"] + "/oracle_region_answers.txt";
-    {
-        std::ofstream q(questions);
-        for (const auto& c : cases) q << c.question << "\n";
-        if (!q) {
-            std::cerr << "cannot write " << questions << "\n";
-            return 2;
-        }
-    }
-    const std::string command = "WINEPREFIX=" + shellQuoted(args["--prefix"]) + " WINEDEBUG=-all " +
-                                shellQuoted(args["--wine"]) + " " + shellQuoted(args["--oracle"]) +
-                                " < " + shellQuoted(questions) + " > " + shellQuoted(answers) +
-                                " 2> " + shellQuoted(answers + ".log");
-    const int status = std::system(command.c_str());
-    std::ifstream a(answers);
-    std::vector<std::string> lines;
-    for (std::string line; std::getline(a, line);) {
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        lines.push_back(line);
-    }
-    if (lines.size() != cases.size()) {
-        std::cerr << "the oracle answered " << lines.size() << " of " << cases.size()
-                  << " questions (exit status " << status << "); see " << answers << ".log\n";
-        return 1;
-    }
+    std::vector<std::string> questions;
+    questions.reserve(cases.size());
+    for (const auto& c : cases) questions.push_back(c.question);
+    const std::optional<std::vector<std::string>> answered =
+        testsupport::AskOracle(run, "oracle_region", questions, "questions");
+    if (!answered) return 1;
+    const std::vector<std::string>& lines = *answered;
 
     std::map<std::string, Tally> tallies;
     int failures = 0;

@@ -4,11 +4,13 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QGuiApplication>
 #include <QIcon>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QRegion>
+#include <QScreen>
 #include <QTimer>
 #include <cstring>
 
@@ -188,6 +190,12 @@ void QtBackend::sendUnmanagedGeometry(Form& f) {
     field(fresh || peer->applied->width() != want.width(), XCB_CONFIG_WINDOW_WIDTH, want.width());
     field(fresh || peer->applied->height() != want.height(), XCB_CONFIG_WINDOW_HEIGHT,
           want.height());
+    // The part of the window that lay beyond the screen's edge was never drawn, and with
+    // exposures off the server tells nothing of it when the window comes into view.
+    if (peer->exposuresOff && !fresh) {
+        const QScreen* s = QGuiApplication::primaryScreen();
+        if (s == nullptr || !s->virtualGeometry().contains(*peer->applied)) peer->uploadOwed = true;
+    }
     peer->applied = want;
     peer->flushOwed = true;
     // What the server exposes up to here is covered by the frame that follows.

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <deque>
+#include <utility>
 
 #include "toolkit/x11/x11_screen_changes.h"
 #include "toolkit/x11/x11_text.h"
@@ -192,6 +193,11 @@ void Desktop::endBatch() {
     }
 }
 
+bool Desktop::takeUncovered() {
+    const bool resized = std::exchange(screenResized_, false);
+    return stack_.takeUncovered() || resized;
+}
+
 void Desktop::handle(const xcb_generic_event_t* e) {
     stack_.handle(e);
     // A new screen size moves the work area and every window's place on the screen, and a
@@ -201,6 +207,7 @@ void Desktop::handle(const xcb_generic_event_t* e) {
         workArea_.reset();
         tracked_.rect.reset();
         monitors_.reset();
+        screenResized_ = true;
         return;
     }
     switch (e->response_type & 0x7F) {
@@ -226,6 +233,7 @@ void Desktop::handle(const xcb_generic_event_t* e) {
                 screenRect_ = {0, 0, ev->width, ev->height};
                 workArea_.reset();
                 monitors_.reset();
+                screenResized_ = true;
             } else if (ev->window == tracked_.id || ev->window == tracked_.frame) {
                 tracked_.rect.reset();
             }

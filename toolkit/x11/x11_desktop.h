@@ -81,7 +81,7 @@ class Desktop final : public DesktopLink {
     // Keeps our override-redirect window `w` above the managed windows (x11_stacking.h).
     void keepAbove(uint64_t w) override;
     [[nodiscard]] bool keepsAbove() const override { return stack_.active(); }
-    bool takeUncovered() override { return stack_.takeUncovered(); }
+    bool takeUncovered() override;
     // Whoever asks for the socket watches it from then on and calls pumpEvents when it is
     // readable; the queries then take only the events already read, which saves a read of
     // the socket (a system call) per query batch, once per tick.
@@ -173,6 +173,9 @@ class Desktop final : public DesktopLink {
     std::optional<tk::Rect> workArea_;
     Tracked tracked_;
     StackKeeper stack_;
+    // The screen took a new size: the server may have dropped what our windows showed, and
+    // an override-redirect window that listens for no exposures hears nothing of it.
+    bool screenResized_ = false;
     std::optional<std::vector<tk::Rect>> monitors_;  // as last read, until the screen changes
     std::vector<xcb_keysym_t> keysyms_;              // the keyboard mapping, read on first use
     uint8_t keysymsPerCode_ = 0;
