@@ -42,8 +42,12 @@ e2e_wait 30 mascot_at $((half + 300)) 200 ||
 # Maximised on the right monitor: its corner is that monitor's corner, the screen's edge of
 # the perch rule, so the mascot stands at the right monitor's left edge on its floor.
 wmctrl -i -r "$tid" -b add,maximized_vert,maximized_horz
-read -r tx ty <<<"$(e2e_outer_corner "$tid")"
-[[ $tx == "$half" && $ty == 0 ]] || fail "the maximised window's corner is $tx, $ty, not $half, 0"
+# openbox takes a moment to maximise it (and drop its border) under load.
+corner_at() {
+    read -r tx ty <<<"$(e2e_outer_corner "$tid")"
+    [[ $tx == "$1" && $ty == "$2" ]]
+}
+e2e_wait 30 corner_at "$half" 0 || fail "the maximised window's corner is $tx, $ty, not $half, 0"
 read -r _ _ _ wh <<<"$(e2e_work_area)"
 e2e_wait 30 mascot_at "$half" "$wh" ||
     fail "the mascot stands at $(e2e_geometry "$fid"), not at $half on the floor $wh"
