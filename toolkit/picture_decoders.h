@@ -22,6 +22,19 @@ inline Failure Fail(PictureFault f) {
     return {f, 0, 0};
 }
 
+// While one lives, the pixels its thread allocates are a decoded frame's, laid in the
+// frames' own memory (picture_memory.cpp) rather than the heap.
+class ArenaPixels {
+  public:
+    ArenaPixels();
+    ~ArenaPixels();
+    ArenaPixels(const ArenaPixels&) = delete;
+    ArenaPixels& operator=(const ArenaPixels&) = delete;
+
+  private:
+    bool before_;
+};
+
 // Allocates out as a width x height image; OutOfMemory when that fails.
 Failure AllocateImage(int64_t width, int64_t height, Image& out);
 

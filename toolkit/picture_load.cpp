@@ -80,17 +80,44 @@ Picture MakeIconPicture(std::vector<uint8_t> icoBytes) {
     return data;
 }
 
+namespace {
+// The buffer a thread reads its pictures into, kept from one picture to the next.
+std::vector<uint8_t>& ReadBuffer() {
+    thread_local std::vector<uint8_t> bytes;
+    return bytes;
+}
+
+// A very large file's buffer is not kept once it is decoded: on the 32-bit build the
+// address space is better left to the frames.
+struct TrimReadBuffer {
+    ~TrimReadBuffer() {
+        std::vector<uint8_t>& bytes = ReadBuffer();
+        if (bytes.capacity() > (size_t{16} << 20)) std::vector<uint8_t>().swap(bytes);
+    }
+};
+}  // namespace
+
+Status DecodePictureFile(const std::string& path, Pixel background, Image& out, bool& isIcon) {
+    out = Image();
+    isIcon = false;
+    std::vector<uint8_t>& bytes = ReadBuffer();
+    if (Status read = ReadPictureFile(path, bytes); !read.ok) return read;
+    const TrimReadBuffer trim;
+    if (IsIcon(bytes)) {
+        isIcon = true;
+        return Status::success();
+    }
+    if (Status decoded = DecodePicture(bytes, background, out); !decoded.ok) {
+        return Status::failure(path + ": " + decoded.reason);
+    }
+    return Status::success();
+}
+
 Status LoadPicture(const std::string& path, Pixel background, Picture& out) {
     out = nullptr;
-    thread_local std::vector<uint8_t> bytes;
+    std::vector<uint8_t>& bytes = ReadBuffer();
     if (Status read = ReadPictureFile(path, bytes); !read.ok) return read;
-    // A very large file's buffer is not kept once it is decoded: on the 32-bit build the
-    // address space is better left to the frames.
-    struct Trim {
-        ~Trim() {
-            if (bytes.capacity() > (size_t{16} << 20)) std::vector<uint8_t>().swap(bytes);
-        }
-    } trim;
+    const TrimReadBuffer trim;
     if (IsIcon(bytes)) {
         out = MakeIconPicture(bytes);
         return Status::success();
