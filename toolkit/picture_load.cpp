@@ -3,9 +3,12 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <span>
+#include <vector>
 
 #include "toolkit/file_stream.h"
 #include "toolkit/picture.h"
+#include "toolkit/picture_decoders.h"
 #include "toolkit/toolkit.h"
 
 namespace tk {
@@ -18,7 +21,7 @@ uint64_t nextSerial() {
 
 // Reads the whole file with one read into `bytes`, whose capacity is kept from one picture
 // of a set to the next: the pages of the buffer are faulted in once, not once per picture.
-Status ReadPictureFile(const std::string& path, std::vector<uint8_t>& bytes) {
+Status ReadPictureFile(const std::string& path, decode::ScratchBytes& bytes) {
     std::FILE* f = detail::openStream(path, "rb");
     if (f == nullptr) {
         const int err = errno;
@@ -62,7 +65,7 @@ Picture MakePicture(Image image) {
 
 namespace {
 // ICONDIR: reserved 0, type 1, at least one entry.
-bool IsIcon(const std::vector<uint8_t>& b) {
+bool IsIcon(std::span<const uint8_t> b) {
     return b.size() >= 22 && b[0] == 0 && b[1] == 0 && b[2] == 1 && b[3] == 0 &&
            (b[4] != 0 || b[5] != 0);
 }
@@ -82,8 +85,8 @@ Picture MakeIconPicture(std::vector<uint8_t> icoBytes) {
 
 namespace {
 // The buffer a thread reads its pictures into, kept from one picture to the next.
-std::vector<uint8_t>& ReadBuffer() {
-    thread_local std::vector<uint8_t> bytes;
+decode::ScratchBytes& ReadBuffer() {
+    thread_local decode::ScratchBytes bytes;
     return bytes;
 }
 
@@ -91,8 +94,8 @@ std::vector<uint8_t>& ReadBuffer() {
 // address space is better left to the frames.
 struct TrimReadBuffer {
     ~TrimReadBuffer() {
-        std::vector<uint8_t>& bytes = ReadBuffer();
-        if (bytes.capacity() > (size_t{16} << 20)) std::vector<uint8_t>().swap(bytes);
+        decode::ScratchBytes& bytes = ReadBuffer();
+        if (bytes.capacity() > (size_t{16} << 20)) decode::ScratchBytes().swap(bytes);
     }
 };
 }  // namespace
@@ -100,7 +103,7 @@ struct TrimReadBuffer {
 Status DecodePictureFile(const std::string& path, Pixel background, Image& out, bool& isIcon) {
     out = Image();
     isIcon = false;
-    std::vector<uint8_t>& bytes = ReadBuffer();
+    decode::ScratchBytes& bytes = ReadBuffer();
     if (Status read = ReadPictureFile(path, bytes); !read.ok) return read;
     const TrimReadBuffer trim;
     if (IsIcon(bytes)) {
@@ -115,11 +118,11 @@ Status DecodePictureFile(const std::string& path, Pixel background, Image& out, 
 
 Status LoadPicture(const std::string& path, Pixel background, Picture& out) {
     out = nullptr;
-    std::vector<uint8_t>& bytes = ReadBuffer();
+    decode::ScratchBytes& bytes = ReadBuffer();
     if (Status read = ReadPictureFile(path, bytes); !read.ok) return read;
     const TrimReadBuffer trim;
     if (IsIcon(bytes)) {
-        out = MakeIconPicture(bytes);
+        out = MakeIconPicture(std::vector<uint8_t>(bytes.begin(), bytes.end()));
         return Status::success();
     }
     Image image;

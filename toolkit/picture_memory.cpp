@@ -48,6 +48,7 @@ constexpr size_t kBlocks = 32;
 constexpr size_t kArea = kPage * kBlocks;  // address space, taken as it is used
 constexpr size_t kAlone = kArea / 4;       // a frame this large has an area of its own
 constexpr size_t kAlign = 64;
+constexpr size_t kScratchMapped = size_t{64} << 10;  // a working buffer from this size up
 
 struct Area {
     uint8_t* base = nullptr;
@@ -72,8 +73,8 @@ Arena& TheArena() {
 // Address space of `size` bytes on a 2 MB boundary, in large pages where the system has
 // them; null when the system refuses.
 uint8_t* MapArea(size_t size) {
-    void* p = mmap(nullptr, size + kPage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1,
-                   0);
+    void* p =
+        mmap(nullptr, size + kPage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (p == MAP_FAILED) return nullptr;
     auto* raw = static_cast<uint8_t*>(p);
     const auto at = reinterpret_cast<uintptr_t>(raw);
@@ -193,5 +194,34 @@ void FreePixels(void* p, size_t bytes) noexcept {
 }
 
 }  // namespace detail
+
+namespace decode {
+
+void* AllocateScratch(size_t bytes) {
+#if PAKILO_PIXEL_ARENA
+    // A buffer this large is worth its own mapping, rounded up to whole 2 MB pages: only
+    // the pages a picture touches are taken.
+    if (bytes >= kScratchMapped) {
+        const size_t size = (bytes + kPage - 1) & ~(kPage - 1);
+        if (uint8_t* p = MapArea(size)) return p;
+    }
+#endif
+    return ::operator new(bytes);
+}
+
+void FreeScratch(void* p, size_t bytes) noexcept {
+    if (p == nullptr) return;
+#if PAKILO_PIXEL_ARENA
+    if (bytes >= kScratchMapped && (reinterpret_cast<uintptr_t>(p) & (kPage - 1)) == 0) {
+        munmap(p, (bytes + kPage - 1) & ~(kPage - 1));
+        return;
+    }
+#else
+    (void)bytes;
+#endif
+    ::operator delete(p);
+}
+
+}  // namespace decode
 
 }  // namespace tk

@@ -128,7 +128,7 @@ TEST_F(Faults, APictureThatVanishesDuringTheLoadIsReportedAndSkipped) {
 }
 
 TEST_F(Faults, APictureThatVanishesBeforeItsTurnIsReportedWithOrWithoutDecodingAhead) {
-    for (const unsigned workers : {0u, 4u}) {
+    for (const int workers : {0, 4}) {
         SCOPED_TRACE(workers);
         TearDown();
         SetUp();

@@ -22,7 +22,8 @@ class DecodeAhead : public rgn_test::RgnTest {
         for (int i = 0; i < 12; ++i) {
             tk::Image img(20 + 7 * i, 10 + 3 * i, kKey);
             for (int y = 2; y < img.height - 2; ++y)
-                for (int x = i % 5; x < img.width - 1; ++x) img.at(x, y) = tk::rgb(10, 20, static_cast<uint8_t>(30 + i));
+                for (int x = i % 5; x < img.width - 1; ++x)
+                    img.at(x, y) = tk::rgb(10, 20, static_cast<uint8_t>(30 + i));
             img.at(img.width - 1, img.height - 1) = kInk;
             const std::string name = "p" + std::to_string(i) + ".bmp";
             std::vector<uint8_t> bytes = testsupport::EncodeBmp24(img);
@@ -105,7 +106,8 @@ TEST(FrameMemory, FramesKeptSideBySideKeepTheirOwnPixels) {
     };
     auto check = [&](size_t i) {
         const tk::Image want = picture(static_cast<int>(i));
-        EXPECT_TRUE(kept[i].pixels == std::vector<tk::Pixel>(want.pixels.begin(), want.pixels.end()))
+        EXPECT_TRUE(kept[i].pixels ==
+                    std::vector<tk::Pixel>(want.pixels.begin(), want.pixels.end()))
             << i;
     };
     for (size_t i = 0; i < files.size(); ++i) decode(i);
