@@ -14,7 +14,17 @@
 #include "toolkit/picture_decoders.h"
 #include "toolkit/types.h"
 
-#if defined(__linux__) && UINTPTR_MAX > 0xFFFFFFFFu
+// Under AddressSanitizer every buffer stays in the heap, where the sanitizer sees its ends.
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define PAKILO_SANITIZED 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__)
+#define PAKILO_SANITIZED 1
+#endif
+
+#if defined(__linux__) && UINTPTR_MAX > 0xFFFFFFFFu && !defined(PAKILO_SANITIZED)
 #define PAKILO_PIXEL_ARENA 1
 #include <sys/mman.h>
 
