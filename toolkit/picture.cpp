@@ -42,6 +42,10 @@ PixelGate* SetThreadPixelGate(PixelGate* gate) {
 
 namespace decode {
 
+bool AdmitWorkingMemory(uint64_t bytes) {
+    return threadGate == nullptr || threadGate->admit(bytes);
+}
+
 Failure AllocateImage(int64_t width, int64_t height, Image& out) {
     if (threadGate != nullptr &&
         !threadGate->admit(static_cast<uint64_t>(width) * static_cast<uint64_t>(height) *

@@ -61,6 +61,10 @@ struct ScratchAllocator {
 };
 using ScratchBytes = std::vector<uint8_t, ScratchAllocator<uint8_t>>;
 
+// Asks the thread's pixel gate (SetThreadPixelGate) for a decoder's working memory as large
+// as a picture's pixels (a progressive JPEG's coefficients); false: decode no further.
+bool AdmitWorkingMemory(uint64_t bytes);
+
 // Allocates out as a width x height image; OutOfMemory when that fails.
 Failure AllocateImage(int64_t width, int64_t height, Image& out);
 

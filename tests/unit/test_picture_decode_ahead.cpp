@@ -33,6 +33,13 @@ class DecodeAhead : public rgn_test::RgnTest {
             paths.push_back(file(name, bytes));
             if (i == 6) paths.push_back(tk::FromNativePath(dir_ / "missing.bmp"));
         }
+        // And every format's forms, a progressive JPEG (whose coefficients count as memory
+        // in flight) among them.
+        for (const char* name : {"progressive.jpg", "halves.jpg", "grey.jpg", "interlaced.gif",
+                                 "transparent.gif", "rle8.bmp", "pal4.bmp", "alpha32.bmp"}) {
+            paths.push_back(
+                tk::FromNativePath(std::filesystem::path(PAKILO_TEST_DATA) / "pictures" / name));
+        }
         return paths;
     }
 };
