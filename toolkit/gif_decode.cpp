@@ -184,9 +184,10 @@ Failure DecodeGif(std::span<const uint8_t> b, Pixel preferredKey, const DecodeLi
     thread_local ScratchBytes indices;
     data.clear();
     // The frame's data is at most what is left of the file: one buffer, never moved.
-    data.reserve(b.size() - at);
+    ReserveScratch(data, b.size() - at);
     if (!GatherSubBlocks(b, at, &data)) return Fail(PictureFault::CutShort);
     const int64_t total = int64_t{f.width} * f.height;
+    ReserveScratch(indices, static_cast<size_t>(total) + kSlack);
     indices.resize(static_cast<size_t>(total) + kSlack);
     std::array<uint8_t, 256> used{};
     const int64_t written = Expand(data, f.codeSize, indices.data(), total, used);

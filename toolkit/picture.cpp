@@ -63,7 +63,8 @@ Failure AllocateImage(int64_t width, int64_t height, Image& out) {
             const ArenaPixels arena;
             img.pixels.reserve(count);
         }
-        // Zeros, which every decoder then overwrites; the pages are taken here.
+        // Not cleared: every decoder writes each pixel of its frame (or fails, and the
+        // frame goes).
         img.pixels.resize(count);
         out = std::move(img);
     } catch (const std::bad_alloc&) {

@@ -60,6 +60,9 @@ struct ScratchAllocator {
     }
 };
 using ScratchBytes = std::vector<uint8_t, ScratchAllocator<uint8_t>>;
+// Room for `need` bytes in a working buffer: grown at least twofold and to whole 2 MB pages,
+// so that a set of ever larger pictures moves it a few times, not once a picture.
+void ReserveScratch(ScratchBytes& buffer, size_t need);
 
 // Asks the thread's pixel gate (SetThreadPixelGate) for a decoder's working memory as large
 // as a picture's pixels (a progressive JPEG's coefficients); false: decode no further.

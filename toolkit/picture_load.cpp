@@ -36,8 +36,7 @@ Status ReadPictureFile(const std::string& path, decode::ScratchBytes& bytes) {
         // Room for most pictures from the start, so a set of ever larger pictures does not
         // take a new buffer (and fault in its pages) for each; only the pages used are taken.
         const auto want = static_cast<size_t>(size);
-        if (want > bytes.capacity())
-            bytes.reserve(std::max({want, bytes.capacity() * 3 / 2, size_t{8} << 20}));
+        if (want > bytes.capacity()) decode::ReserveScratch(bytes, std::max(want, size_t{8} << 20));
         bytes.resize(want);
     }
     size_t got = size > 0 ? std::fread(bytes.data(), 1, bytes.size(), f) : 0;

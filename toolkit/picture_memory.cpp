@@ -6,6 +6,7 @@
 // they both live. An area goes back to the system when its last frame is freed; a 2 MB page
 // of it as soon as no frame lies on it. Everything else (a frame's copy, the framebuffer)
 // stays in the ordinary heap, as does every pixel on the other builds.
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <cstdlib>
@@ -217,6 +218,15 @@ void* AllocateScratch(size_t bytes) {
     }
 #endif
     return ::operator new(bytes);
+}
+
+void ReserveScratch(ScratchBytes& buffer, size_t need) {
+    if (buffer.capacity() >= need) return;
+    size_t want = std::max(need, buffer.capacity() * 2);
+#if PAKILO_PIXEL_ARENA
+    if (want >= kScratchMapped) want = (want + kPage - 1) & ~(kPage - 1);
+#endif
+    buffer.reserve(want);
 }
 
 void FreeScratch(void* p, size_t bytes) noexcept {

@@ -70,6 +70,18 @@ struct PixelAllocator {
         return static_cast<T*>(detail::AllocatePixels(n * sizeof(T)));
     }
     void deallocate(T* p, size_t n) noexcept { detail::FreePixels(p, n * sizeof(T)); }
+    // resize(n) without a colour leaves the new pixels as the memory had them: a decoder
+    // sizes its frame so and then writes every pixel, and a frame is not written twice.
+    // Every other way of making pixels (a size and a colour, assign, a copy) gives them
+    // their values.
+    template <class U>
+    void construct(U* p) noexcept {
+        ::new (static_cast<void*>(p)) U;
+    }
+    template <class U, class... Args>
+    void construct(U* p, Args&&... args) {
+        ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+    }
     friend bool operator==(const PixelAllocator&, const PixelAllocator&) noexcept { return true; }
 };
 using PixelVector = std::vector<Pixel, PixelAllocator<Pixel>>;
