@@ -106,21 +106,39 @@ int32_t LoadPictures(std::vector<std::string> names, bool showProgress, const st
     PictureLoad load;
     load.budgetLeft = Program().pictureMemoryBudget;
     const auto n = static_cast<int32_t>(names.size());
+    // The names' checks first, so that the pictures that pass can be decoded ahead of their
+    // slots while the slots before them are made; a name's refusal keeps its place.
+    std::vector<std::string> refusal(names.size());
+    std::vector<std::string> paths;
+    for (size_t i = 0; i < names.size(); ++i) {
+        const std::string path = folder + names[i];
+        if (!tk::IsPlainName(names[i])) {
+            refusal[i] = "ファイル名にフォルダーの区切りが含まれています。";
+        } else if (!tk::ResolvesInside(folder, path)) {
+            refusal[i] = "リンクで、画像フォルダーの外のファイルを指しているため使いません。";
+        } else {
+            paths.push_back(path);
+        }
+    }
+    const int workers = Program().decodeWorkers;
+    PictureDecodeAhead ahead(
+        paths, load.budgetLeft,
+        workers < 0 ? PictureDecodeAhead::DefaultWorkers() : static_cast<unsigned>(workers));
+    size_t decoded = 0;
     const float step = n == 0 ? 0.0f : tk::Ref<Form3>().Label2.width() / static_cast<float>(n);
     tk::Ref<Form3>().Label2.setWidth(0);
     for (int32_t i = 0; i < n; ++i) {
         tk::Ref<Form3>().Label1.setCaption("画像読み込み中（" + std::to_string(i + 1) + "/" +
                                            std::to_string(n) + "）");
         const std::string& name = names[static_cast<size_t>(i)];
-        const std::string path = folder + name;
-        if (!tk::IsPlainName(name)) {
-            load.refused.push_back({name, "ファイル名にフォルダーの区切りが含まれています。"});
-        } else if (!tk::ResolvesInside(folder, path)) {
-            load.refused.push_back(
-                {name, "リンクで、画像フォルダーの外のファイルを指しているため使いません。"});
+        if (!refusal[static_cast<size_t>(i)].empty()) {
+            load.refused.push_back({name, refusal[static_cast<size_t>(i)]});
         } else {
-            MakeRGNData(path, 0, load);
+            const uint64_t before = load.budgetLeft;
+            MakeRGNData(paths[decoded], 0, load, ahead.take(decoded));
             if (generation != Program().loadGeneration) return -1;
+            ahead.settled(before - load.budgetLeft);
+            ++decoded;
         }
         tk::Ref<Form3>().Label2.setWidth(static_cast<float>(i + 1) * step);
     }

@@ -25,6 +25,9 @@ struct ProgramState {
     unsigned loadGeneration = 0;
     // The memory the decoded pictures of one set may take.
     uint64_t pictureMemoryBudget = kPictureMemoryBudget;
+    // The threads that decode a set's pictures ahead of their slots: 0 decodes each picture
+    // when its slot is made, -1 as many as suit the machine (PictureDecodeAhead).
+    int decodeWorkers = -1;
     // The mascot was hidden from the notification-area icon's menu; it stays hidden (its tick
     // goes on) until shown from there again.
     bool MascotHidden = false;

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -37,6 +38,49 @@ struct PictureLoad {
 // leaves no slot behind and is added to load.refused instead of being reported
 // on its own; its decoded pixels count against load.budgetLeft when it is kept.
 int32_t MakeRGNData(const std::string& path, int32_t slot, PictureLoad& load);
+
+// A picture file read and decoded for a slot, before it takes one: its pixels, or the reason
+// it cannot be used, in the user's words.
+struct DecodedPicture {
+    tk::Status status;
+    tk::Image image;
+};
+
+// The file checks and the decoding of MakeRGNData, which touch nothing but the file and
+// the result: safe on any thread.
+DecodedPicture DecodeForSlot(const std::string& path);
+
+// MakeRGNData for a picture already decoded (by DecodeForSlot, here or on a worker thread):
+// the same slot, outline, refusals and yields as from the file.
+int32_t MakeRGNData(const std::string& path, int32_t slot, PictureLoad& load,
+                    DecodedPicture decoded);
+
+// The pictures of a set decoded ahead of their slots, on worker threads, and handed out in
+// the set's order: the slots, their outlines and every message come out as from one
+// picture after the other, only sooner. The decoders' pixels in flight stay within the
+// memory the set may still take (a picture waits for its turn when they would not); the
+// picture whose turn it is always decodes, as it would alone. With no worker threads (the
+// builds without them) each picture is decoded when it is taken.
+class PictureDecodeAhead {
+  public:
+    // `workers` 0 decodes on the caller's thread; DefaultWorkers() is what the mascot uses.
+    PictureDecodeAhead(std::vector<std::string> paths, uint64_t budgetLeft, unsigned workers);
+    ~PictureDecodeAhead();  // stops the workers between pictures and waits for them
+    PictureDecodeAhead(const PictureDecodeAhead&) = delete;
+    PictureDecodeAhead& operator=(const PictureDecodeAhead&) = delete;
+
+    // Picture `index` of the paths, waiting until it is decoded. Taken in order, each once;
+    // after each, settled() says what its slot kept.
+    DecodedPicture take(size_t index);
+    // The pixel bytes the slot of the picture just taken keeps (0 when it was refused).
+    void settled(uint64_t keptBytes);
+
+    static unsigned DefaultWorkers();
+
+  private:
+    struct State;
+    std::unique_ptr<State> state_;
+};
 
 // Stores a region in record `record` (0..kPictureSlots - 1) and returns the region rebuilt from it,
 // or nothing when it was not stored ("画像サイズが大きすぎます。" when it is too large).

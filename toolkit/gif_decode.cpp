@@ -18,7 +18,7 @@ uint32_t Le16(const uint8_t* p) {
 }
 
 // Copies a run of data sub-blocks into `out`; false when the file ends inside them.
-bool GatherSubBlocks(std::span<const uint8_t> b, size_t& at, std::vector<uint8_t>* out) {
+bool GatherSubBlocks(std::span<const uint8_t> b, size_t& at, ScratchBytes* out) {
     while (at < b.size()) {
         const size_t len = b[at++];
         if (len == 0) return true;
@@ -57,8 +57,8 @@ inline void CopyEarlier(uint8_t* dst, const uint8_t* src, size_t n) {
 // written out before, so it is kept as the place and length of that string and copied from
 // there. Every index written is a copy of one a single-colour code wrote, so those codes
 // are the colours used. Returns the number of pixels written; -1 for data no encoder writes.
-int64_t Expand(const std::vector<uint8_t>& data, uint32_t minCodeSize, uint8_t* indices,
-               int64_t total, std::array<uint8_t, 256>& used) {
+int64_t Expand(const ScratchBytes& data, uint32_t minCodeSize, uint8_t* indices, int64_t total,
+               std::array<uint8_t, 256>& used) {
     uint32_t at[kMaxCodes];
     uint16_t length[kMaxCodes];
     const uint32_t clear = 1u << minCodeSize;
@@ -180,11 +180,14 @@ Failure DecodeGif(std::span<const uint8_t> b, Pixel preferredKey, const DecodeLi
     if (f.table == nullptr || f.codeSize < 1 || f.codeSize > 11 || f.x + f.width > width ||
         f.y + f.height > height)
         return Fail(PictureFault::Damaged);
-    thread_local std::vector<uint8_t> data;
-    thread_local std::vector<uint8_t> indices;
+    thread_local ScratchBytes data;
+    thread_local ScratchBytes indices;
     data.clear();
+    // The frame's data is at most what is left of the file: one buffer, never moved.
+    ReserveScratch(data, b.size() - at);
     if (!GatherSubBlocks(b, at, &data)) return Fail(PictureFault::CutShort);
     const int64_t total = int64_t{f.width} * f.height;
+    ReserveScratch(indices, static_cast<size_t>(total) + kSlack);
     indices.resize(static_cast<size_t>(total) + kSlack);
     std::array<uint8_t, 256> used{};
     const int64_t written = Expand(data, f.codeSize, indices.data(), total, used);
@@ -233,7 +236,8 @@ Failure DecodeGif(std::span<const uint8_t> b, Pixel preferredKey, const DecodeLi
     }
     // A frame far smaller than its screen: the buffer of its indices is not kept at the
     // size of the largest picture ever read.
-    if (indices.capacity() > (size_t{16} << 20)) std::vector<uint8_t>().swap(indices);
+    if (indices.capacity() > (size_t{16} << 20)) ScratchBytes().swap(indices);
+    if (data.capacity() > (size_t{16} << 20)) ScratchBytes().swap(data);
     return {};
 }
 

@@ -4,6 +4,7 @@
 
 #if PAKILO_HAVE_LIBJPEG
 
+#include <algorithm>
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
@@ -97,6 +98,23 @@ PictureFault Run(jpeg_decompress_struct& cinfo, ErrorManager& err, std::span<con
     // The library's whole-image buffers (a progressive file's coefficients) stay within what a
     // picture of the checked size needs; beyond it the library stops with an error.
     cinfo.mem->max_memory_to_use = maxMemory;
+    // A progressive file keeps all its coefficients while it decodes, two bytes each, 64 a
+    // block: memory like a picture's own, which a set decoded on several threads counts.
+    if (cinfo.progressive_mode) {
+        // Blocks of 8 x 8 of one component across (or down) a picture of `size` pixels.
+        auto blocks = [](JDIMENSION size, int factor, int maxFactor) {
+            const uint64_t scale = 8 * static_cast<uint64_t>(std::max(maxFactor, 1));
+            return (uint64_t{size} * static_cast<uint64_t>(factor) + scale - 1) / scale;
+        };
+        uint64_t coefficients = 0;
+        for (int c = 0; c < cinfo.num_components; ++c) {
+            const jpeg_component_info& comp = cinfo.comp_info[c];
+            coefficients +=
+                blocks(cinfo.image_width, comp.h_samp_factor, cinfo.max_h_samp_factor) *
+                blocks(cinfo.image_height, comp.v_samp_factor, cinfo.max_v_samp_factor) * 64 * 2;
+        }
+        if (!AdmitWorkingMemory(coefficients)) return PictureFault::OutOfMemory;
+    }
     const bool isCmyk = cinfo.jpeg_color_space == JCS_CMYK || cinfo.jpeg_color_space == JCS_YCCK;
     cinfo.out_color_space = isCmyk ? JCS_CMYK : JCS_EXT_BGRA;
     // The accurate transform and smooth upsampling, as the Windows build's decoder does: the

@@ -15,10 +15,6 @@
 #include <string>
 #include <vector>
 
-#if defined(__linux__)
-#include <sys/mman.h>
-#endif
-
 #include "toolkit/picture_decoders.h"
 
 #define STB_IMAGE_IMPLEMENTATION
@@ -34,30 +30,41 @@
 
 namespace tk {
 
+namespace {
+thread_local PixelGate* threadGate = nullptr;
+}  // namespace
+
+PixelGate* SetThreadPixelGate(PixelGate* gate) {
+    PixelGate* old = threadGate;
+    threadGate = gate;
+    return old;
+}
+
 namespace decode {
 
+bool AdmitWorkingMemory(uint64_t bytes) {
+    return threadGate == nullptr || threadGate->admit(bytes);
+}
+
 Failure AllocateImage(int64_t width, int64_t height, Image& out) {
+    if (threadGate != nullptr &&
+        !threadGate->admit(static_cast<uint64_t>(width) * static_cast<uint64_t>(height) *
+                           sizeof(Pixel))) {
+        out = Image();
+        return Fail(PictureFault::OutOfMemory);
+    }
     try {
         Image img;
         img.width = static_cast<int32_t>(width);
         img.height = static_cast<int32_t>(height);
         const size_t count = static_cast<size_t>(width) * static_cast<size_t>(height);
-        img.pixels.reserve(count);
-#if defined(__linux__) && defined(MADV_HUGEPAGE)
-        // The pixels are about to be written once, front to back: in 2 MB pages where the
-        // system has them, that is one page fault where 512 small pages take 512.
-        constexpr uintptr_t kHuge = uintptr_t{2} << 20;
-        const auto begin = reinterpret_cast<uintptr_t>(img.pixels.data());
-        const uintptr_t end = begin + count * sizeof(Pixel);
-        const uintptr_t from = (begin + kHuge - 1) & ~(kHuge - 1);
-        const uintptr_t to = end & ~(kHuge - 1);
-        if (to > from) madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
-        // And taken in one call rather than one fault a page, where the system can.
-        constexpr int kPopulateWrite = 23;  // MADV_POPULATE_WRITE, Linux 5.14
-        const uintptr_t page = begin & ~uintptr_t{4095};
-        madvise(reinterpret_cast<void*>(page), end - page, kPopulateWrite);
-#endif
-        // Zeros, which every decoder then overwrites; the pages are taken here.
+        {
+            // The frame's pixels go where a set keeps its frames: in large pages, packed.
+            const ArenaPixels arena;
+            img.pixels.reserve(count);
+        }
+        // Not cleared: every decoder writes each pixel of its frame (or fails, and the
+        // frame goes).
         img.pixels.resize(count);
         out = std::move(img);
     } catch (const std::bad_alloc&) {

@@ -45,6 +45,26 @@ inline constexpr Pixel kTransparentKey = rgb(0xF0, 0xF0, 0xF0);
 Status DecodePicture(std::span<const uint8_t> bytes, Pixel preferredKey, Image& out,
                      const DecodeLimits& limits = {}, PictureFault* fault = nullptr);
 
+// Reads the picture file at `path` and decodes it as DecodePicture does, as LoadPicture does
+// before the picture becomes a shared Picture; an icon file is no picture here and gives
+// `isIcon` true with `out` empty. Safe to call on several threads at once: the decoding
+// of a set can run ahead of its slots.
+Status DecodePictureFile(const std::string& path, Pixel background, Image& out, bool& isIcon);
+
+// Asked by every decoder once it knows a picture's size and before it allocates the pixels
+// (bytes: 4 a pixel); a gate that says no makes the decode fail as out of memory. One gate
+// per thread, none by default: a set decoded on several threads at once keeps the memory
+// its decoders hold within the set's budget.
+class PixelGate {
+  public:
+    virtual bool admit(uint64_t bytes) = 0;
+
+  protected:
+    ~PixelGate() = default;
+};
+// The gate of the calling thread, or none; returns the one it replaces.
+PixelGate* SetThreadPixelGate(PixelGate* gate);
+
 // The sentence shown for a fault; `format` names the picture's format ("BMP"), or is empty
 // when the format is not known.
 std::string PictureFaultText(PictureFault fault, const char* format = "");

@@ -3,9 +3,12 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <span>
+#include <vector>
 
 #include "toolkit/file_stream.h"
 #include "toolkit/picture.h"
+#include "toolkit/picture_decoders.h"
 #include "toolkit/toolkit.h"
 
 namespace tk {
@@ -18,7 +21,7 @@ uint64_t nextSerial() {
 
 // Reads the whole file with one read into `bytes`, whose capacity is kept from one picture
 // of a set to the next: the pages of the buffer are faulted in once, not once per picture.
-Status ReadPictureFile(const std::string& path, std::vector<uint8_t>& bytes) {
+Status ReadPictureFile(const std::string& path, decode::ScratchBytes& bytes) {
     std::FILE* f = detail::openStream(path, "rb");
     if (f == nullptr) {
         const int err = errno;
@@ -33,8 +36,7 @@ Status ReadPictureFile(const std::string& path, std::vector<uint8_t>& bytes) {
         // Room for most pictures from the start, so a set of ever larger pictures does not
         // take a new buffer (and fault in its pages) for each; only the pages used are taken.
         const auto want = static_cast<size_t>(size);
-        if (want > bytes.capacity())
-            bytes.reserve(std::max({want, bytes.capacity() * 3 / 2, size_t{8} << 20}));
+        if (want > bytes.capacity()) decode::ReserveScratch(bytes, std::max(want, size_t{8} << 20));
         bytes.resize(want);
     }
     size_t got = size > 0 ? std::fread(bytes.data(), 1, bytes.size(), f) : 0;
@@ -62,7 +64,7 @@ Picture MakePicture(Image image) {
 
 namespace {
 // ICONDIR: reserved 0, type 1, at least one entry.
-bool IsIcon(const std::vector<uint8_t>& b) {
+bool IsIcon(std::span<const uint8_t> b) {
     return b.size() >= 22 && b[0] == 0 && b[1] == 0 && b[2] == 1 && b[3] == 0 &&
            (b[4] != 0 || b[5] != 0);
 }
@@ -80,19 +82,46 @@ Picture MakeIconPicture(std::vector<uint8_t> icoBytes) {
     return data;
 }
 
+namespace {
+// The buffer a thread reads its pictures into, kept from one picture to the next.
+decode::ScratchBytes& ReadBuffer() {
+    thread_local decode::ScratchBytes bytes;
+    return bytes;
+}
+
+// A very large file's buffer is not kept once it is decoded: on the 32-bit build the
+// address space is better left to the frames.
+struct TrimReadBuffer {
+    ~TrimReadBuffer() {
+        decode::ScratchBytes& bytes = ReadBuffer();
+        if (bytes.capacity() > (size_t{16} << 20)) decode::ScratchBytes().swap(bytes);
+    }
+};
+}  // namespace
+
+Status DecodePictureFile(const std::string& path, Pixel background, Image& out, bool& isIcon) {
+    out = Image();
+    isIcon = false;
+    decode::ScratchBytes& bytes = ReadBuffer();
+    if (Status read = ReadPictureFile(path, bytes); !read.ok) return read;
+    const TrimReadBuffer trim;
+    if (IsIcon(bytes)) {
+        isIcon = true;
+        return Status::success();
+    }
+    if (Status decoded = DecodePicture(bytes, background, out); !decoded.ok) {
+        return Status::failure(path + ": " + decoded.reason);
+    }
+    return Status::success();
+}
+
 Status LoadPicture(const std::string& path, Pixel background, Picture& out) {
     out = nullptr;
-    thread_local std::vector<uint8_t> bytes;
+    decode::ScratchBytes& bytes = ReadBuffer();
     if (Status read = ReadPictureFile(path, bytes); !read.ok) return read;
-    // A very large file's buffer is not kept once it is decoded: on the 32-bit build the
-    // address space is better left to the frames.
-    struct Trim {
-        ~Trim() {
-            if (bytes.capacity() > (size_t{16} << 20)) std::vector<uint8_t>().swap(bytes);
-        }
-    } trim;
+    const TrimReadBuffer trim;
     if (IsIcon(bytes)) {
-        out = MakeIconPicture(bytes);
+        out = MakeIconPicture(std::vector<uint8_t>(bytes.begin(), bytes.end()));
         return Status::success();
     }
     Image image;

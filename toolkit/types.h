@@ -1,7 +1,10 @@
 // Small value types shared by the whole toolkit and the program.
 #pragma once
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
+#include <new>
 #include <string>
 #include <utility>
 #include <vector>
@@ -48,11 +51,50 @@ constexpr uint8_t blue(Pixel p) {
     return static_cast<uint8_t>(p);
 }
 
+namespace detail {
+// Where pictures' pixels live (toolkit/picture_memory.cpp): a decoded frame's in the set's
+// pixel arena (2 MB pages where the system has them, frames packed one after another), any
+// other in the ordinary heap.
+void* AllocatePixels(size_t bytes);
+void FreePixels(void* p, size_t bytes) noexcept;
+}  // namespace detail
+
+template <class T>
+struct PixelAllocator {
+    using value_type = T;
+    PixelAllocator() noexcept = default;
+    template <class U>
+    PixelAllocator(const PixelAllocator<U>&) noexcept {}
+    T* allocate(size_t n) {
+        if (n > SIZE_MAX / sizeof(T)) throw std::bad_array_new_length();
+        return static_cast<T*>(detail::AllocatePixels(n * sizeof(T)));
+    }
+    void deallocate(T* p, size_t n) noexcept { detail::FreePixels(p, n * sizeof(T)); }
+    // resize(n) without a colour leaves the new pixels as the memory had them: a decoder
+    // sizes its frame so and then writes every pixel, and a frame is not written twice.
+    // Every other way of making pixels (a size and a colour, assign, a copy) gives them
+    // their values.
+    template <class U>
+    void construct(U* p) noexcept {
+        ::new (static_cast<void*>(p)) U;
+    }
+    template <class U, class... Args>
+    void construct(U* p, Args&&... args) {
+        ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+    }
+    friend bool operator==(const PixelAllocator&, const PixelAllocator&) noexcept { return true; }
+};
+using PixelVector = std::vector<Pixel, PixelAllocator<Pixel>>;
+// Pixels compare with a plain list of them (the tests' expectations).
+inline bool operator==(const PixelVector& a, const std::vector<Pixel>& b) {
+    return std::equal(a.begin(), a.end(), b.begin(), b.end());
+}
+
 // A decoded picture: rows top to bottom, no padding.
 struct Image {
     int32_t width = 0;
     int32_t height = 0;
-    std::vector<Pixel> pixels;
+    PixelVector pixels;
 
     Image() = default;
     Image(int32_t w, int32_t h, Pixel fill = rgb(0, 0, 0))

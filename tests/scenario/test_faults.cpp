@@ -94,26 +94,107 @@ TEST_F(Faults, AFullDiskLeavesTheOldIniWholeAndSaysSo) {
     EXPECT_EXIT(child(), ::testing::ExitedWithCode(0), "");
 }
 
+// Whether the pictures of the set are frames 0 and 1 without a gap and the vanished one was
+// reported, or, when it had been read before it vanished, all three are frames.
+void ExpectVanishedOrLoaded(const std::vector<std::string>& messages, bool mustVanish) {
+    auto& pictures = tk::Ref<pakilo::frm_RGN_Picture>().pPicture;
+    const std::vector<int16_t> two = {0, pakilo::kFirstPictureSlot, pakilo::kFirstPictureSlot + 1};
+    const std::vector<int16_t> three = {0, pakilo::kFirstPictureSlot, pakilo::kFirstPictureSlot + 1,
+                                        pakilo::kFirstPictureSlot + 2};
+    if (mustVanish || !messages.empty()) {
+        ASSERT_EQ(messages.size(), 1u);
+        EXPECT_NE(messages[0].find("1.bmp"), std::string::npos);
+        EXPECT_EQ(pictures.indices(), two);
+    } else {
+        EXPECT_EQ(pictures.indices(), three);
+    }
+}
+
 TEST_F(Faults, APictureThatVanishesDuringTheLoadIsReportedAndSkipped) {
     makeProgram();
     bool removed = false;
     desktop().onYield = [&] {
         if (!removed) {
             removed = true;
-            std::filesystem::remove(path("pic\\1.bmp"));
+            std::filesystem::remove(path("pic\1.bmp"));
         }
     };
     start();
     ASSERT_FALSE(ended());
-    const auto messages = desktop().messages();
-    ASSERT_EQ(messages.size(), 1u);
-    EXPECT_NE(messages[0].find("1.bmp"), std::string::npos);
-    // The two pictures that remain are frames 0 and 1, without a gap.
-    auto& pictures = tk::Ref<pakilo::frm_RGN_Picture>().pPicture;
-    EXPECT_EQ(pictures.indices(),
-              (std::vector<int16_t>{0, pakilo::kFirstPictureSlot, pakilo::kFirstPictureSlot + 1}));
+    // Decoded ahead of its slot, the picture may have been read before it went.
+    ExpectVanishedOrLoaded(desktop().messages(), false);
     desktop().advance(1000);
     EXPECT_FALSE(ended());
+}
+
+TEST_F(Faults, APictureThatVanishesBeforeItsTurnIsReportedWithOrWithoutDecodingAhead) {
+    for (const int workers : {0, 4}) {
+        SCOPED_TRACE(workers);
+        TearDown();
+        SetUp();
+        makeProgram();
+        makePictures("other", 3, 20);
+        start();
+        ASSERT_TRUE(desktop().messages().empty());
+        pakilo::Program().decodeWorkers = workers;
+        bool removed = false;
+        desktop().onYield = [&] {
+            if (!removed) {
+                removed = true;
+                std::filesystem::remove(path("other\\f1.bmp"));
+            }
+        };
+        loadPictureSet(programFolder() + "\\other\\");
+        desktop().onYield = nullptr;
+        ASSERT_FALSE(ended());
+        // One after the other, the second picture is read only after the first one's rows.
+        ExpectVanishedOrLoaded(desktop().messages(), workers == 0);
+        desktop().advance(1000);
+        EXPECT_FALSE(ended());
+    }
+}
+
+// The same set, with pictures that cannot be read and pictures beyond the memory budget, one
+// picture after the other and decoded ahead on several threads: the same frames, the same
+// message, word for word.
+TEST_F(Faults, DecodingAheadGivesTheSlotsAndTheMessageOfOnePictureAfterTheOther) {
+    std::vector<std::string> firstMessages;
+    std::vector<int32_t> firstWidths;
+    for (const int workers : {0, 1, 4, 8}) {
+        SCOPED_TRACE(workers);
+        TearDown();
+        SetUp();
+        makeProgram();
+        makePictures("mix", 9, 20);  // f0.bmp to f8.bmp, 20 to 28 pixels wide
+        writeFile("mix\\f2.bmp", {});
+        writeFile("mix\\f5.bmp", {'n', 'o', 't', 'e', 's'});
+        start();
+        ASSERT_TRUE(desktop().messages().empty());
+        pakilo::Program().decodeWorkers = workers;
+        // Room for f0, f1, f3 and f4; f6 does not fit, nor does anything after it.
+        pakilo::Program().pictureMemoryBudget = (20 + 21 + 23 + 24) * 12 * sizeof(tk::Pixel);
+        loadPictureSet(programFolder() + "\\mix\\");
+        ASSERT_FALSE(ended());
+        // The messages name the files by path; each round has a folder of its own.
+        std::vector<std::string> messages = desktop().messages();
+        for (std::string& m : messages) {
+            for (size_t at; (at = m.find(programFolder())) != std::string::npos;)
+                m.replace(at, programFolder().size(), "<program>");
+        }
+        if (workers == 0) {
+            firstMessages = messages;
+            firstWidths = loadedWidths();
+            EXPECT_EQ(firstWidths, (std::vector<int32_t>{20, 21, 23, 24}));
+            ASSERT_EQ(messages.size(), 1u);
+            EXPECT_NE(messages[0].find("f2.bmp"), std::string::npos);
+            EXPECT_LT(messages[0].find("f2.bmp"), messages[0].find("f5.bmp"));
+            EXPECT_NE(messages[0].find("3枚の画像（f6.bmpから）"), std::string::npos)
+                << messages[0];
+        } else {
+            EXPECT_EQ(messages, firstMessages);
+            EXPECT_EQ(loadedWidths(), firstWidths);
+        }
+    }
 }
 
 TEST_F(Faults, APictureFolderDeletedWhileRunningKeepsTheMascotGoing) {

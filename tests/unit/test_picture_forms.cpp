@@ -67,7 +67,7 @@ std::vector<Pixel> Decoded(const Bytes& file, tk::PictureFault* fault = nullptr)
     tk::Image img;
     const tk::Status s = tk::DecodePicture(file, tk::kTransparentKey, img, {}, fault);
     EXPECT_EQ(s.ok, img.width > 0) << s.reason;
-    return img.pixels;
+    return {img.pixels.begin(), img.pixels.end()};
 }
 
 TEST(PictureForms, Rle8EscapesPlacePixelsAsThePlatformDoes) {

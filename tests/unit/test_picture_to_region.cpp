@@ -64,7 +64,7 @@ TEST_F(Conversion, RecordsHoldTheBandedRectanglesByteForByte) {
         TearDown();
         SetUp();
         tk::Image img(c.w, c.h);
-        img.pixels = c.pixels;
+        img.pixels.assign(c.pixels.begin(), c.pixels.end());
         EXPECT_EQ(make(bmp("p.bmp", img)), pakilo::kFirstPictureSlot);
         const pakilo::RegionRecord& r = pakilo::Regions().store.PictureRGNData[0];
         const std::vector<uint8_t> expected = ExpectedRecord(c.rects, c.bound);

@@ -1,8 +1,18 @@
 #include "tools/pakilo-check/check_folder.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <map>
+
+// The pictures are checked on several threads where the standard library has them.
+#if defined(_GLIBCXX_HAS_GTHREADS) || defined(_LIBCPP_HAS_THREADS) || !defined(__GLIBCXX__)
+#define PAKILO_CHECK_THREADS 1
+#include <system_error>
+#include <thread>
+#else
+#define PAKILO_CHECK_THREADS 0
+#endif
 
 #include "toolkit/files.h"
 #include "tools/pakilo-check/native_files.h"
@@ -106,16 +116,40 @@ FolderReport CheckFolder(const fs::path& folder, const std::string& folderText,
         report.skipped.push_back({name, format});
     }
 
+    // Each picture's check depends on its file alone: they run side by side, and their
+    // rows are then read in the set's order.
+    std::vector<PictureCheck> checks(names.size());
+    std::atomic<size_t> nextCheck{0};
+    auto checkPictures = [&] {
+        for (size_t i; (i = nextCheck.fetch_add(1)) < names.size();) {
+            std::vector<uint8_t> bytes;
+            if (const tk::Status read = ReadBytes(folder / fs::path(names[i]), bytes); !read.ok) {
+                checks[i].reason = read.reason;
+            } else {
+                checks[i] = CheckPictureBytes(bytes, background);
+            }
+        }
+    };
+#if PAKILO_CHECK_THREADS
+    std::vector<std::thread> helpers;
+    const unsigned cores = std::min(std::thread::hardware_concurrency(), 4u);
+    try {
+        for (unsigned t = 1; t < cores && t < names.size(); ++t)
+            helpers.emplace_back(checkPictures);
+    } catch (const std::system_error&) {
+        // Fewer helpers: this thread checks what they do not.
+    }
+    checkPictures();
+    for (std::thread& t : helpers) t.join();
+#else
+    checkPictures();
+#endif
+
     std::map<tk::Pixel, size_t> keyVotes;
     for (size_t i = 0; i < names.size(); ++i) {
         PictureRow row;
         row.file = names[i];
-        std::vector<uint8_t> bytes;
-        if (const tk::Status read = ReadBytes(folder / fs::path(names[i]), bytes); !read.ok) {
-            row.check.reason = read.reason;
-        } else {
-            row.check = CheckPictureBytes(bytes, background);
-        }
+        row.check = std::move(checks[i]);
         const PictureCheck& c = row.check;
         if (c.verdict == Verdict::Unreadable) row.problems.push_back(Problem::Unreadable);
         if (c.verdict == Verdict::TooLarge) row.problems.push_back(Problem::TooComplex);
