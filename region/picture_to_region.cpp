@@ -119,8 +119,8 @@ int32_t MakeRGNData(const std::string& path, int32_t slot, PictureLoad& load,
     const auto element = static_cast<int16_t>(slot);
     if (holder.pPicture.exists(element)) holder.pPicture(element).setPicture(picture);
 
-    // One yield per row keeps the progress window and the rest of the desktop alive.
-    const tk::Region region = ScanPictureRegion(picture->image, [] { tk::DoEvents(); });
+    // A yield per row keeps the progress window and the rest of the desktop alive.
+    const tk::Region region = ScanPictureRegion(picture->image, [] { tk::YieldDuringWork(); });
 
     // A reload that ran during the yields may have taken this slot away, or given it to
     // another picture.

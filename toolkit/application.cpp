@@ -172,6 +172,11 @@ void DoEvents() {
     app().checkEnded();
 }
 
+void YieldDuringWork() {
+    backend().yieldDuringWork();
+    app().checkEnded();
+}
+
 void MsgBox(const std::string& text, const std::string& caption) {
     backend().messageBox(text, caption.empty() ? "PAKILO" : caption);
     app().checkEnded();

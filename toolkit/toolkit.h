@@ -729,6 +729,9 @@ F& Ref() {
 
 [[noreturn]] void End();
 void DoEvents();  // yield to the message loop once
+// Yield inside a long piece of work: the loop runs often enough for the desktop to stay
+// alive, not necessarily at every call (see Backend::yieldDuringWork).
+void YieldDuringWork();
 // Modal, OK button only; the caption is the application title "PAKILO" when none is given.
 void MsgBox(const std::string& text, const std::string& caption = "PAKILO");
 // Shows the children of `root` as a popup menu at the mouse position; the chosen item's
@@ -862,6 +865,10 @@ class Backend {
     virtual bool setStartWithSession(bool on) = 0;
 
     virtual void doEvents() = 0;
+    // A yield between the small steps of a long piece of work (a picture's rows). Where one
+    // turn of the loop costs as much as a step, a backend may answer most of them without
+    // running the loop, as long as it still runs every few milliseconds.
+    virtual void yieldDuringWork() { doEvents(); }
     // The message loop, until quit() is called.
     virtual void run() = 0;
     virtual void quit() = 0;

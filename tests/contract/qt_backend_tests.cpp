@@ -7,6 +7,8 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QTimer>
+#include <chrono>
 #include <cstdlib>
 #include <memory>
 
@@ -95,6 +97,21 @@ TEST_F(QtBackendTest, AProgramSetTextNeverComesBackAsTheUsersEdit) {
     EXPECT_EQ(e->text().toStdString(), "五十");
     EXPECT_EQ(e->cursorPosition(), 0);
     EXPECT_EQ(g_events, std::vector<std::string>{"Change 五十 0"});
+}
+
+// Yields inside long work may skip turns of the loop, but the loop still runs: a timer falls
+// due while the work goes on.
+TEST_F(QtBackendTest, YieldsDuringLongWorkStillRunTheLoop) {
+    bool fired = false;
+    QTimer::singleShot(5, [&fired] { fired = true; });
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (!fired && std::chrono::steady_clock::now() < end) {
+        const auto step = std::chrono::steady_clock::now() + std::chrono::microseconds(20);
+        while (std::chrono::steady_clock::now() < step) {
+        }
+        tk::YieldDuringWork();
+    }
+    EXPECT_TRUE(fired);
 }
 
 // The caret reaches the program in characters, whatever Qt counts.

@@ -12,6 +12,7 @@
 #include <QImage>
 #include <QPointer>
 #include <QWidget>
+#include <chrono>
 #include <map>
 #include <memory>
 #include <optional>
@@ -135,6 +136,7 @@ class QtBackend final : public Backend {
     bool setStartWithSession(bool on) override;
 
     void doEvents() override;
+    void yieldDuringWork() override;
     void run() override;
     void quit() override;
 
@@ -240,6 +242,7 @@ class QtBackend final : public Backend {
     std::unique_ptr<QSocketNotifier> desktopNews_;
     std::vector<QPointer<QWidget>> modals_;  // message boxes and menus now open
     bool quit_ = false;
+    std::chrono::steady_clock::time_point lastWorkYield_{};
     bool running_ = false;
     int ticking_ = 0;  // timer ticks now running: their presents wait for their end
     QPointer<QSystemTrayIcon> tray_;

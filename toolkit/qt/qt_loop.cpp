@@ -127,6 +127,17 @@ void QtBackend::doEvents() {
     flushPresents();
 }
 
+void QtBackend::yieldDuringWork() {
+    // A turn of Qt's loop costs about a microsecond even when nothing is waiting, as much as
+    // scanning a row of a picture: a set of large pictures spent more time in the loop than
+    // in its outlines. Running it every couple of milliseconds keeps the progress window and
+    // the desktop just as alive.
+    const auto now = std::chrono::steady_clock::now();
+    if (now - lastWorkYield_ < std::chrono::milliseconds(2)) return;
+    doEvents();
+    lastWorkYield_ = std::chrono::steady_clock::now();
+}
+
 void QtBackend::run() {
     // The program may have ended before the loop started (at start-up, say).
     if (quit_) return;
