@@ -59,6 +59,9 @@ struct FormPeer : Form::Peer {
     bool geometryQueued = false;  // the mascot's geometry goes out with the next present
     bool flushOwed = false;       // requests of the mascot wait for the present's flush
     bool exposuresOff = false;    // the server sends no exposures of the window
+    // The labels' fonts are fitted to their captions (fitLabels); until the form is first
+    // shown they wait, as fitting loads the font files.
+    bool labelsFitted = false;
     // Placed before the window manager framed it: its inner area went where the frame is
     // expected to leave it, and the frame's corner is checked once the frame is known.
     bool placing = false;
@@ -69,6 +72,7 @@ struct ControlPeer : Control::Peer {
     ~ControlPeer() override;
     QPointer<QWidget> widget;
     std::unique_ptr<QTimer> timer;
+    bool fitOwed = false;  // a label whose font waits for its form to be shown (fitLabels)
 };
 
 // Before the QApplication is made: on X, Qt's logical dpi becomes the screen's own (Xft.dpi,
@@ -149,6 +153,10 @@ class QtBackend final : public Backend {
     // The notification-area icon now shown, or null; its menu as it is filled when opened.
     [[nodiscard]] QSystemTrayIcon* trayIcon() const;
     [[nodiscard]] QMenu* trayMenu() const;
+
+    // Fits every label's font to its caption now, as showing the form does first. A form
+    // never shown (the progress window of a quiet load, say) loads no font at all.
+    void fitLabels(Form& f);
 
     // The form a mapped window of ours shows, or null.
     [[nodiscard]] Form* formOf(WindowHandle w) const;

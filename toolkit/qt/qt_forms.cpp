@@ -382,6 +382,16 @@ void QtBackend::setTopMost(Form& f) {
     if (!unmanaged(f)) w->activateWindow();
 }
 
+void QtBackend::fitLabels(Form& f) {
+    FormPeer* peer = peerOf(f);
+    if (peer == nullptr) return;
+    peer->labelsFitted = true;
+    for (Control* c : f.controls()) {
+        const auto* cp = static_cast<const ControlPeer*>(c->peer.get());
+        if (cp != nullptr && cp->fitOwed && cp->widget) applyStyle(*c, cp->widget.data());
+    }
+}
+
 // Tab walks the controls as the form reads, not in the order they were made.
 void QtBackend::applyTabOrder(Form& f) {
     QWidget* previous = nullptr;
@@ -399,6 +409,7 @@ void QtBackend::applyTabOrder(Form& f) {
 void QtBackend::showWindow(Form& f) {
     FormWindow* w = windowOf(f);
     applyTabOrder(f);
+    fitLabels(f);
     w->show();
     FormPeer* peer = peerOf(f);
     if (unmanaged(f) && peer->mappedOnce) {
