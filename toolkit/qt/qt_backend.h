@@ -12,6 +12,7 @@
 #include <QImage>
 #include <QPointer>
 #include <QWidget>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -62,6 +63,7 @@ struct FormPeer : Form::Peer {
     // The labels' fonts are fitted to their captions (fitLabels); until the form is first
     // shown they wait, as fitting loads the font files.
     bool labelsFitted = false;
+    bool iconOwed = false;  // the window's icon waits for its first showing
     // Placed before the window manager framed it: its inner area went where the frame is
     // expected to leave it, and the frame's corner is checked once the frame is known.
     bool placing = false;
@@ -135,6 +137,10 @@ class QtBackend final : public Backend {
     bool startsWithSession() override;
     bool setStartWithSession(bool on) override;
 
+    // What only dialogs, menus and the tray icon need (Qt's translations, the program's icon,
+    // and with it Qt's image plugins): done once, just before the first of them is shown.
+    void setDialogSetup(std::function<void()> once) { dialogSetup_ = std::move(once); }
+
     void doEvents() override;
     void run() override;
     void quit() override;
@@ -185,6 +191,7 @@ class QtBackend final : public Backend {
     [[nodiscard]] bool unmanaged(const Form& f) const;
     void markAllWorkspaces(Form& f);
     void fillTrayMenu();
+    void readyDialogs();
     void learnFrame(Form& f);
     void handBackByRequest(uint8_t vk, bool keyUp);
     void useCompositorLink();
@@ -235,6 +242,7 @@ class QtBackend final : public Backend {
     QPointer<QSystemTrayIcon> tray_;
     QPointer<QMenu> trayMenu_;
     Menu* trayRoot_ = nullptr;
+    std::function<void()> dialogSetup_;
 };
 
 // Qt's colour of a toolkit pixel.

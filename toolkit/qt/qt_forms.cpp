@@ -119,6 +119,15 @@ void QtBackend::applyWindowKind(Form& f) {
 
 void QtBackend::applyIcon(Form& f) {
     FormWindow* w = windowOf(f);
+    FormPeer* peer = peerOf(f);
+    // Reading an icon loads Qt's image plugins: it waits until the window is first shown, and
+    // an override-redirect window shows it to nobody.
+    if (unmanaged(f)) return;
+    if (!peer->mappedOnce) {
+        peer->iconOwed = true;
+        return;
+    }
+    peer->iconOwed = false;
     const QPixmap pm = toPixmap(f.icon());
     w->setWindowIcon(pm.isNull() ? QIcon() : QIcon(pm));
 }
@@ -382,6 +391,13 @@ void QtBackend::setTopMost(Form& f) {
     if (!unmanaged(f)) w->activateWindow();
 }
 
+void QtBackend::readyDialogs() {
+    if (!dialogSetup_) return;
+    const std::function<void()> once = std::move(dialogSetup_);
+    dialogSetup_ = nullptr;
+    once();
+}
+
 void QtBackend::fitLabels(Form& f) {
     FormPeer* peer = peerOf(f);
     if (peer == nullptr) return;
@@ -410,8 +426,13 @@ void QtBackend::showWindow(Form& f) {
     FormWindow* w = windowOf(f);
     applyTabOrder(f);
     fitLabels(f);
-    w->show();
     FormPeer* peer = peerOf(f);
+    if (f.borderStyle() != BorderStyle::None) readyDialogs();
+    if (peer->iconOwed) {
+        peer->mappedOnce = true;  // the icon now goes to the window it is shown with
+        applyIcon(f);
+    }
+    w->show();
     if (unmanaged(f) && peer->mappedOnce) {
         // Qt maps the window with the geometry it last knew, which is not the mascot's.
         peer->applied.reset();
