@@ -59,7 +59,7 @@ struct FormPeer : Form::Peer {
     bool mappedOnce = false;
     bool geometryQueued = false;  // the mascot's geometry goes out with the next present
     bool flushOwed = false;       // requests of the mascot wait for the present's flush
-    bool exposuresOff = false;    // the server sends no exposures of the window
+    bool exposuresOff = false;    // the server sends Qt no exposures or moves of the window
     // The labels' fonts are fitted to their captions (fitLabels); until the form is first
     // shown they wait, as fitting loads the font files.
     bool labelsFitted = false;
@@ -177,8 +177,9 @@ class QtBackend final : public Backend {
     void applyWindowKind(Form& f);
     void nativeWindowRemade(Form& f);
     void applyVisible(Form& f);
+    void unquiet(Form& f);
     void showWindow(Form& f);
-    void applyIcon(Form& f);
+    void applyIcon(Form& f, bool showing = false);
     void queuePresent(Form& f);
     void present(Form& f);
     // Takes the form's image as the one to present; false when it is the one shown already.
@@ -205,7 +206,7 @@ class QtBackend final : public Backend {
     bool exposureCovered(uint32_t window, uint32_t sequence);
     // An event of Qt's connection (an xcb_generic_event_t) before Qt sees it; true drops it.
     bool takeWindowEvent(void* event);
-    // The mascot gets no exposures (X11ImagePut::setExposures): when the desktop link saw
+    // The mascot gets no exposures (X11ImagePut::setQuiet): when the desktop link saw
     // something over it go, it is painted again whole.
     void repaintUncovered();
     void applyControl(Control& c, Prop p);
