@@ -4,13 +4,14 @@
  * and a tick sends one CopyArea, plus one SHAPE request when the outline changes and one
  * ConfigureWindow when the size changes. No tick waits for a reply.
  *
- *   x11_floor [-m] [-b] MS FRAME.bmp...   (uncompressed 24- or 32-bit BMPs; the top-left
+ *   x11_floor [-m] [-b] [-g] MS FRAME.bmp...   (uncompressed 24- or 32-bit BMPs; the top-left
  *                                          pixel's colour is transparent)
  *
  *   -m  the outline from a 1-bit pixmap per frame made at start-up (ShapeMask) instead of
  *       the banded rectangles (ShapeRectangles)
  *   -b  the picture as the window's background pixmap, shown by ClearArea, instead of a
  *       CopyArea from the pixmap
+ *   -g  the window only grows: a smaller frame is cut by its outline alone
  *
  * bench/x11_cost.sh runs it beside PAKILO and oneko on the same frames. */
 #include <errno.h>
@@ -163,12 +164,14 @@ static void put_mask(xcb_connection_t* c, const frame_t* f, xcb_pixmap_t mask) {
 }
 
 int main(int argc, char** argv) {
-    int by_mask = 0, by_background = 0;
+    int by_mask = 0, by_background = 0, grow_only = 0;
     while (argc > 1 && argv[1][0] == '-') {
         if (strcmp(argv[1], "-m") == 0) {
             by_mask = 1;
         } else if (strcmp(argv[1], "-b") == 0) {
             by_background = 1;
+        } else if (strcmp(argv[1], "-g") == 0) {
+            grow_only = 1;
         } else {
             break;
         }
@@ -176,7 +179,7 @@ int main(int argc, char** argv) {
         --argc;
     }
     if (argc < 3) {
-        fprintf(stderr, "usage: x11_floor [-m] [-b] MS FRAME.bmp...\n");
+        fprintf(stderr, "usage: x11_floor [-m] [-b] [-g] MS FRAME.bmp...\n");
         return 2;
     }
     int interval = atoi(argv[1]);
@@ -248,6 +251,7 @@ int main(int argc, char** argv) {
     xcb_flush(c);
 
     int current = 0;
+    int win_w = frames[0].w, win_h = frames[0].h;
     int64_t next = now_ms() + interval;
     struct pollfd pfd = {xcb_get_file_descriptor(c), POLLIN, 0};
     for (;;) {
@@ -270,7 +274,12 @@ int main(int argc, char** argv) {
         int prev = current;
         current = (current + 1) % count;
         frame_t *a = &frames[prev], *f = &frames[current];
-        if (a->w != f->w || a->h != f->h) {
+        if (grow_only && (f->w > win_w || f->h > win_h)) {
+            win_w = f->w > win_w ? f->w : win_w;
+            win_h = f->h > win_h ? f->h : win_h;
+            uint32_t size[] = {(uint32_t)win_w, (uint32_t)win_h};
+            xcb_configure_window(c, win, XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT, size);
+        } else if (!grow_only && (a->w != f->w || a->h != f->h)) {
             uint32_t size[] = {(uint32_t)f->w, (uint32_t)f->h};
             xcb_configure_window(c, win, XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT, size);
         }
