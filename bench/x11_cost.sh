@@ -4,7 +4,10 @@
 # (bench/x11_floor.c: only the per-frame work, override-redirect, frames in server pixmaps)
 # on five picture sets — the sample set, one size, mixed sizes, ragged 200x200 and 400x300 —
 # next to oneko, all on one Xvfb + openbox, one after the other, each for SECONDS.
-# PAKILO runs with PATN 0 and TIME 50, so every tick shows a new frame.
+# PAKILO runs with PATN 0 and TIME 50, so every tick shows a new frame. On the sample set the
+# floor also runs with its picture as the window's background (floor-bg, x11_floor -b), and a
+# bare Qt window (bench/qt_bare_window.cpp, shown and left alone: its CPU is not per frame)
+# gives the peak RSS any Qt program starts from.
 #
 #   bash scripts/assemble-dist.sh && bash bench/x11_cost.sh [SECONDS]   (default 30)
 #   PAKILO=EXECUTABLE (default build/dist/PAKILO)
@@ -34,6 +37,9 @@ cleanup() {
 trap cleanup EXIT
 
 cc -O2 -o "$work/x11_floor" bench/x11_floor.c $(pkg-config --cflags --libs xcb xcb-shape)
+# shellcheck disable=SC2046
+c++ -O2 -g -fPIC -std=c++20 -o "$work/bare-qt" bench/qt_bare_window.cpp \
+  $(pkg-config --cflags --libs Qt6Widgets)
 python3 bench/make_bench_sets.py "$work/sets"
 mkdir -p "$work/sets/sample"
 cp resources/sample/*.bmp "$work/sets/sample/"
@@ -106,9 +112,13 @@ printf '%-10s %-10s %7s %7s %7s %7s  %6s  %6s %10s %10s\n' program set own "X sr
   "/oneko" "/floor" "peak RSS" "X held"
 measure oneko - "$oneko_bin" -time $((frame_ms * 1000))
 oneko_ms=$last
+measure bare-qt - "$work/bare-qt"
 for set in sample one-size mixed ragged200 ragged400; do
   measure floor "$set" "$work/x11_floor" "$frame_ms" "$work/sets/$set"/*.bmp
   floor_ms[$set]=$last
+  if [ "$set" = sample ]; then
+    measure floor-bg "$set" "$work/x11_floor" -b "$frame_ms" "$work/sets/$set"/*.bmp
+  fi
   prog=$(pakilo_folder "$set")
   measure PAKILO "$set" "$prog/PAKILO"
 done

@@ -4,8 +4,14 @@
  * and a tick sends one CopyArea, plus one SHAPE request when the outline changes and one
  * ConfigureWindow when the size changes. No tick waits for a reply.
  *
- *   x11_floor MS FRAME.bmp...     (uncompressed 24- or 32-bit BMPs; the top-left pixel's
- *                                  colour is transparent)
+ *   x11_floor [-m] [-b] [-g] MS FRAME.bmp...   (uncompressed 24- or 32-bit BMPs; the top-left
+ *                                          pixel's colour is transparent)
+ *
+ *   -m  the outline from a 1-bit pixmap per frame made at start-up (ShapeMask) instead of
+ *       the banded rectangles (ShapeRectangles)
+ *   -b  the picture as the window's background pixmap, shown by ClearArea, instead of a
+ *       CopyArea from the pixmap
+ *   -g  the window only grows: a smaller frame is cut by its outline alone
  *
  * bench/x11_cost.sh runs it beside PAKILO and oneko on the same frames. */
 #include <errno.h>
@@ -25,6 +31,7 @@ typedef struct {
     xcb_rectangle_t* rects;
     int nrects;
     xcb_pixmap_t pixmap;
+    xcb_pixmap_t mask; /* depth 1: the outline (-m) */
 } frame_t;
 
 static uint32_t le32(const uint8_t* p) {
@@ -118,15 +125,61 @@ static int same_outline(const frame_t* a, const frame_t* b) {
            memcmp(a->rects, b->rects, sizeof *a->rects * (size_t)a->nrects) == 0;
 }
 
+static void show_outline(xcb_connection_t* c, xcb_window_t win, const frame_t* f, int by_mask) {
+    if (by_mask) {
+        xcb_shape_mask(c, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_BOUNDING, win, 0, 0, f->mask);
+    } else {
+        xcb_shape_rectangles(c, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_BOUNDING,
+                             XCB_CLIP_ORDERING_YX_BANDED, win, 0, 0, (uint32_t)f->nrects, f->rects);
+    }
+}
+
 static int64_t now_ms(void) {
     struct timespec t;
     clock_gettime(CLOCK_MONOTONIC, &t);
     return (int64_t)t.tv_sec * 1000 + t.tv_nsec / 1000000;
 }
 
+/* The outline as a 1-bit picture: rows of 32-bit units, least significant bit first. */
+static void put_mask(xcb_connection_t* c, const frame_t* f, xcb_pixmap_t mask) {
+    xcb_gcontext_t gc = xcb_generate_id(c);
+    xcb_create_gc(c, gc, mask, 0, NULL);
+    const xcb_setup_t* setup = xcb_get_setup(c);
+    int pad = setup->bitmap_format_scanline_pad;
+    int stride = (f->w + pad - 1) / pad * pad / 8;
+    uint8_t* bits = calloc((size_t)stride * (size_t)f->h, 1);
+    for (int i = 0; i < f->nrects; ++i) {
+        const xcb_rectangle_t* r = &f->rects[i];
+        for (int y = r->y; y < r->y + r->height; ++y)
+            for (int x = r->x; x < r->x + r->width; ++x) {
+                int bit = setup->bitmap_format_bit_order == XCB_IMAGE_ORDER_LSB_FIRST ? x % 8
+                                                                                     : 7 - x % 8;
+                bits[(size_t)y * (size_t)stride + (size_t)(x / 8)] |= (uint8_t)(1u << bit);
+            }
+    }
+    xcb_put_image(c, XCB_IMAGE_FORMAT_XY_BITMAP, mask, gc, (uint16_t)f->w, (uint16_t)f->h, 0, 0,
+                  0, 1, (uint32_t)(stride * f->h), bits);
+    free(bits);
+    xcb_free_gc(c, gc);
+}
+
 int main(int argc, char** argv) {
+    int by_mask = 0, by_background = 0, grow_only = 0;
+    while (argc > 1 && argv[1][0] == '-') {
+        if (strcmp(argv[1], "-m") == 0) {
+            by_mask = 1;
+        } else if (strcmp(argv[1], "-b") == 0) {
+            by_background = 1;
+        } else if (strcmp(argv[1], "-g") == 0) {
+            grow_only = 1;
+        } else {
+            break;
+        }
+        ++argv;
+        --argc;
+    }
     if (argc < 3) {
-        fprintf(stderr, "usage: x11_floor MS FRAME.bmp...\n");
+        fprintf(stderr, "usage: x11_floor [-m] [-b] [-g] MS FRAME.bmp...\n");
         return 2;
     }
     int interval = atoi(argv[1]);
@@ -152,7 +205,8 @@ int main(int argc, char** argv) {
     }
 
     xcb_window_t win = xcb_generate_id(c);
-    uint32_t values[] = {1, XCB_EVENT_MASK_EXPOSURE};
+    /* Painted from its background, the window needs no exposures answered. */
+    uint32_t values[] = {1, by_background ? 0 : XCB_EVENT_MASK_EXPOSURE};
     xcb_create_window(c, XCB_COPY_FROM_PARENT, win, screen->root, 20, 20, (uint16_t)frames[0].w,
                       (uint16_t)frames[0].h, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual,
                       XCB_CW_OVERRIDE_REDIRECT | XCB_CW_EVENT_MASK, values);
@@ -185,13 +239,19 @@ int main(int argc, char** argv) {
                           0, (int16_t)y, 0, 24, (uint32_t)(4 * f->w * h),
                           (const uint8_t*)(f->pixels + (size_t)y * (size_t)f->w));
         }
+        if (by_mask) {
+            f->mask = xcb_generate_id(c);
+            xcb_create_pixmap(c, 1, f->mask, win, (uint16_t)f->w, (uint16_t)f->h);
+            put_mask(c, f, f->mask);
+        }
     }
-    xcb_shape_rectangles(c, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_BOUNDING, XCB_CLIP_ORDERING_YX_BANDED,
-                         win, 0, 0, (uint32_t)frames[0].nrects, frames[0].rects);
+    show_outline(c, win, &frames[0], by_mask);
+    if (by_background) xcb_change_window_attributes(c, win, XCB_CW_BACK_PIXMAP, &frames[0].pixmap);
     xcb_map_window(c, win);
     xcb_flush(c);
 
     int current = 0;
+    int win_w = frames[0].w, win_h = frames[0].h;
     int64_t next = now_ms() + interval;
     struct pollfd pfd = {xcb_get_file_descriptor(c), POLLIN, 0};
     for (;;) {
@@ -214,16 +274,22 @@ int main(int argc, char** argv) {
         int prev = current;
         current = (current + 1) % count;
         frame_t *a = &frames[prev], *f = &frames[current];
-        if (a->w != f->w || a->h != f->h) {
+        if (grow_only && (f->w > win_w || f->h > win_h)) {
+            win_w = f->w > win_w ? f->w : win_w;
+            win_h = f->h > win_h ? f->h : win_h;
+            uint32_t size[] = {(uint32_t)win_w, (uint32_t)win_h};
+            xcb_configure_window(c, win, XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT, size);
+        } else if (!grow_only && (a->w != f->w || a->h != f->h)) {
             uint32_t size[] = {(uint32_t)f->w, (uint32_t)f->h};
             xcb_configure_window(c, win, XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT, size);
         }
-        if (!same_outline(a, f))
-            xcb_shape_rectangles(c, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_BOUNDING,
-                                 XCB_CLIP_ORDERING_YX_BANDED, win, 0, 0, (uint32_t)f->nrects,
-                                 f->rects);
-        if (prev != current)
+        if (!same_outline(a, f)) show_outline(c, win, f, by_mask);
+        if (prev != current && by_background) {
+            xcb_change_window_attributes(c, win, XCB_CW_BACK_PIXMAP, &f->pixmap);
+            xcb_clear_area(c, 0, win, 0, 0, 0, 0);
+        } else if (prev != current) {
             xcb_copy_area(c, f->pixmap, win, gc, 0, 0, 0, 0, (uint16_t)f->w, (uint16_t)f->h);
+        }
         xcb_flush(c);
     }
 }

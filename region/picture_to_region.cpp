@@ -1,6 +1,7 @@
 #include "region/picture_to_region.h"
 
 #include <algorithm>
+#include <cstring>
 #include <new>
 
 // Worker threads where the standard library has them (the Windows build's compiler, with
@@ -27,6 +28,17 @@ namespace pakilo {
 namespace {
 const char kTooLarge[] = "画像サイズが大きすぎます。";
 
+// Makes `to` equal to `from`, writing only the parts where they differ: a record's bytes past
+// its rectangles stay the zero pages the system lent for them, not memory of the program.
+void CopyChanged(const RegionRecord& from, RegionRecord& to) {
+    constexpr size_t kPart = 4096;
+    for (size_t at = 0; at < RegionRecord::kSize; at += kPart) {
+        const size_t n = std::min(kPart, size_t{RegionRecord::kSize} - at);
+        if (std::memcmp(from.bytes.data() + at, to.bytes.data() + at, n) != 0)
+            std::memcpy(to.bytes.data() + at, from.bytes.data() + at, n);
+    }
+}
+
 std::string fileNameOf(const std::string& path) {
     const size_t cut = path.find_last_of('\\');
     return cut == std::string::npos ? path : path.substr(cut + 1);
@@ -38,7 +50,7 @@ std::optional<tk::Region> SaveRGNData(const tk::Region& region, int32_t record) 
     if (target == nullptr) return std::nullopt;
     // Stored into a scratch record first, so a refused region leaves the record as it was.
     static RegionRecord scratch;
-    scratch.bytes = target->bytes;
+    CopyChanged(*target, scratch);
     switch (StoreRegion(region, scratch)) {
         case StoreResult::Stored:
             break;
@@ -48,7 +60,7 @@ std::optional<tk::Region> SaveRGNData(const tk::Region& region, int32_t record) 
         case StoreResult::Failed:
             return std::nullopt;
     }
-    target->bytes = scratch.bytes;
+    CopyChanged(scratch, *target);
     return tk::ExtCreateRegion(target->dataSize(), target->bytes.data());
 }
 
@@ -129,7 +141,7 @@ int32_t MakeRGNData(const std::string& path, int32_t slot, PictureLoad& load,
     RegionRecord* target = RecordOfSlot(slot);
     if (target == nullptr) return refuse("画像が多すぎます。");
     static RegionRecord scratch;
-    scratch.bytes = target->bytes;
+    CopyChanged(*target, scratch);
     switch (StoreRegion(region, scratch)) {
         case StoreResult::Stored:
             break;
@@ -138,7 +150,7 @@ int32_t MakeRGNData(const std::string& path, int32_t slot, PictureLoad& load,
         case StoreResult::Failed:
             return refuse("輪郭を領域データにできません。");
     }
-    target->bytes = scratch.bytes;
+    CopyChanged(scratch, *target);
     load.budgetLeft -= bytes;
     SetSlotReady(slot, true);
     // Such a frame is stored, but never shown: the display keeps a shape with something to

@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <new>
+#include <type_traits>
 
 #include "region/picture_holder.h"
 #include "region/region_state.h"
@@ -51,6 +53,17 @@ void put32(RegionRecord& r, size_t offset, uint32_t v) {
 }
 
 }  // namespace
+
+RecordSlots::RecordSlots()
+    : records_(static_cast<RegionRecord*>(std::calloc(kPictureSlots, sizeof(RegionRecord)))) {
+    static_assert(std::is_aggregate_v<RegionRecord> &&
+                  std::is_trivially_destructible_v<RegionRecord>);
+    if (records_ == nullptr) throw std::bad_alloc();
+}
+
+RecordSlots::~RecordSlots() {
+    std::free(records_);
+}
 
 RegionState::RegionState() {
     g_currentRegions = this;

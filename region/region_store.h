@@ -51,9 +51,32 @@ struct RegionRecord {
     [[nodiscard]] bool neverWritten() const;
 };
 
+// The picture slots' records. All 51 are 1.6 MB, of which a set of a few pictures writes a
+// few: they live in zeroed memory fresh from the system (calloc), so the pages of records
+// never written are never the process's. A RegionRecord is an aggregate of bytes, which such
+// memory holds as all zero from the start.
+class RecordSlots {
+  public:
+    RecordSlots();
+    ~RecordSlots();
+    RecordSlots(const RecordSlots&) = delete;
+    RecordSlots& operator=(const RecordSlots&) = delete;
+
+    RegionRecord& operator[](size_t i) { return records_[i]; }
+    const RegionRecord& operator[](size_t i) const { return records_[i]; }
+    RegionRecord* begin() { return records_; }
+    RegionRecord* end() { return records_ + kPictureSlots; }
+    [[nodiscard]] const RegionRecord* begin() const { return records_; }
+    [[nodiscard]] const RegionRecord* end() const { return records_ + kPictureSlots; }
+    [[nodiscard]] static constexpr size_t size() { return kPictureSlots; }
+
+  private:
+    RegionRecord* records_;
+};
+
 struct RegionStore {
     RegionRecord BuiltInRGNData;
-    std::array<RegionRecord, kPictureSlots> PictureRGNData;
+    RecordSlots PictureRGNData;
 };
 
 // Writes the built-in shape into BuiltInRGNData.

@@ -4,9 +4,10 @@
 
 #include <iconv.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
-#include <unordered_map>
+#include <vector>
 
 namespace tk {
 namespace {
@@ -61,10 +62,22 @@ std::string toUtf32be(char32_t c) {
     return s;
 }
 
+// Sorted lists rather than hash maps: about 7,900 double-byte codes each way, a quarter of
+// the memory, and looked up only for texts that are not ASCII.
 struct Tables {
-    std::array<char32_t, 256> single{};              // single bytes; 0 for lead bytes
-    std::unordered_map<uint16_t, char32_t> doubles;  // lead << 8 | trail
-    std::unordered_map<char32_t, uint16_t> encode;   // one or two bytes (lead << 8 | trail)
+    std::array<char32_t, 256> single{};                  // single bytes; 0 for lead bytes
+    std::vector<std::pair<uint16_t, char32_t>> doubles;  // lead << 8 | trail, ascending
+    std::vector<std::pair<char32_t, uint16_t>> encode;   // one or two bytes, by character
+    [[nodiscard]] const char32_t* decoded(uint16_t code) const {
+        auto it = std::lower_bound(doubles.begin(), doubles.end(), code,
+                                   [](const auto& e, uint16_t k) { return e.first < k; });
+        return it != doubles.end() && it->first == code ? &it->second : nullptr;
+    }
+    [[nodiscard]] const uint16_t* encoded(char32_t c) const {
+        auto it = std::lower_bound(encode.begin(), encode.end(), c,
+                                   [](const auto& e, char32_t k) { return e.first < k; });
+        return it != encode.end() && it->first == c ? &it->second : nullptr;
+    }
 };
 
 Tables buildTables() {
@@ -81,26 +94,42 @@ Tables buildTables() {
             for (unsigned trail = 0x40; trail <= 0xFC; ++trail) {
                 const char pair[2] = {static_cast<char>(lead), static_cast<char>(trail)};
                 if (dec.convert(std::string_view(pair, 2), out))
-                    t.doubles.emplace(static_cast<uint16_t>(lead << 8 | trail), fromUtf32be(out));
+                    t.doubles.emplace_back(static_cast<uint16_t>(lead << 8 | trail),
+                                           fromUtf32be(out));
             }
         }
     }
+    // Candidates in order of preference; the first one of each character is kept.
     for (unsigned b = 0; b < 256; ++b)
-        if (t.single[b] != 0 || b == 0) t.encode.emplace(t.single[b], static_cast<uint16_t>(b));
-    if (enc.ok()) {
+        if (t.single[b] != 0 || b == 0)
+            t.encode.emplace_back(t.single[b], static_cast<uint16_t>(b));
+    std::vector<std::pair<char32_t, uint16_t>> singles = t.encode;
+    std::sort(singles.begin(), singles.end());
+    auto isSingle = [&](char32_t c) {
+        return std::binary_search(singles.begin(), singles.end(),
+                                  std::pair<char32_t, uint16_t>{c, 0},
+                                  [](const auto& a, const auto& b) { return a.first < b.first; });
+    };
+    std::string out;
+    for (const auto& [code, c] : t.doubles) {
+        if (isSingle(c)) continue;
+        uint16_t written = code;
         // Where several codes read as one character, iconv's own choice is the one written.
-        std::string out;
-        for (const auto& [code, c] : t.doubles) {
-            if (t.encode.count(c) != 0) continue;
+        if (enc.ok()) {
             if (!enc.convert(toUtf32be(c), out) || out.size() != 2) continue;
-            uint16_t chosen = static_cast<uint16_t>(static_cast<unsigned char>(out[0]) << 8 |
-                                                    static_cast<unsigned char>(out[1]));
-            auto back = t.doubles.find(chosen);
-            t.encode.emplace(c, back != t.doubles.end() && back->second == c ? chosen : code);
+            const auto chosen = static_cast<uint16_t>(static_cast<unsigned char>(out[0]) << 8 |
+                                                      static_cast<unsigned char>(out[1]));
+            const char32_t* back = t.decoded(chosen);
+            if (back != nullptr && *back == c) written = chosen;
         }
-    } else {
-        for (const auto& [code, c] : t.doubles) t.encode.emplace(c, code);
+        t.encode.emplace_back(c, written);
     }
+    std::stable_sort(t.encode.begin(), t.encode.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    t.encode.erase(std::unique(t.encode.begin(), t.encode.end(),
+                               [](const auto& a, const auto& b) { return a.first == b.first; }),
+                   t.encode.end());
+    t.encode.shrink_to_fit();
     return t;
 }
 
@@ -109,9 +138,16 @@ const Tables& tables() {
     return t;
 }
 
+bool ascii(std::string_view s) {
+    return std::all_of(s.begin(), s.end(),
+                       [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
 }  // namespace
 
+// ASCII reads and writes as itself both ways: file names and most INI values need no table.
 std::string ToCp932(std::string_view utf8) {
+    if (ascii(utf8)) return std::string(utf8);
     const Tables& t = tables();
     std::string out;
     out.reserve(utf8.size());
@@ -125,20 +161,21 @@ std::string ToCp932(std::string_view utf8) {
             continue;
         }
         i += len;
-        auto it = t.encode.find(c);
-        if (it == t.encode.end()) {
+        const uint16_t* code = t.encoded(c);
+        if (code == nullptr) {
             out.push_back('?');
-        } else if (it->second > 0xFF) {
-            out.push_back(static_cast<char>(it->second >> 8));
-            out.push_back(static_cast<char>(it->second & 0xFF));
+        } else if (*code > 0xFF) {
+            out.push_back(static_cast<char>(*code >> 8));
+            out.push_back(static_cast<char>(*code & 0xFF));
         } else {
-            out.push_back(static_cast<char>(it->second));
+            out.push_back(static_cast<char>(*code));
         }
     }
     return out;
 }
 
 std::string FromCp932(std::string_view bytes) {
+    if (ascii(bytes)) return std::string(bytes);
     const Tables& t = tables();
     std::string out;
     out.reserve(bytes.size() * 3 / 2);
@@ -155,8 +192,8 @@ std::string FromCp932(std::string_view bytes) {
             break;
         }
         uint16_t code = static_cast<uint16_t>(b << 8 | static_cast<unsigned char>(bytes[i + 1]));
-        auto it = t.doubles.find(code);
-        AppendUtf8(out, it == t.doubles.end() ? kDefaultUnicode : it->second);
+        const char32_t* c = t.decoded(code);
+        AppendUtf8(out, c == nullptr ? kDefaultUnicode : *c);
         i += 2;
     }
     return out;

@@ -1,6 +1,7 @@
 #include "toolkit/profile.h"
 
 #include <chrono>
+#include <cstdio>
 #include <exception>
 #include <fstream>
 #include <iterator>
@@ -326,15 +327,21 @@ ReadResult readText(const fs::path& file, Text& t) {
     std::error_code ec;
     if (!fs::exists(file, ec)) return ec ? ReadResult::Failed : ReadResult::Missing;
     if (fs::is_directory(file, ec)) return ReadResult::Failed;
-    std::ifstream in(file, std::ios::binary);
-    if (!in) return ReadResult::Failed;
-    try {
-        // The stream buffer reports a failing read by throwing.
-        t.bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    } catch (const std::exception&) {
-        return ReadResult::Failed;
-    }
-    if (in.bad()) return ReadResult::Failed;
+        // A C stream: a C++ one would set up the locale machinery of the C++ library, hundreds
+        // of kilobytes of it, for a program that reads a few short files.
+#ifdef _WIN32
+    std::FILE* in = _wfopen(file.c_str(), L"rb");
+#else
+    std::FILE* in = std::fopen(file.c_str(), "rb");
+#endif
+    if (in == nullptr) return ReadResult::Failed;
+    t.bytes.clear();
+    char chunk[4096];
+    size_t got = 0;
+    while ((got = std::fread(chunk, 1, sizeof chunk, in)) > 0) t.bytes.append(chunk, got);
+    const bool failed = std::ferror(in) != 0;
+    std::fclose(in);  // read-only: closing cannot lose data
+    if (failed) return ReadResult::Failed;
     if (t.bytes.compare(0, 3, "\xEF\xBB\xBF") == 0) {
         t.encoding = Encoding::Utf8;
         t.start = 3;

@@ -20,6 +20,8 @@ namespace {
 tk::qt::QtBackend* g_backend = nullptr;
 
 fit::Measured measure(const tk::Control& c, bool wraps) {
+    // As the user sees it: the labels' fonts fitted, as showing the form fits them.
+    g_backend->fitLabels(c.form());
     QWidget* w = g_backend->widgetOf(c);
     fit::Measured m;
     if (w == nullptr) return m;

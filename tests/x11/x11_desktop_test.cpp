@@ -98,6 +98,41 @@ TEST_F(DesktopOnX, OuterRectFollowsAMove) {
     EXPECT_EQ(after.bottom - after.top, before.bottom - before.top);
 }
 
+// Once read, the rectangle follows the window from the events it and its frame send: a move
+// and a resize cost no question to the server.
+TEST_F(DesktopOnX, OuterRectFollowsMovesAndResizesWithoutAsking) {
+    PerchProcess target({"--x", "100", "--y", "50", "--width", "320", "--height", "200"});
+    ASSERT_TRUE(becomesActive(target.id()));
+    tk::Rect before;
+    ASSERT_TRUE(desktop->outerRect(target.id(), before));
+    const uint64_t trips = desktop->roundTrips();
+    raw.moveFrame(target.id(), 300, 220);
+    tk::Rect after;
+    EXPECT_TRUE(waitUntil([&] {
+        return desktop->outerRect(target.id(), after) && after.left == 300 && after.top == 220;
+    }));
+    EXPECT_EQ(after.right - after.left, before.right - before.left);
+    // The client asks for a new size; the window manager resizes it and its frame.
+    const uint32_t size[] = {400, 250};
+    xcb_configure_window(raw.c(), target.id(), XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT,
+                         size);
+    xcb_flush(raw.c());
+    EXPECT_TRUE(waitUntil([&] {
+        return desktop->outerRect(target.id(), after) &&
+               after.right - after.left == before.right - before.left + 80 &&
+               after.bottom - after.top == before.bottom - before.top + 50;
+    })) << after.left
+        << "," << after.top << " " << after.right << "," << after.bottom;
+    EXPECT_EQ(desktop->roundTrips(), trips);
+    // What the server says now, asked afresh, is what the events said.
+    std::string error;
+    std::unique_ptr<Desktop> fresh = Desktop::open(nullptr, &error);
+    ASSERT_NE(fresh, nullptr) << error;
+    tk::Rect asked;
+    ASSERT_TRUE(fresh->outerRect(target.id(), asked));
+    EXPECT_EQ(after, asked);
+}
+
 TEST_F(DesktopOnX, DestroyedWindowReadsAsNone) {
     PerchProcess below({"--title", "below"});
     PerchProcess top({"--title", "top"});

@@ -13,6 +13,7 @@
 #include <QPointer>
 #include <QWidget>
 #include <chrono>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -60,7 +61,11 @@ struct FormPeer : Form::Peer {
     bool mappedOnce = false;
     bool geometryQueued = false;  // the mascot's geometry goes out with the next present
     bool flushOwed = false;       // requests of the mascot wait for the present's flush
-    bool exposuresOff = false;    // the server sends no exposures of the window
+    bool exposuresOff = false;    // the server sends Qt no exposures or moves of the window
+    // The labels' fonts are fitted to their captions (fitLabels); until the form is first
+    // shown they wait, as fitting loads the font files.
+    bool labelsFitted = false;
+    bool iconOwed = false;  // the window's icon waits for its first showing
     // Placed before the window manager framed it: its inner area went where the frame is
     // expected to leave it, and the frame's corner is checked once the frame is known.
     bool placing = false;
@@ -73,6 +78,7 @@ struct ControlPeer : Control::Peer {
     ~ControlPeer() override;
     QPointer<QWidget> widget;
     std::unique_ptr<QTimer> timer;
+    bool fitOwed = false;  // a label whose font waits for its form to be shown (fitLabels)
 };
 
 // Before the QApplication is made: on X, Qt's logical dpi becomes the screen's own (Xft.dpi,
@@ -135,6 +141,10 @@ class QtBackend final : public Backend {
     bool startsWithSession() override;
     bool setStartWithSession(bool on) override;
 
+    // What only dialogs, menus and the tray icon need (Qt's translations, the program's icon,
+    // and with it Qt's image plugins): done once, just before the first of them is shown.
+    void setDialogSetup(std::function<void()> once) { dialogSetup_ = std::move(once); }
+
     void doEvents() override;
     void yieldDuringWork() override;
     void run() override;
@@ -155,6 +165,10 @@ class QtBackend final : public Backend {
     [[nodiscard]] QSystemTrayIcon* trayIcon() const;
     [[nodiscard]] QMenu* trayMenu() const;
 
+    // Fits every label's font to its caption now, as showing the form does first. A form
+    // never shown (the progress window of a quiet load, say) loads no font at all.
+    void fitLabels(Form& f);
+
     // The form a mapped window of ours shows, or null.
     [[nodiscard]] Form* formOf(WindowHandle w) const;
 
@@ -168,8 +182,9 @@ class QtBackend final : public Backend {
     void applyWindowKind(Form& f);
     void nativeWindowRemade(Form& f);
     void applyVisible(Form& f);
+    void unquiet(Form& f);
     void showWindow(Form& f);
-    void applyIcon(Form& f);
+    void applyIcon(Form& f, bool showing = false);
     void queuePresent(Form& f);
     void present(Form& f);
     // Takes the form's image as the one to present; false when it is the one shown already.
@@ -182,6 +197,7 @@ class QtBackend final : public Backend {
     [[nodiscard]] bool unmanaged(const Form& f) const;
     void markAllWorkspaces(Form& f);
     void fillTrayMenu();
+    void readyDialogs();
     void learnFrame(Form& f);
     void handBackByRequest(uint8_t vk, bool keyUp);
     void useCompositorLink();
@@ -195,7 +211,7 @@ class QtBackend final : public Backend {
     bool exposureCovered(uint32_t window, uint32_t sequence);
     // An event of Qt's connection (an xcb_generic_event_t) before Qt sees it; true drops it.
     bool takeWindowEvent(void* event);
-    // The mascot gets no exposures (X11ImagePut::setExposures): when the desktop link saw
+    // The mascot gets no exposures (X11ImagePut::setQuiet): when the desktop link saw
     // something over it go, it is painted again whole.
     void repaintUncovered();
     // ---- The mascot on a layer-shell surface (qt_layer.cpp) ----
@@ -258,6 +274,7 @@ class QtBackend final : public Backend {
         QRect mascot;
     };
     std::optional<LayerPress> layerPress_;
+    std::function<void()> dialogSetup_;
 };
 
 // Qt's colour of a toolkit pixel.

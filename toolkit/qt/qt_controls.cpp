@@ -80,7 +80,9 @@ QFont fontOf(const Font& f) {
             q.setStyleHint(QFont::Serif);
             families << QStringLiteral("serif");
         } else {
-            families << QApplication::font().family();
+            // The dialog font is a list of faces, the first installed one wins.
+            const QFont app = QApplication::font();
+            families << (app.families().isEmpty() ? QStringList{app.family()} : app.families());
         }
         q.setFamilies(families);
     }
@@ -455,9 +457,19 @@ void QtBackend::applyStyle(const Control& c, QWidget* w) {
             const QRect box = pixelRect(c);
             q->setAlignment(alignmentOf(l.alignment()));
             q->setWordWrap(l.wordWrap());
+            setBackground(q, l.backColor(), !l.transparent());
+            const auto* form = static_cast<const FormPeer*>(c.form().peer.get());
+            if (form != nullptr && !form->labelsFitted) {
+                // Measuring the caption loads the font: not before anyone can see it.
+                q->setFont(fontOf(l.font()));
+                q->setTextFormat(Qt::PlainText);
+                q->setText(text);
+                peerOf(c)->fitOwed = true;
+                break;
+            }
+            peerOf(c)->fitOwed = false;
             q->setFont(fitOneLine(fontOf(l.font()), text, box));
             showLabelText(q, text, box, l.wordWrap());
-            setBackground(q, l.backColor(), !l.transparent());
             break;
         }
         case ControlKind::CommandButton:

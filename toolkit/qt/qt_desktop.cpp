@@ -4,7 +4,6 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QFont>
-#include <QFontDatabase>
 #include <QGuiApplication>
 #include <QPalette>
 #include <QScreen>
@@ -52,17 +51,18 @@ void TakeScreenDpi() {
 // Japanese texts need a font that has their glyphs. The dialogs are laid out for the home
 // platform's dialog font, about 12 pixels high with lines of about 15: the IPA Gothic faces
 // come closest to its metrics, Noto Sans CJK's taller lines would not fit the labels.
+// The faces are named as a list that Qt tries in order when a text is first measured or
+// drawn: asking which are installed here would read the whole font configuration at start-up,
+// and the mascot shows no text until a menu or a dialog opens.
 void UseJapaneseDialogFont() {
-    for (const char* family : {"IPAPGothic", "IPAGothic", "VL PGothic", "VL Gothic",
-                               "Noto Sans CJK JP", "Noto Sans JP"}) {
-        if (QFontDatabase::hasFamily(QString::fromLatin1(family))) {
-            QFont f(QString::fromLatin1(family));
-            f.setPointSize(9);  // 12 pixels at 96 dpi, 15 at 120
-            QApplication::setFont(f);
-            return;
-        }
-    }
+    QFont f;
+    f.setFamilies({QStringLiteral("IPAPGothic"), QStringLiteral("IPAGothic"),
+                   QStringLiteral("VL PGothic"), QStringLiteral("VL Gothic"),
+                   QStringLiteral("Noto Sans CJK JP"), QStringLiteral("Noto Sans JP")});
+    f.setPointSize(9);  // 12 pixels at 96 dpi, 15 at 120
+    QApplication::setFont(f);
 }
+
 std::string QtBackend::programFolder() {
     return FromNativePath(QCoreApplication::applicationDirPath().toStdString());
 }

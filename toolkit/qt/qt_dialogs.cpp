@@ -32,6 +32,7 @@ class ModalScope {
 
 void QtBackend::messageBox(const std::string& text, const std::string& caption) {
     if (quit_) return;
+    readyDialogs();
     QMessageBox box(QMessageBox::NoIcon, toQString(caption), toQString(text), QMessageBox::Ok);
     box.setTextFormat(Qt::PlainText);
     const ModalScope scope(modals_, &box);
@@ -40,6 +41,7 @@ void QtBackend::messageBox(const std::string& text, const std::string& caption) 
 
 Menu* QtBackend::popupMenu(Form& owner, Menu& root) {
     if (quit_) return nullptr;
+    readyDialogs();
     QMenu menu(windowOf(owner));
     std::map<QAction*, Menu*> chosen;
     for (Menu* m : root.items()) {
@@ -61,6 +63,7 @@ Menu* QtBackend::popupMenu(Form& owner, Menu& root) {
 std::string QtBackend::browseForFolder(WindowHandle owner, const std::string& initial,
                                        const std::string& title) {
     if (quit_) return {};
+    readyDialogs();
     Form* f = formOf(owner);
     QWidget* parent = f != nullptr ? windowOf(*f) : nullptr;
     // As the home platform's picker does: the tree shows the initial folder's parent with the

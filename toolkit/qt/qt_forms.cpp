@@ -113,6 +113,7 @@ void QtBackend::nativeWindowRemade(Form& f) {
 void QtBackend::applyWindowKind(Form& f) {
     FormWindow* w = windowOf(f);
     const bool wasVisible = w->isVisible();
+    unquiet(f);
     applyFormFlags(f);
     nativeWindowRemade(f);
     peerOf(f)->applied.reset();
@@ -120,8 +121,17 @@ void QtBackend::applyWindowKind(Form& f) {
     if (wasVisible) showWindow(f);
 }
 
-void QtBackend::applyIcon(Form& f) {
+void QtBackend::applyIcon(Form& f, bool showing) {
     FormWindow* w = windowOf(f);
+    FormPeer* peer = peerOf(f);
+    // Reading an icon loads Qt's image plugins: it waits until the window is first shown, and
+    // an override-redirect window shows it to nobody.
+    if (unmanaged(f)) return;
+    if (!peer->mappedOnce && !showing) {
+        peer->iconOwed = true;
+        return;
+    }
+    peer->iconOwed = false;
     const QPixmap pm = toPixmap(f.icon());
     w->setWindowIcon(pm.isNull() ? QIcon() : QIcon(pm));
 }
@@ -207,6 +217,7 @@ void QtBackend::sendUnmanagedGeometry(Form& f) {
 void QtBackend::applyVisible(Form& f) {
     FormWindow* w = windowOf(f);
     if (!f.visible()) {
+        unquiet(f);
         w->hide();
         // The mascot is hidden while another picture set loads: the frames the server
         // keeps for it are of the old one.
@@ -215,6 +226,14 @@ void QtBackend::applyVisible(Form& f) {
     }
     if (w->isVisible()) return;
     showWindow(f);
+}
+
+// Qt hears of the window's unmapping (and its next mapping) again.
+void QtBackend::unquiet(Form& f) {
+    FormPeer* peer = peerOf(f);
+    if (peer == nullptr || !peer->exposuresOff) return;
+    peer->direct.setQuiet(false);
+    peer->exposuresOff = false;
 }
 
 bool QtBackend::unmanaged(const Form& f) const {
@@ -281,6 +300,7 @@ void QtBackend::detach(Form& f) {
     shapeSends_.erase(&f);
     if (peer != nullptr && peer->window) {
         FormWindow* w = peer->window.data();
+        unquiet(f);
         w->release();
         w->hide();
         // The form may be unloaded from inside one of its own window's events.
@@ -387,6 +407,7 @@ void QtBackend::setTopMost(Form& f) {
         return;
     }
     if (!w->windowFlags().testFlag(Qt::WindowStaysOnTopHint)) {
+        unquiet(f);
         w->setWindowFlag(Qt::WindowStaysOnTopHint, true);
         nativeWindowRemade(f);
     }
@@ -398,6 +419,23 @@ void QtBackend::setTopMost(Form& f) {
     // Qt would give an override-redirect window the input focus itself, past the window
     // manager: the mascot never takes it.
     if (!unmanaged(f)) w->activateWindow();
+}
+
+void QtBackend::readyDialogs() {
+    if (!dialogSetup_) return;
+    const std::function<void()> once = std::move(dialogSetup_);
+    dialogSetup_ = nullptr;
+    once();
+}
+
+void QtBackend::fitLabels(Form& f) {
+    FormPeer* peer = peerOf(f);
+    if (peer == nullptr) return;
+    peer->labelsFitted = true;
+    for (Control* c : f.controls()) {
+        const auto* cp = static_cast<const ControlPeer*>(c->peer.get());
+        if (cp != nullptr && cp->fitOwed && cp->widget) applyStyle(*c, cp->widget.data());
+    }
 }
 
 // Tab walks the controls as the form reads, not in the order they were made.
@@ -417,8 +455,11 @@ void QtBackend::applyTabOrder(Form& f) {
 void QtBackend::showWindow(Form& f) {
     FormWindow* w = windowOf(f);
     applyTabOrder(f);
-    w->show();
+    fitLabels(f);
     FormPeer* peer = peerOf(f);
+    if (f.borderStyle() != BorderStyle::None) readyDialogs();
+    if (peer->iconOwed) applyIcon(f, true);
+    w->show();
     if (unmanaged(f) && peer->mappedOnce) {
         // Qt maps the window with the geometry it last knew, which is not the mascot's.
         peer->applied.reset();
@@ -539,9 +580,11 @@ bool QtBackend::presentDirectly(Form& f) {
     if (!peer->direct.prepare(static_cast<uint32_t>(w->winId()))) return false;
     if (!w->paintsDirectly()) w->paintDirectly();
     // Kept on top and repainted by us when something above it goes, the mascot needs no
-    // exposures (X11ImagePut::setExposures).
-    if (unmanaged(f) && !peer->exposuresOff && desktop_->keepsAbove()) {
-        peer->direct.setExposures(false);
+    // exposures, and its size and place are ours (X11ImagePut::setQuiet).
+    // Qt's map request has gone out by then, so Qt still hears of the mapping.
+    if (unmanaged(f) && !peer->exposuresOff && desktop_->keepsAbove() && peer->mappedOnce &&
+        w->isVisible()) {
+        peer->direct.setQuiet(true);
         peer->exposuresOff = true;
     }
     return true;

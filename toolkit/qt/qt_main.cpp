@@ -47,10 +47,13 @@ int main(int argc, char** argv) {
     // Dialogs come and go; the program itself decides when it ends.
     QApplication::setQuitOnLastWindowClosed(false);
     tk::qt::UseJapaneseDialogFont();
-    loadJapaneseTranslations(qapp);
-    setAppIcon();
 
     tk::qt::QtBackend backend;
+    // The mascot alone needs neither: they wait for the first dialog, menu or tray icon.
+    backend.setDialogSetup([&qapp] {
+        loadJapaneseTranslations(qapp);
+        setAppIcon();
+    });
     tk::Application app(backend);
     tk::qt::InstallSessionEndSignals();
     pakilo::StartProgram(app);

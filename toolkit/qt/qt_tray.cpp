@@ -22,6 +22,7 @@ bool QtBackend::showTrayIcon(Form& owner, Menu& menu, const Picture& icon, const
     (void)owner;
     caps_.trayIcon = QSystemTrayIcon::isSystemTrayAvailable();
     if (!caps_.trayIcon || quit_) return false;
+    readyDialogs();  // the program's icon stands in for a missing one, the menu is Qt's
     if (!tray_) {
         tray_ = new QSystemTrayIcon();
         trayMenu_ = new QMenu();

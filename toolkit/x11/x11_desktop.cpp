@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "toolkit/x11/x11_screen_changes.h"
+#include "toolkit/x11/x11_shape.h"
 #include "toolkit/x11/x11_text.h"
 
 namespace tk::x11 {
@@ -205,7 +206,6 @@ void Desktop::handle(const xcb_generic_event_t* e) {
     if (const std::optional<tk::Rect> size = ScreenChanged(e, screenChangeEvent_, root_)) {
         screenRect_ = *size;
         workArea_.reset();
-        tracked_.rect.reset();
         monitors_.reset();
         screenResized_ = true;
         return;
@@ -223,7 +223,7 @@ void Desktop::handle(const xcb_generic_event_t* e) {
             } else if (ev->window == tracked_.id) {
                 if (ev->atom == atoms_[A::NetWmName] || ev->atom == XCB_ATOM_WM_NAME)
                     tracked_.title.reset();
-                if (ev->atom == atoms_[A::NetFrameExtents]) tracked_.rect.reset();
+                if (ev->atom == atoms_[A::NetFrameExtents]) tracked_.extents.reset();
             }
             break;
         }
@@ -234,8 +234,14 @@ void Desktop::handle(const xcb_generic_event_t* e) {
                 workArea_.reset();
                 monitors_.reset();
                 screenResized_ = true;
-            } else if (ev->window == tracked_.id || ev->window == tracked_.frame) {
-                tracked_.rect.reset();
+            } else if ((e->response_type & 0x80) == 0) {
+                // A real one (a window manager's synthetic one for the client says where
+                // the client is on the root, which the frame's own event says as well).
+                for (Link& l : tracked_.chain) {
+                    if (l.id != ev->window || !sentNoLater(l.readAt, e->full_sequence)) continue;
+                    l = {ev->window,       ev->x,   ev->y, ev->width, ev->height,
+                         ev->border_width, l.readAt};
+                }
             }
             break;
         }
@@ -244,22 +250,16 @@ void Desktop::handle(const xcb_generic_event_t* e) {
             if (ev->window == tracked_.id) {
                 tracked_.gone = true;
                 tracked_.title.reset();
-                tracked_.rect.reset();
-            } else if (ev->window == tracked_.frame) {
-                tracked_.frame = 0;
-                tracked_.rect.reset();
+                forgetChain();
+            } else if (tracked_.inChain(ev->window)) {
+                forgetChain();
             }
             break;
         }
         case XCB_REPARENT_NOTIFY: {
             const auto* ev = reinterpret_cast<const xcb_reparent_notify_event_t*>(e);
-            if (ev->window == tracked_.id) {
-                // A new frame (or none): look it up again on the next rectangle query.
-                const xcb_window_t oldFrame = tracked_.frame;
-                tracked_.frame = 0;
-                if (oldFrame != tracked_.id) reselect(oldFrame);
-                tracked_.rect.reset();
-            }
+            // A new frame (or none): the way up is looked up again on the next question.
+            if (ev->window == tracked_.id || tracked_.inChain(ev->window)) forgetChain();
             break;
         }
         case XCB_FOCUS_IN:
@@ -287,7 +287,9 @@ void Desktop::handle(const xcb_generic_event_t* e) {
 
 uint32_t Desktop::eventMaskFor(xcb_window_t w) const {
     uint32_t mask = 0;
-    if (w == root_ || w == tracked_.id || w == tracked_.frame) mask |= kClientEvents;
+    if (w == root_ || w == tracked_.id) mask |= kClientEvents;
+    // The ancestors' moves and resizes move the window on the screen.
+    if (tracked_.inChain(w)) mask |= XCB_EVENT_MASK_STRUCTURE_NOTIFY;
     if (w == root_ && stack_.active()) mask |= XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
     if (w == focusWatch_) mask |= XCB_EVENT_MASK_FOCUS_CHANGE;
     return mask;
@@ -299,11 +301,28 @@ void Desktop::reselect(xcb_window_t w) {
     xcb_change_window_attributes(c_, w, XCB_CW_EVENT_MASK, &mask);
 }
 
+bool Desktop::Tracked::inChain(xcb_window_t w) const {
+    for (const Link& l : chain) {
+        if (l.id == w) return true;
+    }
+    return false;
+}
+
+void Desktop::forgetChain() {
+    const std::vector<Link> old = std::move(tracked_.chain);
+    tracked_.chain.clear();
+    for (const Link& l : old) {
+        if (l.id != tracked_.id) reselect(l.id);
+    }
+}
+
 void Desktop::untrack() {
-    const Tracked old = tracked_;
+    const Tracked old = std::move(tracked_);
     tracked_ = {};
     if (!old.gone) reselect(old.id);
-    if (old.frame != old.id) reselect(old.frame);
+    for (const Link& l : old.chain) {
+        if (l.id != old.id) reselect(l.id);
+    }
 }
 
 void Desktop::track(xcb_window_t w) {
@@ -323,16 +342,63 @@ bool Desktop::hasProperty(xcb_window_t w, xcb_atom_t prop) {
     return property(askProperty(w, prop, XCB_GET_PROPERTY_TYPE_ANY, 0)).has_value();
 }
 
-xcb_window_t Desktop::findFrame(xcb_window_t w) {
-    xcb_window_t current = w;
-    for (int depth = 0; depth < 64; ++depth) {
+// The window and its ancestors below the root, with their geometry. Listening comes before
+// reading, and the reading's request number tells which later events are newer than it.
+bool Desktop::readChain(xcb_window_t w) {
+    forgetChain();
+    std::vector<xcb_window_t> ids;
+    for (xcb_window_t current = w; ids.size() < 64;) {
+        ids.push_back(current);
         Owned<xcb_query_tree_reply_t> r(
             reply(xcb_query_tree_reply(c_, xcb_query_tree(c_, current), nullptr)));
-        if (!r) return 0;
-        if (r->parent == root_ || r->parent == XCB_WINDOW_NONE) return current;
+        if (!r) return false;
+        if (r->parent == root_ || r->parent == XCB_WINDOW_NONE) break;
         current = r->parent;
     }
-    return 0;
+    if (ids.size() == 64) return false;
+    for (xcb_window_t id : ids) {
+        if (id == w) continue;
+        const uint32_t mask = XCB_EVENT_MASK_STRUCTURE_NOTIFY;
+        xcb_change_window_attributes(c_, id, XCB_CW_EVENT_MASK, &mask);
+    }
+    std::vector<xcb_get_geometry_cookie_t> asked;
+    asked.reserve(ids.size());
+    for (xcb_window_t id : ids) asked.push_back(xcb_get_geometry(c_, id));
+    std::vector<Link> chain;
+    for (size_t i = 0; i < ids.size(); ++i) {
+        Owned<xcb_get_geometry_reply_t> g(reply(xcb_get_geometry_reply(c_, asked[i], nullptr)));
+        if (!g) {
+            tracked_.chain = std::move(chain);
+            forgetChain();
+            return false;
+        }
+        chain.push_back(
+            {ids[i], g->x, g->y, g->width, g->height, g->border_width, asked[i].sequence});
+    }
+    tracked_.chain = std::move(chain);
+    return true;
+}
+
+// The client's place on the root is its parents' places added up, each inside its border;
+// the user sees its border and the frame's extents around it.
+std::optional<tk::Rect> Desktop::chainRect() const {
+    if (tracked_.chain.empty() || !tracked_.extents) return std::nullopt;
+    const Link& client = tracked_.chain.front();
+    int32_t x = client.x;
+    int32_t y = client.y;
+    for (size_t i = 1; i < tracked_.chain.size(); ++i) {
+        const Link& parent = tracked_.chain[i];
+        x += parent.x + parent.border;
+        y += parent.y + parent.border;
+    }
+    const int32_t w = client.width + 2 * client.border;
+    const int32_t h = client.height + 2 * client.border;
+    const std::vector<uint32_t>& e = *tracked_.extents;
+    const auto left = static_cast<int32_t>(e[0]);
+    const auto right = static_cast<int32_t>(e[1]);
+    const auto top = static_cast<int32_t>(e[2]);
+    const auto bottom = static_cast<int32_t>(e[3]);
+    return tk::Rect{x - left, y - top, x + w + right, y + h + bottom};
 }
 
 xcb_window_t Desktop::findClient(xcb_window_t w) {
@@ -403,42 +469,22 @@ std::string Desktop::title(uint64_t id) {
     return tracked_.title.value_or(std::string());
 }
 
-std::optional<tk::Rect> Desktop::readOuterRect(xcb_window_t w) {
-    if (tracked_.frame == 0) {
-        tracked_.frame = findFrame(w);
-        if (tracked_.frame == 0) return std::nullopt;
-        if (tracked_.frame != w) reselect(tracked_.frame);
-    }
-    const auto geometryCookie = xcb_get_geometry(c_, w);
-    const auto translateCookie = xcb_translate_coordinates(c_, w, root_, 0, 0);
-    const auto extentsCookie = askProperty(w, atoms_[A::NetFrameExtents], XCB_ATOM_CARDINAL, 16);
-    Owned<xcb_get_geometry_reply_t> g(reply(xcb_get_geometry_reply(c_, geometryCookie, nullptr)));
-    Owned<xcb_translate_coordinates_reply_t> t(
-        reply(xcb_translate_coordinates_reply(c_, translateCookie, nullptr)));
-    std::vector<uint32_t> extents = cardinals(extentsCookie);
-    if (!g || !t) return std::nullopt;
-    extents.resize(4, 0);  // absent: the window is its own frame
-    // The translated origin lies inside the border; the user sees the border too.
-    const int32_t x = t->dst_x - g->border_width;
-    const int32_t y = t->dst_y - g->border_width;
-    const int32_t w2 = g->width + 2 * g->border_width;
-    const int32_t h2 = g->height + 2 * g->border_width;
-    const auto left = static_cast<int32_t>(extents[0]);
-    const auto right = static_cast<int32_t>(extents[1]);
-    const auto top = static_cast<int32_t>(extents[2]);
-    const auto bottom = static_cast<int32_t>(extents[3]);
-    return tk::Rect{x - left, y - top, x + w2 + right, y + h2 + bottom};
-}
-
 bool Desktop::outerRect(uint64_t id, tk::Rect& r) {
     const xcb_window_t w = windowId(id);
     pump();
     if (!ok() || w == 0) return false;
     track(w);
     if (tracked_.gone) return false;
-    if (!tracked_.rect) tracked_.rect = readOuterRect(w);
-    if (!tracked_.rect) return false;
-    r = *tracked_.rect;
+    if (tracked_.chain.empty() && !readChain(w)) return false;
+    if (!tracked_.extents) {
+        std::vector<uint32_t> e =
+            cardinals(askProperty(w, atoms_[A::NetFrameExtents], XCB_ATOM_CARDINAL, 16));
+        e.resize(4, 0);  // absent: the window is its own frame
+        tracked_.extents = std::move(e);
+    }
+    const std::optional<tk::Rect> rect = chainRect();
+    if (!rect) return false;
+    r = *rect;
     return true;
 }
 

@@ -111,13 +111,30 @@ class Desktop final : public DesktopLink {
     [[nodiscard]] xcb_window_t root() const { return root_; }
 
   private:
-    // The window last asked about, with what is known of it.
+    // One window on the way from the tracked window up to the root: its place in its parent
+    // and its size, as the server last told.
+    struct Link {
+        xcb_window_t id = 0;
+        int32_t x = 0;
+        int32_t y = 0;
+        int32_t width = 0;
+        int32_t height = 0;
+        int32_t border = 0;
+        // The request that read it: events the server sent before it had answered that are
+        // older news than the answer.
+        uint32_t readAt = 0;
+    };
+    // The window last asked about, with what is known of it. Its rectangle is worked out from
+    // the geometry of it and its ancestors and from its frame extents, read once; after that
+    // the ConfigureNotify of each of them and the PropertyNotify of the extents keep it, so
+    // that a window moving or being resized costs no question to the server.
     struct Tracked {
         xcb_window_t id = 0;
-        xcb_window_t frame = 0;  // its ancestor that is a child of the root
         bool gone = false;
         std::optional<std::string> title;
-        std::optional<tk::Rect> rect;
+        std::vector<Link> chain;  // the window, then each parent up to a child of the root
+        std::optional<std::vector<uint32_t>> extents;  // _NET_FRAME_EXTENTS, 4 values
+        [[nodiscard]] bool inChain(xcb_window_t w) const;
     };
 
     Desktop(xcb_connection_t* c, int screen, bool owned);
@@ -126,11 +143,13 @@ class Desktop final : public DesktopLink {
     void handle(const xcb_generic_event_t* e);
     void track(xcb_window_t w);
     void untrack();
-    xcb_window_t findFrame(xcb_window_t w);
+    void forgetChain();
+    bool readChain(xcb_window_t w);
+    [[nodiscard]] std::optional<tk::Rect> chainRect() const;
     xcb_window_t findClient(xcb_window_t w);
     bool hasProperty(xcb_window_t w, xcb_atom_t property);
     std::optional<std::string> readTitle(xcb_window_t w);
-    std::optional<tk::Rect> readOuterRect(xcb_window_t w);
+
     uint32_t readActiveWindow();
     tk::Rect readWorkArea();
     std::optional<xcb_keycode_t> keycodeFor(uint32_t keysym);

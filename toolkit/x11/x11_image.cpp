@@ -103,11 +103,11 @@ bool X11ImagePut::prepare(uint32_t window) {
     return true;
 }
 
-void X11ImagePut::setExposures(bool on) {
+void X11ImagePut::setQuiet(bool quiet) {
     xcb_connection_t* c = SharedConnection();
     if (c == nullptr || !usable_) return;
-    const uint32_t mask =
-        on ? eventMask_ | XCB_EVENT_MASK_EXPOSURE : eventMask_ & ~uint32_t{XCB_EVENT_MASK_EXPOSURE};
+    constexpr uint32_t kNews = XCB_EVENT_MASK_EXPOSURE | XCB_EVENT_MASK_STRUCTURE_NOTIFY;
+    const uint32_t mask = quiet ? eventMask_ & ~kNews : eventMask_;
     xcb_change_window_attributes(c, window_, XCB_CW_EVENT_MASK, &mask);
 }
 

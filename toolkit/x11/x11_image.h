@@ -42,12 +42,14 @@ class X11ImagePut {
     [[nodiscard]] uint64_t keptBytes() const { return keptBytes_; }
     [[nodiscard]] size_t keptFrames() const { return kept_.size(); }
     void setBudget(uint64_t bytes) { budget_ = bytes; }
-    // Whether the server tells the toolkit when part of the window needs painting again.
-    // The mascot's outline changes on almost every frame and the server exposes what it
-    // adds each time, which the frame that follows paints anyway: the event would only
-    // wake the toolkit's reader thread and its loop. Whoever turns it off repaints when
-    // something that covered the window goes (see DesktopLink::takeUncovered).
-    void setExposures(bool on);
+    // Whether the server tells the toolkit when part of the window needs painting again and
+    // when the window moves or changes its size. The mascot's outline changes on almost
+    // every frame and the server exposes what it adds each time, which the frame that
+    // follows paints anyway; its size and place are the program's own. Either event would
+    // only wake the toolkit's reader thread and its loop. Whoever quiets the window repaints
+    // when something that covered it goes (see DesktopLink::takeUncovered), and lets the
+    // toolkit hear again before it unmaps the window, so that the toolkit sees it go.
+    void setQuiet(bool quiet);
     // Fills `area` of the window with `colour`.
     bool fill(Pixel colour, Rect area);
     // Hands what was sent to the server now rather than when the toolkit next waits.
