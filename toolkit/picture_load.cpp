@@ -33,10 +33,11 @@ Status ReadPictureFile(const std::string& path, decode::ScratchBytes& bytes) {
     if (std::fseek(f, 0, SEEK_END) == 0) size = std::ftell(f);
     std::rewind(f);
     if (size > 0) {
-        // Room for most pictures from the start, so a set of ever larger pictures does not
-        // take a new buffer (and fault in its pages) for each; only the pages used are taken.
+        // The buffer grows at least twofold, so a set of ever larger pictures takes a new one
+        // (and faults in its pages) only a few times. No room ahead of need: a large page is
+        // taken whole at its first touch, and a set of small files would hold 2 MB a thread.
         const auto want = static_cast<size_t>(size);
-        if (want > bytes.capacity()) decode::ReserveScratch(bytes, std::max(want, size_t{8} << 20));
+        if (want > bytes.capacity()) decode::ReserveScratch(bytes, want);
         bytes.resize(want);
     }
     size_t got = size > 0 ? std::fread(bytes.data(), 1, bytes.size(), f) : 0;

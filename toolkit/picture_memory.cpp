@@ -59,7 +59,13 @@ constexpr size_t kBlocks = 32;
 constexpr size_t kArea = kPage * kBlocks;  // address space, taken as it is used
 constexpr size_t kAlone = kArea / 4;       // a frame this large has an area of its own
 constexpr size_t kAlign = 64;
+// A large page is taken whole at its first touch, so small things stay in the heap: a small
+// set's frames in a 2 MB page would hold megabytes for kilobytes. A working buffer lives as
+// long as its thread's set and is reused for each picture, so one of its own from 64 KB up is
+// worth it; a set's small files never get there (the sample set's peak once grew by 2 MB a
+// decoding thread, when every file buffer started at 8 MB).
 constexpr size_t kScratchMapped = size_t{64} << 10;  // a working buffer from this size up
+constexpr size_t kFrameInArena = size_t{256} << 10;  // a frame from this size up
 
 struct Area {
     uint8_t* base = nullptr;
@@ -178,7 +184,7 @@ namespace detail {
 void* AllocatePixels(size_t bytes) {
 #if PAKILO_PIXEL_ARENA
     // Small pictures gain nothing from large pages; they go to the heap.
-    if (inArena && bytes >= (size_t{64} << 10)) {
+    if (inArena && bytes >= kFrameInArena) {
         Arena& a = TheArena();
         std::lock_guard<std::mutex> lock(a.mutex);
         if (void* p = Place(a, bytes)) {
