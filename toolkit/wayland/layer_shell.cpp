@@ -13,9 +13,16 @@
 
 #include "toolkit/wayland/shm_frames.h"
 // The layer shell's request names an argument "namespace", a word of C++.
+#ifdef __clang__
+#pragma clang diagnostic push
+#pragma clang diagnostic ignored "-Wkeyword-macro"
+#endif
 #define namespace name_space
 #include "wlr-layer-shell-unstable-v1-client-protocol.h"
 #undef namespace
+#ifdef __clang__
+#pragma clang diagnostic pop
+#endif
 #include "xdg-output-unstable-v1-client-protocol.h"
 
 namespace tk::wayland {
