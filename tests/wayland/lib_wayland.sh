@@ -216,6 +216,19 @@ EOF
     return 0
 }
 
+# wl_let_root_in WHAT LOG: waits up to 10 s for the compositor's Xwayland on $DISPLAY to let
+# root's X utilities in (it admits only the compositor's user); shows LOG when it never does.
+wl_let_root_in() {
+    local i
+    for ((i = 0; i < 100; i++)); do
+        wl_as xhost +si:localuser:root >/dev/null 2>&1 && return 0
+        sleep 0.1
+    done
+    wl_log "$1 did not answer; its compositor's log:"
+    cat "$2" >&2
+    return 1
+}
+
 # sway_tree: the layout tree as JSON.
 sway_tree() { wl_as swaymsg -r -t get_tree; }
 
@@ -414,13 +427,7 @@ weston_start() {
     done
     [[ -n $display ]] || { wl_log "weston has no Xwayland; its log:"; cat "$work/weston.log" >&2; return 1; }
     export DISPLAY=$display
-    for ((i = 0; i < 100; i++)); do
-        wl_as xhost +si:localuser:root >/dev/null 2>&1 && return 0
-        sleep 0.1
-    done
-    wl_log "weston's Xwayland did not answer; its log:"
-    cat "$work/weston.log" >&2
-    return 1
+    wl_let_root_in "weston's Xwayland" "$work/weston.log"
 }
 
 # weston_shot NAME: a screenshot through the compositor (weston-screenshooter writes it into
@@ -476,13 +483,7 @@ kwin_start() {
     display=$(sed -n 's/^DISPLAY=//p' "$runtime/session.env")
     bus=$(sed -n 's/^DBUS_SESSION_BUS_ADDRESS=//p' "$runtime/session.env")
     export WAYLAND_DISPLAY=$name DISPLAY=$display WL_DBUS=$bus
-    for ((i = 0; i < 100; i++)); do
-        wl_as xhost +si:localuser:root >/dev/null 2>&1 && return 0
-        sleep 0.1
-    done
-    wl_log "kwin's Xwayland ($display) did not answer; kwin's log:"
-    cat "$work/kwin.log" >&2
-    return 1
+    wl_let_root_in "kwin's Xwayland ($display)" "$work/kwin.log"
 }
 
 # kwin_call OBJECT METHOD ARG...: a call to KWin on its session bus (dbus-send's typed
