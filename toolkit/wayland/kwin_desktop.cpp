@@ -187,24 +187,6 @@ void KWinDesktop::pump() {
     if (!connected()) windows_.clear();
 }
 
-void KWinDesktop::beginBatch() {
-    ++batchDepth_;
-    readInBatch_ = false;
-    if (x11_) x11_->beginBatch();
-}
-
-void KWinDesktop::endBatch() {
-    if (batchDepth_ > 0) --batchDepth_;
-    if (x11_) x11_->endBatch();
-}
-
-DesktopLink::Offers KWinDesktop::offers() const {
-    Offers o = x11_ ? x11_->offers() : Offers{};
-    o.foregroundWindow = true;
-    o.workArea = true;
-    return o;
-}
-
 uint64_t KWinDesktop::foregroundWindow() {
     pump();
     if (!connected()) return x11_ ? x11_->foregroundWindow() : 0;
@@ -259,42 +241,6 @@ bool KWinDesktop::activate(uint64_t w) {
     activateLoaded_ = loadScript(activatePath_, activatePlugin_, *script, kCallTimeoutMs, &why);
     if (!activateLoaded_ && x11_ && k->xid != 0) return x11_->activate(k->xid);
     return activateLoaded_;
-}
-
-bool KWinDesktop::sendKey(uint8_t vk, bool up) {
-    return x11_ && x11_->sendKey(vk, up);
-}
-
-bool KWinDesktop::setSkipTaskbar(uint64_t w, bool mapped) {
-    return x11_ && x11_->setSkipTaskbar(w, mapped);
-}
-
-void KWinDesktop::keepAbove(uint64_t w) {
-    if (x11_) x11_->keepAbove(w);
-}
-
-bool KWinDesktop::keepsAbove() const {
-    return x11_ && x11_->keepsAbove();
-}
-
-bool KWinDesktop::takeUncovered() {
-    return x11_ && x11_->takeUncovered();
-}
-
-int KWinDesktop::eventSocket() const {
-    return x11_ ? x11_->eventSocket() : -1;
-}
-
-void KWinDesktop::pumpEvents() {
-    if (x11_) x11_->pumpEvents();
-}
-
-std::vector<Rect> KWinDesktop::monitors() {
-    return x11_ ? x11_->monitors() : std::vector<Rect>{};
-}
-
-bool KWinDesktop::setOnAllDesktops(uint64_t w, bool mapped) {
-    return x11_ && x11_->setOnAllDesktops(w, mapped);
 }
 
 }  // namespace tk::wayland

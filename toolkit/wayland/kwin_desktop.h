@@ -12,13 +12,13 @@
 #include <memory>
 #include <string>
 
-#include "toolkit/desktop_link.h"
+#include "toolkit/wayland/compositor_link.h"
 #include "toolkit/wayland/kwin_bus.h"
 #include "toolkit/wayland/kwin_report.h"
 
 namespace tk::wayland {
 
-class KWinDesktop final : public DesktopLink {
+class KWinDesktop final : public CompositorLink {
   public:
     // When KWin owns org.kde.KWin on the session bus: loads the script and waits up to
     // `timeoutMs` for its first report. nullptr with a reason in `error` otherwise (no bus,
@@ -29,10 +29,6 @@ class KWinDesktop final : public DesktopLink {
     KWinDesktop(const KWinDesktop&) = delete;
     KWinDesktop& operator=(const KWinDesktop&) = delete;
 
-    // The link that takes what KWin's script does not tell.
-    void setFallback(std::unique_ptr<DesktopLink> x11) { x11_ = std::move(x11); }
-
-    [[nodiscard]] Offers offers() const override;
     uint64_t foregroundWindow() override;
     std::string title(uint64_t w) override;
     bool outerRect(uint64_t w, Rect& r) override;
@@ -40,17 +36,6 @@ class KWinDesktop final : public DesktopLink {
     // Makes `w` KWin's active window through a one-line script (Xwayland's keys never reach
     // KWin's switcher, and its focus rules may refuse an X client's request).
     bool activate(uint64_t w) override;
-    bool sendKey(uint8_t vk, bool up) override;
-    bool setSkipTaskbar(uint64_t w, bool mapped) override;
-    void keepAbove(uint64_t w) override;
-    [[nodiscard]] bool keepsAbove() const override;
-    bool takeUncovered() override;
-    [[nodiscard]] int eventSocket() const override;
-    void pumpEvents() override;
-    std::vector<Rect> monitors() override;
-    bool setOnAllDesktops(uint64_t w, bool mapped) override;
-    void beginBatch() override;
-    void endBatch() override;
 
     // Reads the calls that have arrived (once per batch); every query does this first.
     void pump();
@@ -62,7 +47,6 @@ class KWinDesktop final : public DesktopLink {
                     int timeoutMs, std::string* error);
     void take(const BusMessage& m);
 
-    std::unique_ptr<DesktopLink> x11_;
     std::unique_ptr<SessionBus> bus_;
     std::string kwin_;  // the unique name that owns org.kde.KWin: the only caller we hear
     std::string reportPath_, reportPlugin_;
@@ -70,8 +54,6 @@ class KWinDesktop final : public DesktopLink {
     bool activateLoaded_ = false;
     bool lost_ = false;  // KWin left the bus (or was replaced): the X side is all there is
     KWinWindows windows_;
-    int batchDepth_ = 0;
-    bool readInBatch_ = false;
 };
 
 }  // namespace tk::wayland

@@ -42,13 +42,6 @@ std::unique_ptr<SwayDesktop> SwayDesktop::open(const std::string& path, int time
     return d;
 }
 
-DesktopLink::Offers SwayDesktop::offers() const {
-    Offers o = x11_ ? x11_->offers() : Offers{};
-    o.foregroundWindow = true;
-    o.workArea = true;
-    return o;
-}
-
 void SwayDesktop::requestTree() {
     if (treeOwed_ || !commands_.ok()) return;
     if (!commands_.send(ipc::kGetTree, {})) return;
@@ -108,17 +101,6 @@ void SwayDesktop::pump() {
         return;
     }
     requestTree();
-}
-
-void SwayDesktop::beginBatch() {
-    ++batchDepth_;
-    readInBatch_ = false;
-    if (x11_) x11_->beginBatch();
-}
-
-void SwayDesktop::endBatch() {
-    if (batchDepth_ > 0) --batchDepth_;
-    if (x11_) x11_->endBatch();
 }
 
 uint64_t SwayDesktop::foregroundWindow() {
@@ -192,14 +174,6 @@ bool SwayDesktop::activate(uint64_t w) {
         handBack_ = HandBack{it->second.conId, std::chrono::steady_clock::now() + kHandBackGrace};
     }
     return true;
-}
-
-bool SwayDesktop::sendKey(uint8_t vk, bool up) {
-    return x11_ && x11_->sendKey(vk, up);
-}
-
-bool SwayDesktop::setSkipTaskbar(uint64_t w, bool mapped) {
-    return x11_ && x11_->setSkipTaskbar(w, mapped);
 }
 
 }  // namespace tk::wayland

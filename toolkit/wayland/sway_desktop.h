@@ -13,32 +13,24 @@
 #include <optional>
 #include <string>
 
-#include "toolkit/desktop_link.h"
+#include "toolkit/wayland/compositor_link.h"
 #include "toolkit/wayland/sway_ipc.h"
 #include "toolkit/wayland/sway_tree.h"
 
 namespace tk::wayland {
 
-class SwayDesktop final : public DesktopLink {
+class SwayDesktop final : public CompositorLink {
   public:
     // Connects to the socket at `path`, subscribes and reads the tree once (waiting up to
     // `timeoutMs` for each answer); nullptr with a reason in `error` when sway does not answer.
     static std::unique_ptr<SwayDesktop> open(const std::string& path, int timeoutMs,
                                              std::string* error);
-    // The link that takes what sway cannot do (keys, the task bar hint, unmanaged windows).
-    void setFallback(std::unique_ptr<DesktopLink> x11) { x11_ = std::move(x11); }
-
-    [[nodiscard]] Offers offers() const override;
     uint64_t foregroundWindow() override;
     std::string title(uint64_t w) override;
     bool outerRect(uint64_t w, Rect& r) override;
     Rect workArea() override;
     // Focuses `w` by sway's command ("[con_id=N] focus"), which no focus rule refuses.
     bool activate(uint64_t w) override;
-    bool sendKey(uint8_t vk, bool up) override;
-    bool setSkipTaskbar(uint64_t w, bool mapped) override;
-    void beginBatch() override;
-    void endBatch() override;
 
     // Reads what arrived on both sockets and asks for the next tree; every query does this
     // first, once per batch.
@@ -55,7 +47,6 @@ class SwayDesktop final : public DesktopLink {
     bool focusCommand(int64_t conId);
     void keepHandBack(const JsonValue& event);
 
-    std::unique_ptr<DesktopLink> x11_;
     IpcSocket commands_;              // get_tree and commands, answered in order
     IpcSocket events_;                // the subscription
     std::vector<uint32_t> awaiting_;  // the types of the replies still owed, oldest first
@@ -64,8 +55,6 @@ class SwayDesktop final : public DesktopLink {
     SwayTree tree_;
     std::vector<std::string> sent_;
     uint64_t treesRead_ = 0;
-    int batchDepth_ = 0;
-    bool readInBatch_ = false;
     // sway focuses every window it maps, a moment after the program's request: a hand-back
     // to another program's window made before sway has shown any of ours (at start) is made
     // again, once, when sway gives the first of our windows the focus soon after.
