@@ -238,10 +238,12 @@ void Form::paintPicture(const Picture& p, float x, float y) {
     if (!p) return;
     const int32_t px = TwipsToPixelsX(x);
     const int32_t py = TwipsToPixelsY(y);
+    // The picture's pixels never change, and its serial names them.
+    std::shared_ptr<const Image> pixels(p, &p->image);
     if (clip_) {
-        image_.draw(p->image, px, py, *clip_, true);
+        image_.draw(std::move(pixels), p->serial, px, py, *clip_, true);
     } else {
-        image_.draw(p->image, px, py, {}, false);
+        image_.draw(std::move(pixels), p->serial, px, py, {}, false);
     }
     changed(Prop::Canvas);
 }

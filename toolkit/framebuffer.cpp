@@ -62,24 +62,76 @@ uint64_t frameDigest(const Image& img) {
 }  // namespace
 
 void Framebuffer::resize(int32_t w, int32_t h) {
-    w = std::max(w, 0);
-    h = std::max(h, 0);
-    image_.width = w;
-    image_.height = h;
-    // assign() keeps the allocation when the size stays, which is the case on every frame
-    // of an animation whose pictures share one size.
-    image_.pixels.assign(static_cast<size_t>(w) * static_cast<size_t>(h), background_);
+    image_.width = std::max(w, 0);
+    image_.height = std::max(h, 0);
+    // The pixels are made when read (materialize): a resize followed by a clear, as a new
+    // size always is, fills them once.
+    restart(background_);
     ++generation_;
 }
 
 void Framebuffer::clear(Pixel background) {
     background_ = background;
-    std::fill(image_.pixels.begin(), image_.pixels.end(), background);
+    restart(background);
     ++generation_;
 }
 
+void Framebuffer::restart(Pixel background) {
+    pending_.active = true;
+    pending_.background = background;
+    pending_.img.reset();
+    pending_.clip.clear();  // keeps its allocation for the next tick's clip
+}
+
+void Framebuffer::materialize() const {
+    if (!pending_.active) return;
+    pending_.active = false;
+    // assign() keeps the allocation when the size stays, which is the case on every frame
+    // of an animation whose pictures share one size.
+    image_.pixels.assign(static_cast<size_t>(image_.width) * static_cast<size_t>(image_.height),
+                         pending_.background);
+    if (pending_.img) {
+        const Image& img = *pending_.img;
+        constexpr int64_t kLow = std::numeric_limits<int64_t>::min();
+        constexpr int64_t kHigh = std::numeric_limits<int64_t>::max();
+        if (!pending_.clipped) {
+            (void)copy(img, pending_.x, pending_.y, kLow, kLow, kHigh, kHigh);
+        } else {
+            for (const Rect& r : pending_.clip)
+                (void)copy(img, pending_.x, pending_.y, r.left, r.top, r.right, r.bottom);
+        }
+    }
+    pending_.img.reset();
+}
+
+// A digest of the remembered steps: the size, the background and, when a picture was drawn,
+// its identity, place and clip. Equal steps make equal pixels.
+uint64_t Framebuffer::pendingKey() const {
+    uint64_t h = kP1;
+    auto mix = [&h](uint64_t v) { h = round64(h, v); };
+    mix(static_cast<uint64_t>(static_cast<uint32_t>(image_.width)) << 32 |
+        static_cast<uint32_t>(image_.height));
+    mix(pending_.background);
+    if (pending_.img) {
+        mix(pending_.identity);
+        mix(static_cast<uint64_t>(static_cast<uint32_t>(pending_.x)) << 32 |
+            static_cast<uint32_t>(pending_.y));
+        mix(pending_.clipped ? 1 + pending_.clip.size() : 0);
+        for (const Rect& r : pending_.clip) {
+            mix(static_cast<uint64_t>(static_cast<uint32_t>(r.left)) << 32 |
+                static_cast<uint32_t>(r.top));
+            mix(static_cast<uint64_t>(static_cast<uint32_t>(r.right)) << 32 |
+                static_cast<uint32_t>(r.bottom));
+        }
+    }
+    h ^= h >> 33;
+    h *= kP2;
+    h ^= h >> 29;
+    return h;
+}
+
 bool Framebuffer::copy(const Image& img, int64_t x, int64_t y, int64_t left, int64_t top,
-                       int64_t right, int64_t bottom) {
+                       int64_t right, int64_t bottom) const {
     // 64-bit arithmetic, so that a position near the ends of the 32-bit range cannot wrap.
     left = std::max({left, x, int64_t{0}});
     top = std::max({top, y, int64_t{0}});
@@ -96,9 +148,28 @@ bool Framebuffer::copy(const Image& img, int64_t x, int64_t y, int64_t left, int
     return true;
 }
 
+bool Framebuffer::touches(const Image& img, int64_t x, int64_t y, std::span<const Rect> clip,
+                          bool clipped) const {
+    auto hits = [&](int64_t left, int64_t top, int64_t right, int64_t bottom) {
+        left = std::max({left, x, int64_t{0}});
+        top = std::max({top, y, int64_t{0}});
+        right = std::min({right, x + img.width, int64_t{image_.width}});
+        bottom = std::min({bottom, y + img.height, int64_t{image_.height}});
+        return left < right && top < bottom;
+    };
+    if (!clipped) {
+        constexpr int64_t kLow = std::numeric_limits<int64_t>::min();
+        constexpr int64_t kHigh = std::numeric_limits<int64_t>::max();
+        return hits(kLow, kLow, kHigh, kHigh);
+    }
+    return std::any_of(clip.begin(), clip.end(),
+                       [&](const Rect& r) { return hits(r.left, r.top, r.right, r.bottom); });
+}
+
 void Framebuffer::draw(const Image& img, int32_t x, int32_t y, std::span<const Rect> clip,
                        bool clipped) {
     if (img.empty() || img.pixels.size() < static_cast<size_t>(img.width) * img.height) return;
+    materialize();
     bool changed = false;
     if (!clipped) {
         constexpr int64_t kLow = std::numeric_limits<int64_t>::min();
@@ -111,11 +182,46 @@ void Framebuffer::draw(const Image& img, int32_t x, int32_t y, std::span<const R
     if (changed) ++generation_;
 }
 
+void Framebuffer::draw(std::shared_ptr<const Image> img, uint64_t identity, int32_t x, int32_t y,
+                       std::span<const Rect> clip, bool clipped) {
+    if (!img) return;
+    // Only a clear followed by one such draw is remembered as steps; anything else is drawn.
+    if (identity == 0 || !pending_.active || pending_.img) {
+        draw(*img, x, y, clip, clipped);
+        return;
+    }
+    if (img->empty() || img->pixels.size() < static_cast<size_t>(img->width) * img->height) return;
+    if (!touches(*img, x, y, clip, clipped)) return;
+    pending_.img = std::move(img);
+    pending_.identity = identity;
+    pending_.x = x;
+    pending_.y = y;
+    pending_.clipped = clipped;
+    if (clipped) pending_.clip.assign(clip.begin(), clip.end());
+    ++generation_;
+}
+
 bool Framebuffer::takeNewFrame() {
     if (takenOnce_ && generation_ == takenGeneration_) return false;
     takenGeneration_ = generation_;
-    // One pass over the pixels, and no copy of them kept: the key stands for the frame.
-    const uint64_t key = frameDigest(image_);
+    uint64_t key = 0;
+    if (pending_.active) {
+        // Steps seen before name their frame's key: no pass over the pixels at all.
+        const uint64_t steps = pendingKey();
+        const auto known = stepKeys_.find(steps);
+        if (known != stepKeys_.end()) {
+            key = known->second;
+        } else {
+            materialize();
+            key = frameDigest(image_);
+            // Kept small: a set's frames and the clears between them.
+            if (stepKeys_.size() >= 4096) stepKeys_.clear();
+            stepKeys_.emplace(steps, key);
+        }
+    } else {
+        // One pass over the pixels, and no copy of them kept: the key stands for the frame.
+        key = frameDigest(image_);
+    }
     if (takenOnce_ && key == takenKey_) return false;
     takenKey_ = key;
     takenOnce_ = true;
@@ -124,7 +230,7 @@ bool Framebuffer::takeNewFrame() {
 
 Pixel Framebuffer::pixel(int32_t x, int32_t y) const {
     if (x < 0 || y < 0 || x >= image_.width || y >= image_.height) return background_;
-    return image_.at(x, y);
+    return image().at(x, y);
 }
 
 }  // namespace tk

@@ -3,7 +3,10 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <span>
+#include <unordered_map>
+#include <vector>
 
 #include "toolkit/types.h"
 
@@ -18,10 +21,19 @@ class Framebuffer {
     // rectangles when clipped is true (an empty clip then draws nothing) and every pixel
     // under the picture otherwise. Whatever falls outside the image is cut off.
     void draw(const Image& img, int32_t x, int32_t y, std::span<const Rect> clip, bool clipped);
+    // The same for a picture that never changes, named by `identity` (unique in the run, never
+    // 0): a tick that clears and draws one such picture is remembered as those two steps, and
+    // when the same steps made a frame before, its key is known without touching a pixel.
+    void draw(std::shared_ptr<const Image> img, uint64_t identity, int32_t x, int32_t y,
+              std::span<const Rect> clip, bool clipped);
     // Out of range gives the background of the last clear.
     [[nodiscard]] Pixel pixel(int32_t x, int32_t y) const;
 
-    [[nodiscard]] const Image& image() const { return image_; }
+    // The pixels, made from the steps remembered when they were not made yet.
+    [[nodiscard]] const Image& image() const {
+        if (pending_.active) materialize();
+        return image_;
+    }
     [[nodiscard]] int32_t width() const { return image_.width; }
     [[nodiscard]] int32_t height() const { return image_.height; }
     // Bumps on every change of the pixels.
@@ -39,11 +51,34 @@ class Framebuffer {
     [[nodiscard]] uint64_t frameKey() const { return takenKey_; }
 
   private:
+    // Steps taken since the pixels were last made: a clear (or a resize) to `background`,
+    // then at most one draw of a picture with an identity. The pixels are made from them
+    // only when somebody reads them, or when a step of another kind comes.
+    struct Pending {
+        bool active = false;
+        Pixel background = 0;
+        std::shared_ptr<const Image> img;  // null: nothing drawn after the clear
+        uint64_t identity = 0;
+        int32_t x = 0;
+        int32_t y = 0;
+        bool clipped = false;
+        std::vector<Rect> clip;
+    };
+    void restart(Pixel background);
+    void materialize() const;
+    [[nodiscard]] uint64_t pendingKey() const;
+    // Whether drawing img at (x, y) through the clip would change any pixel.
+    [[nodiscard]] bool touches(const Image& img, int64_t x, int64_t y, std::span<const Rect> clip,
+                               bool clipped) const;
     // Copies the part of img that lies inside area (framebuffer coordinates).
     bool copy(const Image& img, int64_t x, int64_t y, int64_t left, int64_t top, int64_t right,
-              int64_t bottom);
+              int64_t bottom) const;
 
-    Image image_;
+    mutable Image image_;
+    mutable Pending pending_;
+    // The key of each frame made by remembered steps, by a digest of the steps. Identities
+    // are never reused in a run, so an entry stays true for as long as it is kept.
+    std::unordered_map<uint64_t, uint64_t> stepKeys_;
     Pixel background_ = rgb(0, 0, 0);
     uint64_t generation_ = 0;
     uint64_t takenGeneration_ = 0;

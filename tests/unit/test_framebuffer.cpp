@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -188,6 +189,69 @@ TEST(Framebuffer, TheFrameKeyNamesTheContent) {
     fb.clear(kBack);
     (void)fb.takeNewFrame();
     EXPECT_NE(fb.frameKey(), wide);
+}
+
+// A picture with an identity drawn after a clear is kept as those steps; when the same steps
+// come again the key is known without the pixels. Whatever the steps, the pixels read back,
+// the key and the answer of takeNewFrame are those of drawing the pixels themselves.
+TEST(Framebuffer, APictureDrawnByItsIdentityGivesTheFrameOfItsPixels) {
+    const auto picture = std::make_shared<const tk::Image>(Numbered(4, 3));
+    const auto other = std::make_shared<const tk::Image>(Numbered(4, 3));  // equal pixels
+    const std::vector<Rect> band{{0, 0, 2, 1}, {1, 1, 4, 3}};
+    const std::vector<Rect> otherBand{{0, 0, 2, 1}, {1, 1, 3, 3}};
+    struct Case {
+        std::string name;
+        int32_t x, y;
+        const std::vector<Rect>* clip;  // null: unclipped
+    };
+    const std::vector<Case> cases = {
+        {"whole, at the corner", 0, 0, nullptr}, {"moved, partly outside", 2, -1, nullptr},
+        {"through a clip", 0, 0, &band},         {"through another clip", 0, 0, &otherBand},
+        {"clipped and moved", -1, 1, &band},
+    };
+    const std::vector<Rect> none;
+    auto byIdentity = [&](tk::Framebuffer& fb, const Case& c, uint64_t id) {
+        fb.clear(kBack);
+        fb.draw(id == 7 ? other : picture, id, c.x, c.y, c.clip ? *c.clip : none,
+                c.clip != nullptr);
+    };
+    auto byPixels = [&](tk::Framebuffer& fb, const Case& c) {
+        fb.clear(kBack);
+        fb.draw(*picture, c.x, c.y, c.clip ? *c.clip : none, c.clip != nullptr);
+    };
+    tk::Framebuffer steps = Cleared(4, 4);
+    tk::Framebuffer pixels = Cleared(4, 4);
+    for (int round = 0; round < 2; ++round) {  // the second round finds every key known
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.name + (round == 0 ? ", first" : ", again"));
+            byIdentity(steps, c, 5);
+            byPixels(pixels, c);
+            EXPECT_EQ(steps.takeNewFrame(), pixels.takeNewFrame());
+            EXPECT_EQ(steps.frameKey(), pixels.frameKey());
+            byIdentity(steps, c, 5);  // the still frame drawn again
+            EXPECT_FALSE(steps.takeNewFrame());
+            byIdentity(steps, c, 7);  // another picture with the same pixels: no new frame
+            EXPECT_FALSE(steps.takeNewFrame());
+            EXPECT_EQ(steps.frameKey(), pixels.frameKey());
+            EXPECT_EQ(steps.pixel(1, 1), pixels.pixel(1, 1));
+            EXPECT_EQ(steps.image().pixels, Expected(4, 4, *picture, c.x, c.y, c.clip));
+        }
+    }
+    // A second drawing on top of the remembered one is drawn too, and so is a resize.
+    byIdentity(steps, cases[0], 5);
+    steps.draw(picture, 5, 1, 1, {}, false);
+    byPixels(pixels, cases[0]);
+    pixels.draw(*picture, 1, 1, {}, false);
+    EXPECT_EQ(steps.takeNewFrame(), pixels.takeNewFrame());
+    EXPECT_EQ(steps.frameKey(), pixels.frameKey());
+    EXPECT_EQ(steps.image().pixels, pixels.image().pixels);
+    steps.resize(2, 2);
+    EXPECT_EQ(steps.image().pixels, std::vector<Pixel>(4, kBack));
+    // A drawing that touches no pixel is no change.
+    byIdentity(steps, cases[0], 5);
+    (void)steps.takeNewFrame();
+    steps.draw(picture, 5, 9, 9, {}, false);
+    EXPECT_FALSE(steps.takeNewFrame());
 }
 
 }  // namespace

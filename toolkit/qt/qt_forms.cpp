@@ -594,10 +594,14 @@ bool QtBackend::presentDirectly(Form& f) {
 // no present is queued, the form's image is the frame last taken.
 void QtBackend::putPresented(Form& f, Rect area) {
     FormPeer* peer = peerOf(f);
-    const Image& img = f.image().image();
-    const int32_t iw = img.empty() ? 0 : img.width;
-    const int32_t ih = img.empty() ? 0 : img.height;
+    // The pixels are read only when the server does not keep the frame yet: a frame drawn
+    // again from its picture is then never made in memory (Framebuffer::image).
+    const Framebuffer& fb = f.image();
+    const bool blank = fb.width() <= 0 || fb.height() <= 0;
+    const int32_t iw = blank ? 0 : fb.width();
+    const int32_t ih = blank ? 0 : fb.height();
     if (peer->direct.alpha()) {
+        const Image& img = fb.image();
         // Every pixel carries its alpha: the whole window, transparent outside the outline.
         // Uploaded each time, as the pixels depend on the window's size and outline too.
         const int32_t ww = windowOf(f)->width();
@@ -608,8 +612,8 @@ void QtBackend::putPresented(Form& f, Rect area) {
         peer->direct.flush();
         return;
     }
-    if (iw > 0 && ih > 0) {
-        (void)peer->direct.showFrame(f.image().frameKey(), img.pixels.data(), iw, ih, area);
+    if (iw > 0 && ih > 0 && !peer->direct.showKept(fb.frameKey(), iw, ih, area)) {
+        (void)peer->direct.showFrame(fb.frameKey(), fb.image().pixels.data(), iw, ih, area);
     }
     // Beyond the picture: the strip to its right and the strip below it.
     if (area.right > iw) {

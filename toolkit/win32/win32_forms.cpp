@@ -279,9 +279,8 @@ void Win32Backend::present(FormPeer& p) {
     // The same picture drawn again (the usual tick of a still frame) is not sent again.
     if (!p.form->autoRedraw() || !p.form->image().takeNewFrame()) return;
     p.dib = frameDib(p);
-    const Image& img = p.form->image().image();
-    p.dibW = p.dib != nullptr ? img.width : 0;
-    p.dibH = p.dib != nullptr ? img.height : 0;
+    p.dibW = p.dib != nullptr ? p.form->image().width() : 0;
+    p.dibH = p.dib != nullptr ? p.form->image().height() : 0;
     ++p.presents;
     InvalidateRect(p.hwnd, nullptr, FALSE);
 }
@@ -310,18 +309,21 @@ HBITMAP makeDib(int32_t w, int32_t h, void** bits) {
 }  // namespace
 
 HBITMAP Win32Backend::frameDib(FormPeer& p) {
-    const Image& img = p.form->image().image();
-    if (img.empty()) return nullptr;
-    const uint64_t bytes = uint64_t{sizeof(Pixel)} * static_cast<uint64_t>(img.width) *
-                           static_cast<uint64_t>(img.height);
-    const size_t count = img.pixels.size();
+    // The pixels are read only for a frame not kept yet: a frame drawn again from its picture
+    // is then never made in memory (Framebuffer::image).
+    const Framebuffer& fb = p.form->image();
+    const int32_t width = fb.width();
+    const int32_t height = fb.height();
+    if (width <= 0 || height <= 0) return nullptr;
+    const uint64_t bytes =
+        uint64_t{sizeof(Pixel)} * static_cast<uint64_t>(width) * static_cast<uint64_t>(height);
+    const size_t count = static_cast<size_t>(width) * static_cast<size_t>(height);
     ++p.shows;
     // The mascot's frames come back again and again; a dialog's image is drawn once.
     if (p.form->borderStyle() == BorderStyle::None) {
         const uint64_t key = p.form->image().frameKey();
         auto it = p.kept.find(key);
-        if (it != p.kept.end() && it->second.width == img.width &&
-            it->second.height == img.height) {
+        if (it != p.kept.end() && it->second.width == width && it->second.height == height) {
             it->second.lastShown = p.shows;
             return it->second.dib;
         }
@@ -337,26 +339,26 @@ HBITMAP Win32Backend::frameDib(FormPeer& p) {
         }
         if (it == p.kept.end() && p.keptBytes + bytes <= kFrameBudget) {
             void* bits = nullptr;
-            if (HBITMAP dib = makeDib(img.width, img.height, &bits)) {
-                std::memcpy(bits, img.pixels.data(), count * sizeof(Pixel));
-                p.kept.emplace(key, FormPeer::Kept{dib, img.width, img.height, p.shows});
+            if (HBITMAP dib = makeDib(width, height, &bits)) {
+                std::memcpy(bits, fb.image().pixels.data(), count * sizeof(Pixel));
+                p.kept.emplace(key, FormPeer::Kept{dib, width, height, p.shows});
                 p.keptBytes += bytes;
                 return dib;
             }
         }
     }
     // Beyond the budget (or not the mascot): one DIB, the pixels copied in each time.
-    if (p.scratch == nullptr || p.scratchW != img.width || p.scratchH != img.height) {
+    if (p.scratch == nullptr || p.scratchW != width || p.scratchH != height) {
         if (p.scratch != nullptr && p.scratch == p.dib) p.dib = nullptr;
         if (p.scratch != nullptr) DeleteObject(p.scratch);
         p.scratchBits = nullptr;
-        p.scratch = makeDib(img.width, img.height, &p.scratchBits);
-        p.scratchW = p.scratch != nullptr ? img.width : 0;
-        p.scratchH = p.scratch != nullptr ? img.height : 0;
+        p.scratch = makeDib(width, height, &p.scratchBits);
+        p.scratchW = p.scratch != nullptr ? width : 0;
+        p.scratchH = p.scratch != nullptr ? height : 0;
         if (p.scratch == nullptr) return nullptr;
     }
     GdiFlush();
-    std::memcpy(p.scratchBits, img.pixels.data(), count * sizeof(Pixel));
+    std::memcpy(p.scratchBits, fb.image().pixels.data(), count * sizeof(Pixel));
     return p.scratch;
 }
 

@@ -175,6 +175,21 @@ bool X11ImagePut::showFrame(uint64_t key, const Pixel* pixels, int32_t width, in
     return true;
 }
 
+bool X11ImagePut::showKept(uint64_t key, int32_t width, int32_t height, Rect area) {
+    xcb_connection_t* c = SharedConnection();
+    if (c == nullptr || !usable_) return false;
+    auto it = kept_.find(key);
+    if (it == kept_.end() || it->second.width != width || it->second.height != height) return false;
+    if (!clip(area, width, height)) return false;
+    ++shows_;
+    it->second.lastShown = shows_;
+    xcb_copy_area(c, it->second.pixmap, window_, gc_, static_cast<int16_t>(area.left),
+                  static_cast<int16_t>(area.top), static_cast<int16_t>(area.left),
+                  static_cast<int16_t>(area.top), static_cast<uint16_t>(area.right - area.left),
+                  static_cast<uint16_t>(area.bottom - area.top));
+    return true;
+}
+
 bool X11ImagePut::putTo(uint32_t drawable, const Pixel* pixels, int32_t width, int32_t height,
                         Rect area) {
     xcb_connection_t* c = SharedConnection();

@@ -36,6 +36,9 @@ class X11ImagePut {
     // kept frames stay within the budget, and shown again by one copy from there; beyond
     // the budget it is put as by `put`. false when nothing could be sent.
     bool showFrame(uint64_t key, const Pixel* pixels, int32_t width, int32_t height, Rect area);
+    // The same for a frame kept already, without its pixels: false (and nothing sent) when
+    // the server keeps no `width` x `height` frame under `key`, which showFrame then sends.
+    bool showKept(uint64_t key, int32_t width, int32_t height, Rect area);
     // Lets go of every kept frame (the pictures they came from are going).
     void dropFrames();
     // Bytes of frames the server keeps for this window, and the most it may keep.
