@@ -60,6 +60,10 @@ add_executable(wayland_caps_probe ${PAKILO_WL_DIR}/caps_probe.cpp)
 target_link_libraries(wayland_caps_probe PRIVATE tk_qt)
 target_include_directories(wayland_caps_probe PRIVATE ${PROJECT_SOURCE_DIR})
 pakilo_warnings(wayland_caps_probe)
+# The backend loads its layer-shell module from the executable's folder.
+add_custom_command(TARGET wayland_caps_probe POST_BUILD
+  COMMAND ${CMAKE_COMMAND} -E copy_if_different $<TARGET_FILE:pakilo-layer>
+    $<TARGET_FILE_DIR:wayland_caps_probe>/ VERBATIM)
 
 # pakilo_wayland_test(NAME SCRIPT CASE [PENDING REASON])
 function(pakilo_wayland_test name script case)
