@@ -5,7 +5,7 @@
 // the keyboard. Through Xwayland the compositor gets no input region for an X window, so
 // there a click on a transparent pixel would never reach the window below.
 //
-// Plain libwayland-client, in a module of its own (pakilo-layer.so beside the executable,
+// Plain libwayland-client, in a module of its own (pakilo-wayland.so beside the executable,
 // toolkit/wayland/layer_module.cpp loads it): a program on X never maps libwayland-client,
 // libwayland-cursor and libffi, which only a mascot on its own Wayland connection needs.
 // These classes are therefore interfaces; open() loads the module on its first call.
