@@ -123,7 +123,7 @@ int32_t LoadPictures(std::vector<std::string> names, bool showProgress, const st
     const int workers = Program().decodeWorkers;
     PictureDecodeAhead ahead(
         paths, load.budgetLeft,
-        workers < 0 ? PictureDecodeAhead::DefaultWorkers() : static_cast<unsigned>(workers));
+        workers < 0 ? PictureDecodeAhead::WorkersFor(paths) : static_cast<unsigned>(workers));
     size_t decoded = 0;
     const float step = n == 0 ? 0.0f : tk::Ref<Form3>().Label2.width() / static_cast<float>(n);
     tk::Ref<Form3>().Label2.setWidth(0);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
 #include <new>
 
 // Worker threads where the standard library has them (the Windows build's compiler, with
@@ -20,6 +21,7 @@
 #include "region/picture_scan.h"
 #include "region/region_store.h"
 #include "toolkit/file_guard.h"
+#include "toolkit/paths.h"
 #include "toolkit/picture.h"
 #include "toolkit/toolkit.h"
 
@@ -283,6 +285,27 @@ void PictureDecodeAhead::settled(uint64_t keptBytes) {
 #else
     (void)keptBytes;
     state_->taken += 1;
+#endif
+}
+
+unsigned PictureDecodeAhead::WorkersFor(const std::vector<std::string>& paths) {
+#if PAKILO_DECODE_THREADS
+    // A set this small decodes in a few milliseconds on the caller's thread; worker threads
+    // would save less than that and leave their stacks and malloc arenas with the process
+    // for as long as it runs (a few hundred KB on the sample set).
+    constexpr uintmax_t kSmallSetBytes = 256 * 1024;
+    uintmax_t bytes = 0;
+    for (const std::string& p : paths) {
+        std::error_code ec;
+        const uintmax_t n = std::filesystem::file_size(tk::ToNativePath(p), ec);
+        if (ec) continue;  // its decoder says what is wrong with it
+        bytes += n;
+        if (bytes >= kSmallSetBytes) return DefaultWorkers();
+    }
+    return 0;
+#else
+    (void)paths;
+    return 0;
 #endif
 }
 

@@ -76,6 +76,8 @@ class PictureDecodeAhead {
     void settled(uint64_t keptBytes);
 
     static unsigned DefaultWorkers();
+    // The workers for a set of these pictures: none for a small set, DefaultWorkers() else.
+    static unsigned WorkersFor(const std::vector<std::string>& paths);
 
   private:
     struct State;

@@ -4,6 +4,8 @@
 
 #if PAKILO_HAVE_LIBJPEG
 
+#include <dlfcn.h>
+
 #include <algorithm>
 #include <csetjmp>
 #include <cstdio>
@@ -16,6 +18,57 @@
 
 namespace tk::decode {
 namespace {
+
+// libjpeg is loaded the first time a JPEG is decoded, not at start-up: most picture sets
+// hold none, and a library mapped for nothing is resident memory for as long as the mascot
+// runs. The library of the headers' interface version (libjpeg.so.62 for version 62,
+// libjpeg.so.8 for 80).
+struct Library {
+    decltype(&::jpeg_std_error) stdError = nullptr;
+    decltype(&::jpeg_CreateDecompress) createDecompress = nullptr;
+    decltype(&::jpeg_mem_src) memSrc = nullptr;
+    decltype(&::jpeg_read_header) readHeader = nullptr;
+    decltype(&::jpeg_start_decompress) startDecompress = nullptr;
+    decltype(&::jpeg_read_scanlines) readScanlines = nullptr;
+    decltype(&::jpeg_finish_decompress) finishDecompress = nullptr;
+    decltype(&::jpeg_destroy_decompress) destroyDecompress = nullptr;
+    bool ok = false;
+};
+
+#if JPEG_LIB_VERSION == 62
+constexpr const char* kLibraryName = "libjpeg.so.62";
+#elif JPEG_LIB_VERSION == 70
+constexpr const char* kLibraryName = "libjpeg.so.7";
+#elif JPEG_LIB_VERSION == 80
+constexpr const char* kLibraryName = "libjpeg.so.8";
+#else
+#error "an interface version of libjpeg this file does not know the library name of"
+#endif
+
+template <typename F>
+bool Find(void* module, const char* name, F& f) {
+    f = reinterpret_cast<F>(dlsym(module, name));
+    return f != nullptr;
+}
+
+// nullptr when the library cannot be loaded (a JPEG is then refused as a form not read).
+// Loaded once, whichever decoding thread comes first; never unloaded.
+const Library* Jpeg() {
+    static const Library lib = [] {
+        Library l;
+        void* m = dlopen(kLibraryName, RTLD_NOW | RTLD_LOCAL);
+        if (m == nullptr) return l;
+        l.ok = Find(m, "jpeg_std_error", l.stdError) &&
+               Find(m, "jpeg_CreateDecompress", l.createDecompress) &&
+               Find(m, "jpeg_mem_src", l.memSrc) && Find(m, "jpeg_read_header", l.readHeader) &&
+               Find(m, "jpeg_start_decompress", l.startDecompress) &&
+               Find(m, "jpeg_read_scanlines", l.readScanlines) &&
+               Find(m, "jpeg_finish_decompress", l.finishDecompress) &&
+               Find(m, "jpeg_destroy_decompress", l.destroyDecompress);
+        return l;
+    }();
+    return lib.ok ? &lib : nullptr;
+}
 
 struct ErrorManager {
     jpeg_error_mgr base;
@@ -83,12 +136,13 @@ void CmykRow(const uint8_t* src, Pixel* dst, JDIMENSION width) {
 }
 
 // Kept apart from any C++ object with a destructor: longjmp leaves this frame.
-PictureFault Run(jpeg_decompress_struct& cinfo, ErrorManager& err, std::span<const uint8_t> b,
-                 Image& out, std::vector<uint8_t>& cmyk, long maxMemory) {
+PictureFault Run(const Library& lib, jpeg_decompress_struct& cinfo, ErrorManager& err,
+                 std::span<const uint8_t> b, Image& out, std::vector<uint8_t>& cmyk,
+                 long maxMemory) {
     if (setjmp(err.escape) != 0) return err.fault;
-    jpeg_create_decompress(&cinfo);
-    jpeg_mem_src(&cinfo, b.data(), static_cast<unsigned long>(b.size()));
-    jpeg_read_header(&cinfo, TRUE);
+    lib.createDecompress(&cinfo, JPEG_LIB_VERSION, sizeof(jpeg_decompress_struct));
+    lib.memSrc(&cinfo, b.data(), static_cast<unsigned long>(b.size()));
+    lib.readHeader(&cinfo, TRUE);
     // The size the library reads is the one that was checked and allocated for: a file whose
     // markers tell the two apart is damaged, and is refused before the library allocates its
     // buffers for that other size.
@@ -122,7 +176,7 @@ PictureFault Run(jpeg_decompress_struct& cinfo, ErrorManager& err, std::span<con
     // level or two (#FF00FF became #FF00FC), so one set would give two outlines.
     cinfo.dct_method = JDCT_ISLOW;
     cinfo.do_fancy_upsampling = TRUE;
-    jpeg_start_decompress(&cinfo);
+    lib.startDecompress(&cinfo);
     if (static_cast<int64_t>(cinfo.output_width) != out.width ||
         static_cast<int64_t>(cinfo.output_height) != out.height)
         return PictureFault::Damaged;
@@ -130,10 +184,10 @@ PictureFault Run(jpeg_decompress_struct& cinfo, ErrorManager& err, std::span<con
     while (cinfo.output_scanline < cinfo.output_height) {
         Pixel* row = out.pixels.data() + static_cast<size_t>(cinfo.output_scanline) * out.width;
         JSAMPROW target = isCmyk ? cmyk.data() : reinterpret_cast<JSAMPROW>(row);
-        if (jpeg_read_scanlines(&cinfo, &target, 1) != 1) return PictureFault::CutShort;
+        if (lib.readScanlines(&cinfo, &target, 1) != 1) return PictureFault::CutShort;
         if (isCmyk) CmykRow(cmyk.data(), row, cinfo.output_width);
     }
-    jpeg_finish_decompress(&cinfo);
+    lib.finishDecompress(&cinfo);
     return PictureFault::None;
 }
 
@@ -150,10 +204,15 @@ Failure DecodeJpeg(std::span<const uint8_t> b, const DecodeLimits& limits, Image
             return {PictureFault::TooLarge, width, height};
         if (Failure f = AllocateImage(width, height, out)) return f;
     }
+    const Library* lib = Jpeg();
+    if (lib == nullptr) {
+        out = Image();
+        return Fail(PictureFault::Unsupported);
+    }
     jpeg_decompress_struct cinfo;
     ErrorManager err;
     std::memset(&cinfo, 0, sizeof cinfo);
-    cinfo.err = jpeg_std_error(&err.base);
+    cinfo.err = lib->stdError(&err.base);
     err.base.error_exit = OnError;
     err.base.emit_message = OnMessage;
     err.fault = PictureFault::Damaged;
@@ -161,8 +220,8 @@ Failure DecodeJpeg(std::span<const uint8_t> b, const DecodeLimits& limits, Image
     // A progressive file keeps every coefficient: two bytes for each of at most four
     // components of each pixel, padded to whole blocks; 16 bytes a pixel and a megabyte over.
     const long maxMemory = static_cast<long>(int64_t{16} * out.width * out.height + (1 << 20));
-    const PictureFault fault = Run(cinfo, err, b, out, cmyk, maxMemory);
-    jpeg_destroy_decompress(&cinfo);
+    const PictureFault fault = Run(*lib, cinfo, err, b, out, cmyk, maxMemory);
+    lib->destroyDecompress(&cinfo);
     if (fault != PictureFault::None) {
         out = Image();
         return Fail(fault);

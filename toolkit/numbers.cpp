@@ -105,6 +105,14 @@ DecimalParts readDecimal(std::string_view text) {
 
 double decimalValue(const DecimalParts& p) {
     if (!p.hasDigits) return 0.0;
+    // A whole number of up to 15 digits (what the INI files hold) is exact in a double: worked
+    // out here, the library's decimal reader (64 KB of its code) stays out of memory.
+    if (p.exponent == 0 && p.mantissa.size() <= 15 && p.mantissa.find('.') == std::string::npos) {
+        int64_t whole = 0;
+        for (const char c : p.mantissa) whole = whole * 10 + (c - '0');
+        const auto v = static_cast<double>(whole);
+        return p.negative ? -v : v;
+    }
     std::string s = p.mantissa;
     if (s.front() == '.') s.insert(s.begin(), '0');
     s += 'e';

@@ -30,6 +30,22 @@ TEST(Val, ReadsTheLeadingNumber) {
     for (const auto& c : cases) EXPECT_EQ(tk::Val(c.text), c.value) << '"' << c.text << '"';
 }
 
+// Whole numbers are read without the library's decimal reader up to 15 digits; on both sides
+// of that the value is the nearest double, and a minus zero keeps its sign.
+TEST(Val, WholeNumbersAroundFifteenDigits) {
+    const ValCase cases[] = {
+        {"999999999999999", 999999999999999.0},
+        {"-999999999999999", -999999999999999.0},
+        {"9007199254740993", 9007199254740992.0},
+        {"99999999999999999999", 1e20},
+        {"000000000000000000012", 12},
+        {"123456789012345.", 123456789012345.0},
+    };
+    for (const auto& c : cases) EXPECT_EQ(tk::Val(c.text), c.value) << '"' << c.text << '"';
+    EXPECT_TRUE(std::signbit(tk::Val("-0")));
+    EXPECT_FALSE(std::signbit(tk::Val("0")));
+}
+
 TEST(Val, HugeExponentsGiveInfinityNotAFailure) {
     EXPECT_EQ(tk::Val("1e999"), std::numeric_limits<double>::infinity());
     EXPECT_EQ(tk::Val("-1e99999999999999999999"), -std::numeric_limits<double>::infinity());

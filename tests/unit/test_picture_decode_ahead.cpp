@@ -131,4 +131,27 @@ TEST(FrameMemory, FramesKeptSideBySideKeepTheirOwnPixels) {
     for (size_t i = 0; i < files.size(); ++i) check(i);
 }
 
+// A small set is decoded on the loading thread (no worker's stack or arena stays behind); a
+// set of more bytes gets the machine's workers. Missing files count for nothing.
+TEST_F(DecodeAhead, OnlyALargerSetGetsWorkerThreads) {
+    const std::string small = file("small.bmp", std::vector<uint8_t>(100 * 1024, 'x'));
+    const std::string large = file("large.bmp", std::vector<uint8_t>(200 * 1024, 'x'));
+    const std::string missing = tk::FromNativePath(dir_ / "missing.bmp");
+    const unsigned machine = pakilo::PictureDecodeAhead::DefaultWorkers();
+    struct Case {
+        std::vector<std::string> paths;
+        unsigned workers;
+    };
+    const Case cases[] = {
+        {{}, 0},
+        {{small, small}, 0},
+        {{small, missing, small}, 0},
+        {{small, large}, machine},
+        {{large, large, missing}, machine},
+    };
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        EXPECT_EQ(pakilo::PictureDecodeAhead::WorkersFor(cases[i].paths), cases[i].workers) << i;
+    }
+}
+
 }  // namespace

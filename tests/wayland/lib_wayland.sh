@@ -66,6 +66,10 @@ wl_init() {
     for v in PAKILO PERCH_TARGET QT_PROBE CAPS_PROBE VIRTUAL_POINTER; do
         [[ -n ${!v:-} && -x ${!v} ]] || continue
         cp "${!v}" "$bin/" || return 1
+        # The backend loads its layer-shell module from the executable's folder.
+        if [[ -f $(dirname "${!v}")/pakilo-wayland.so ]]; then
+            cp "$(dirname "${!v}")/pakilo-wayland.so" "$bin/" || return 1
+        fi
         printf -v "$v" '%s' "$bin/$(basename "${!v}")"
         export "${v?}"
     done
@@ -561,7 +565,7 @@ wl_pictures() {
     for k in 0 1 2; do
         e2e_picture "$app/sample/f$k.bmp" "$1" "$2" $((60 + k * 60)) || return 1
     done
-    cp "$PAKILO" "$app/PAKILO"
+    cp "$PAKILO" "$(dirname "$PAKILO")/pakilo-wayland.so" "$app/" || return 1
     wl_own_app
 }
 

@@ -25,7 +25,8 @@ if(TARGET tk_wayland)
     ${PAKILO_WL_DIR}/sway_tree_test.cpp ${PAKILO_WL_DIR}/sway_desktop_test.cpp
     ${PAKILO_WL_DIR}/x11_alpha_test.cpp ${PAKILO_WL_DIR}/kwin_link_test.cpp
     ${PAKILO_WL_DIR}/layer_geometry_test.cpp)
-  target_link_libraries(wayland_link_tests PRIVATE tk_wayland tk_x11 GTest::gtest GTest::gtest_main)
+  target_link_libraries(wayland_link_tests PRIVATE tk_wayland_links tk_x11 GTest::gtest
+    GTest::gtest_main)
   target_include_directories(wayland_link_tests PRIVATE ${PROJECT_SOURCE_DIR})
   pakilo_warnings(wayland_link_tests)
   gtest_discover_tests(wayland_link_tests DISCOVERY_TIMEOUT 60 PROPERTIES LABELS unit)
@@ -60,6 +61,14 @@ add_executable(wayland_caps_probe ${PAKILO_WL_DIR}/caps_probe.cpp)
 target_link_libraries(wayland_caps_probe PRIVATE tk_qt)
 target_include_directories(wayland_caps_probe PRIVATE ${PROJECT_SOURCE_DIR})
 pakilo_warnings(wayland_caps_probe)
+# The backend loads its Wayland module from the executable's folder: a copy beside the
+# probe, renewed whenever the module is.
+add_custom_command(OUTPUT ${CMAKE_CURRENT_BINARY_DIR}/pakilo-wayland.so
+  COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_FILE:pakilo-wayland>
+    ${CMAKE_CURRENT_BINARY_DIR}/pakilo-wayland.so
+  DEPENDS pakilo-wayland VERBATIM)
+add_custom_target(wayland_caps_probe_module ALL
+  DEPENDS ${CMAKE_CURRENT_BINARY_DIR}/pakilo-wayland.so)
 
 # pakilo_wayland_test(NAME SCRIPT CASE [PENDING REASON])
 function(pakilo_wayland_test name script case)

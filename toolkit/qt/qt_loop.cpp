@@ -9,8 +9,7 @@
 #include <functional>
 
 #include "toolkit/qt/qt_backend.h"
-#include "toolkit/wayland/kwin_desktop.h"
-#include "toolkit/wayland/sway_desktop.h"
+#include "toolkit/wayland/compositor_links.h"
 #include "toolkit/x11/x11_desktop.h"
 #include "toolkit/x11/x11_frame_probe.h"
 #include "toolkit/x11/x11_session.h"
@@ -97,16 +96,14 @@ void QtBackend::useCompositorLink() {
     std::string why;
     const char* sock = std::getenv("SWAYSOCK");
     if (sock != nullptr && *sock != '\0') {
-        std::unique_ptr<wayland::SwayDesktop> sway = wayland::SwayDesktop::open(sock, 500, &why);
+        std::unique_ptr<DesktopLink> sway = wayland::OpenSwayLink(sock, 500, &why, desktop_);
         if (!sway) return;
-        sway->setFallback(std::move(desktop_));
         desktop_ = std::move(sway);
         caps_.windowSource = Capabilities::WindowSource::SwayIpc;
         return;
     }
     // KWin (Plasma): the link asks the session bus for it, and loads its script there.
-    if (std::unique_ptr<wayland::KWinDesktop> kwin = wayland::KWinDesktop::open(500, &why)) {
-        kwin->setFallback(std::move(desktop_));
+    if (std::unique_ptr<DesktopLink> kwin = wayland::OpenKWinLink(500, &why, desktop_)) {
         desktop_ = std::move(kwin);
         caps_.windowSource = Capabilities::WindowSource::KWinScript;
     }

@@ -27,6 +27,59 @@
 
 namespace tk::wayland {
 
+// The two faces of layer_shell.h on libwayland-client.
+class WlLayerShell final : public LayerShell {
+  public:
+    static std::unique_ptr<LayerShell> open(const char* display, int timeoutMs, std::string* error);
+    ~WlLayerShell() override;
+    WlLayerShell(const WlLayerShell&) = delete;
+    WlLayerShell& operator=(const WlLayerShell&) = delete;
+
+    [[nodiscard]] bool offersLayerShell() const override;
+    [[nodiscard]] bool hasPointer() const override;
+    [[nodiscard]] std::vector<OutputBox> outputs() const override;
+    [[nodiscard]] int fd() const override;
+    void readEvents() override;
+    bool dispatchAndFlush() override;
+    [[nodiscard]] bool broken() const override;
+    [[nodiscard]] std::string error() const override;
+    std::unique_ptr<LayerWindow> makeWindow(const std::string& nameSpace) override;
+
+    struct Impl;
+
+  private:
+    WlLayerShell();
+    std::unique_ptr<Impl> impl_;
+};
+
+class WlLayerWindow final : public LayerWindow {
+  public:
+    ~WlLayerWindow() override;
+    WlLayerWindow(const WlLayerWindow&) = delete;
+    WlLayerWindow& operator=(const WlLayerWindow&) = delete;
+
+    void setPlace(Rect place) override;
+    [[nodiscard]] Rect place() const override;
+    void setOutline(const std::vector<Rect>* outline) override;
+    void setVisible(bool visible) override;
+    [[nodiscard]] bool visible() const override;
+    void showFrame(uint64_t key, int32_t width, int32_t height,
+                   const std::function<void(uint32_t* pixels)>& draw) override;
+    void dropFrames() override;
+    void commit() override;
+    [[nodiscard]] bool wantsCommit() const override;
+    [[nodiscard]] bool mapped() const override;
+    std::vector<Press> takePresses() override;
+    [[nodiscard]] uint64_t buffersMade() const override;
+
+    struct Impl;
+
+  private:
+    friend class WlLayerShell;
+    explicit WlLayerWindow(std::unique_ptr<Impl> impl);
+    std::unique_ptr<Impl> impl_;
+};
+
 namespace {
 // Distinct frames kept as buffers: the pictures of a set seldom number more, and each costs
 // its width x height x 4 bytes.
@@ -44,7 +97,7 @@ struct Output {
 };
 }  // namespace
 
-struct LayerShell::Impl {
+struct WlLayerShell::Impl {
     wl_display* display = nullptr;
     wl_registry* registry = nullptr;
     wl_compositor* compositor = nullptr;
@@ -56,9 +109,9 @@ struct LayerShell::Impl {
     zwlr_layer_shell_v1* layerShell = nullptr;
     zxdg_output_manager_v1* xdgOutputs = nullptr;
     std::vector<std::unique_ptr<Output>> outputs;
-    std::vector<LayerWindow::Impl*> windows;
+    std::vector<WlLayerWindow::Impl*> windows;
     // The pointer: the window it is over and where, the serial its cursor is set with.
-    LayerWindow::Impl* pointerOver = nullptr;
+    WlLayerWindow::Impl* pointerOver = nullptr;
     wl_fixed_t pointerX = 0;
     wl_fixed_t pointerY = 0;
     wl_cursor_theme* cursorTheme = nullptr;
@@ -73,8 +126,8 @@ struct LayerShell::Impl {
     bool roundtrip(int timeoutMs);
 };
 
-struct LayerWindow::Impl {
-    LayerShell::Impl& shell;
+struct WlLayerWindow::Impl {
+    WlLayerShell::Impl& shell;
     std::string nameSpace;
     ShmFrames frames;
     wl_surface* surface = nullptr;
@@ -94,7 +147,7 @@ struct LayerWindow::Impl {
     bool hasFrame = false;
     std::vector<Press> presses;
 
-    Impl(LayerShell::Impl& s, std::string ns)
+    Impl(WlLayerShell::Impl& s, std::string ns)
         : shell(s), nameSpace(std::move(ns)), frames(s.shm, kFramesKept) {}
     ~Impl() { unmake(); }
     void make(Output* out);
@@ -169,9 +222,9 @@ const wl_pointer_listener kPointerListener = {
     .enter =
         [](void* data, wl_pointer*, uint32_t serial, wl_surface* surface, wl_fixed_t x,
            wl_fixed_t y) {
-            auto* s = static_cast<LayerShell::Impl*>(data);
+            auto* s = static_cast<WlLayerShell::Impl*>(data);
             s->pointerOver = nullptr;
-            for (LayerWindow::Impl* w : s->windows) {
+            for (WlLayerWindow::Impl* w : s->windows) {
                 if (w->surface != nullptr && w->surface == surface) s->pointerOver = w;
             }
             s->pointerX = x;
@@ -179,17 +232,17 @@ const wl_pointer_listener kPointerListener = {
             s->setCursor(serial);
         },
     .leave = [](void* data, wl_pointer*, uint32_t,
-                wl_surface*) { static_cast<LayerShell::Impl*>(data)->pointerOver = nullptr; },
+                wl_surface*) { static_cast<WlLayerShell::Impl*>(data)->pointerOver = nullptr; },
     .motion =
         [](void* data, wl_pointer*, uint32_t, wl_fixed_t x, wl_fixed_t y) {
-            auto* s = static_cast<LayerShell::Impl*>(data);
+            auto* s = static_cast<WlLayerShell::Impl*>(data);
             s->pointerX = x;
             s->pointerY = y;
         },
     .button =
         [](void* data, wl_pointer*, uint32_t, uint32_t, uint32_t code, uint32_t state) {
-            auto* s = static_cast<LayerShell::Impl*>(data);
-            LayerWindow::Impl* w = s->pointerOver;
+            auto* s = static_cast<WlLayerShell::Impl*>(data);
+            WlLayerWindow::Impl* w = s->pointerOver;
             if (w == nullptr || state != WL_POINTER_BUTTON_STATE_PRESSED) return;
             bool known = false;
             const LayerWindow::Button b = buttonOf(code, known);
@@ -207,14 +260,16 @@ const wl_pointer_listener kPointerListener = {
 };
 
 const wl_seat_listener kSeatListener = {
-    .capabilities = [](void* data, wl_seat*,
-                       uint32_t caps) { static_cast<LayerShell::Impl*>(data)->seatChanged(caps); },
+    .capabilities =
+        [](void* data, wl_seat*, uint32_t caps) {
+            static_cast<WlLayerShell::Impl*>(data)->seatChanged(caps);
+        },
     .name = [](void*, wl_seat*, const char*) {},
 };
 
 void globalAdded(void* data, wl_registry* registry, uint32_t name, const char* interface,
                  uint32_t version) {
-    auto* s = static_cast<LayerShell::Impl*>(data);
+    auto* s = static_cast<WlLayerShell::Impl*>(data);
     const std::string_view what(interface);
     auto bind = [&](const wl_interface* i, uint32_t most) {
         return wl_registry_bind(registry, name, i, std::min(version, most));
@@ -245,7 +300,7 @@ void globalAdded(void* data, wl_registry* registry, uint32_t name, const char* i
 }
 
 void globalRemoved(void* data, wl_registry*, uint32_t name) {
-    auto* s = static_cast<LayerShell::Impl*>(data);
+    auto* s = static_cast<WlLayerShell::Impl*>(data);
     for (auto it = s->outputs.begin(); it != s->outputs.end(); ++it) {
         if ((*it)->name != name) continue;
         s->outputGone(it->get());
@@ -258,14 +313,14 @@ const wl_registry_listener kRegistryListener = {.global = globalAdded,
                                                 .global_remove = globalRemoved};
 }  // namespace
 
-void LayerShell::Impl::watchOutput(Output& o) {
+void WlLayerShell::Impl::watchOutput(Output& o) {
     if (xdgOutputs == nullptr || o.xdg != nullptr) return;
     o.xdg = zxdg_output_manager_v1_get_xdg_output(xdgOutputs, o.output);
     zxdg_output_v1_add_listener(o.xdg, &kXdgOutputListener, &o);
 }
 
-void LayerShell::Impl::outputGone(Output* o) {
-    for (LayerWindow::Impl* w : windows) {
+void WlLayerShell::Impl::outputGone(Output* o) {
+    for (WlLayerWindow::Impl* w : windows) {
         if (w->on != o) continue;
         w->unmake();
         w->lost = w->visible;
@@ -282,7 +337,7 @@ void LayerShell::Impl::outputGone(Output* o) {
     o->output = nullptr;
 }
 
-void LayerShell::Impl::seatChanged(uint32_t caps) {
+void WlLayerShell::Impl::seatChanged(uint32_t caps) {
     const bool has = (caps & WL_SEAT_CAPABILITY_POINTER) != 0;
     if (has && pointer == nullptr) {
         pointer = wl_seat_get_pointer(seat);
@@ -300,7 +355,7 @@ void LayerShell::Impl::seatChanged(uint32_t caps) {
 
 // The arrow of the user's cursor theme over the mascot: without one the compositor would
 // keep whatever the pointer showed before.
-void LayerShell::Impl::setCursor(uint32_t serial) {
+void WlLayerShell::Impl::setCursor(uint32_t serial) {
     if (pointer == nullptr || shm == nullptr || compositor == nullptr) return;
     if (cursorTheme == nullptr) {
         const char* size = std::getenv("XCURSOR_SIZE");
@@ -325,7 +380,7 @@ void LayerShell::Impl::setCursor(uint32_t serial) {
 
 // A round trip that gives up after `timeoutMs`: a compositor that does not answer must not
 // hold the program's start.
-bool LayerShell::Impl::roundtrip(int timeoutMs) {
+bool WlLayerShell::Impl::roundtrip(int timeoutMs) {
     bool done = false;
     wl_callback* cb = wl_display_sync(display);
     static const wl_callback_listener listener = {
@@ -362,7 +417,7 @@ bool LayerShell::Impl::roundtrip(int timeoutMs) {
     return true;
 }
 
-LayerShell::Impl::~Impl() {
+WlLayerShell::Impl::~Impl() {
     if (display == nullptr) return;
     for (auto& o : outputs) outputGone(o.get());
     outputs.clear();
@@ -379,12 +434,12 @@ LayerShell::Impl::~Impl() {
     wl_display_disconnect(display);
 }
 
-LayerShell::LayerShell() : impl_(std::make_unique<Impl>()) {}
-LayerShell::~LayerShell() = default;
+WlLayerShell::WlLayerShell() : impl_(std::make_unique<Impl>()) {}
+WlLayerShell::~WlLayerShell() = default;
 
-std::unique_ptr<LayerShell> LayerShell::open(const char* display, int timeoutMs,
-                                             std::string* error) {
-    std::unique_ptr<LayerShell> shell(new LayerShell());
+std::unique_ptr<LayerShell> WlLayerShell::open(const char* display, int timeoutMs,
+                                               std::string* error) {
+    std::unique_ptr<WlLayerShell> shell(new WlLayerShell());
     Impl& s = *shell->impl_;
     s.display = wl_display_connect(display);
     if (s.display == nullptr) {
@@ -401,25 +456,25 @@ std::unique_ptr<LayerShell> LayerShell::open(const char* display, int timeoutMs,
     return shell;
 }
 
-bool LayerShell::offersLayerShell() const {
+bool WlLayerShell::offersLayerShell() const {
     return impl_->layerShell != nullptr && impl_->compositor != nullptr && impl_->shm != nullptr;
 }
 
-bool LayerShell::hasPointer() const {
+bool WlLayerShell::hasPointer() const {
     return impl_->pointer != nullptr;
 }
 
-std::vector<OutputBox> LayerShell::outputs() const {
+std::vector<OutputBox> WlLayerShell::outputs() const {
     std::vector<OutputBox> out;
     for (const auto& o : impl_->outputs) out.push_back(o->box());
     return out;
 }
 
-int LayerShell::fd() const {
+int WlLayerShell::fd() const {
     return wl_display_get_fd(impl_->display);
 }
 
-void LayerShell::readEvents() {
+void WlLayerShell::readEvents() {
     wl_display* d = impl_->display;
     while (wl_display_prepare_read(d) != 0) {
         if (wl_display_dispatch_pending(d) < 0) return;
@@ -429,18 +484,18 @@ void LayerShell::readEvents() {
     (void)wl_display_dispatch_pending(d);
 }
 
-bool LayerShell::dispatchAndFlush() {
+bool WlLayerShell::dispatchAndFlush() {
     wl_display* d = impl_->display;
     if (wl_display_dispatch_pending(d) < 0) return true;
     if (wl_display_flush(d) < 0) return errno != EAGAIN;
     return true;
 }
 
-bool LayerShell::broken() const {
+bool WlLayerShell::broken() const {
     return wl_display_get_error(impl_->display) != 0;
 }
 
-std::string LayerShell::error() const {
+std::string WlLayerShell::error() const {
     const int e = wl_display_get_error(impl_->display);
     if (e == 0) return {};
     if (e == EPROTO) {
@@ -453,11 +508,11 @@ std::string LayerShell::error() const {
     return std::strerror(e);
 }
 
-std::unique_ptr<LayerWindow> LayerShell::makeWindow(const std::string& nameSpace) {
+std::unique_ptr<LayerWindow> WlLayerShell::makeWindow(const std::string& nameSpace) {
     if (!offersLayerShell()) return nullptr;
-    auto impl = std::make_unique<LayerWindow::Impl>(*impl_, nameSpace);
+    auto impl = std::make_unique<WlLayerWindow::Impl>(*impl_, nameSpace);
     impl_->windows.push_back(impl.get());
-    return std::unique_ptr<LayerWindow>(new LayerWindow(std::move(impl)));
+    return std::unique_ptr<LayerWindow>(new WlLayerWindow(std::move(impl)));
 }
 
 // ---- The window ----------------------------------------------------------------------------
@@ -466,7 +521,7 @@ namespace {
 const zwlr_layer_surface_v1_listener kLayerListener = {
     .configure =
         [](void* data, zwlr_layer_surface_v1* layer, uint32_t serial, uint32_t, uint32_t) {
-            auto* w = static_cast<LayerWindow::Impl*>(data);
+            auto* w = static_cast<WlLayerWindow::Impl*>(data);
             // Anchored to a corner with a size of its own, the surface keeps that size
             // whatever the compositor suggests.
             zwlr_layer_surface_v1_ack_configure(layer, serial);
@@ -477,7 +532,7 @@ const zwlr_layer_surface_v1_listener kLayerListener = {
         },
     .closed =
         [](void* data, zwlr_layer_surface_v1*) {
-            auto* w = static_cast<LayerWindow::Impl*>(data);
+            auto* w = static_cast<WlLayerWindow::Impl*>(data);
             w->unmake();
             w->lost = w->visible;
         },
@@ -491,7 +546,7 @@ int32_t heightOf(Rect r) {
 }
 }  // namespace
 
-void LayerWindow::Impl::make(Output* out) {
+void WlLayerWindow::Impl::make(Output* out) {
     on = out;
     surface = wl_compositor_create_surface(shell.compositor);
     layer = zwlr_layer_shell_v1_get_layer_surface(
@@ -519,7 +574,7 @@ void LayerWindow::Impl::make(Output* out) {
     wl_surface_commit(surface);
 }
 
-void LayerWindow::Impl::unmake() {
+void WlLayerWindow::Impl::unmake() {
     if (shell.pointerOver == this) shell.pointerOver = nullptr;
     if (layer != nullptr) zwlr_layer_surface_v1_destroy(layer);
     if (surface != nullptr) wl_surface_destroy(surface);
@@ -533,7 +588,7 @@ void LayerWindow::Impl::unmake() {
     sentMargins.reset();
 }
 
-void LayerWindow::Impl::apply() {
+void WlLayerWindow::Impl::apply() {
     if (layer == nullptr || !configured) return;
     bool changed = false;
     const int32_t w = widthOf(want);
@@ -572,23 +627,23 @@ void LayerWindow::Impl::apply() {
     if (changed) wl_surface_commit(surface);
 }
 
-LayerWindow::LayerWindow(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
+WlLayerWindow::WlLayerWindow(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 
-LayerWindow::~LayerWindow() {
+WlLayerWindow::~WlLayerWindow() {
     std::erase(impl_->shell.windows, impl_.get());
     impl_->unmake();
     impl_.reset();
 }
 
-void LayerWindow::setPlace(Rect place) {
+void WlLayerWindow::setPlace(Rect place) {
     impl_->want = place;
 }
 
-Rect LayerWindow::place() const {
+Rect WlLayerWindow::place() const {
     return impl_->want;
 }
 
-void LayerWindow::setOutline(const std::vector<Rect>* outline) {
+void WlLayerWindow::setOutline(const std::vector<Rect>* outline) {
     Impl& w = *impl_;
     if (outline == nullptr ? !w.outline : (w.outline && *w.outline == *outline)) return;
     if (outline == nullptr) {
@@ -599,17 +654,17 @@ void LayerWindow::setOutline(const std::vector<Rect>* outline) {
     w.inputOwed = true;
 }
 
-void LayerWindow::setVisible(bool visible) {
+void WlLayerWindow::setVisible(bool visible) {
     impl_->visible = visible;
     if (!visible) impl_->lost = false;
 }
 
-bool LayerWindow::visible() const {
+bool WlLayerWindow::visible() const {
     return impl_->visible;
 }
 
-void LayerWindow::showFrame(uint64_t key, int32_t width, int32_t height,
-                            const std::function<void(uint32_t* pixels)>& draw) {
+void WlLayerWindow::showFrame(uint64_t key, int32_t width, int32_t height,
+                              const std::function<void(uint32_t* pixels)>& draw) {
     Impl& w = *impl_;
     ShmFrames::Frame f = w.frames.take(key, width, height);
     if (f.buffer == nullptr) return;
@@ -618,13 +673,13 @@ void LayerWindow::showFrame(uint64_t key, int32_t width, int32_t height,
     w.hasFrame = true;
 }
 
-void LayerWindow::dropFrames() {
+void WlLayerWindow::dropFrames() {
     impl_->frames.clear();
     impl_->frame = {};
     impl_->hasFrame = false;
 }
 
-void LayerWindow::commit() {
+void WlLayerWindow::commit() {
     Impl& w = *impl_;
     if (!w.visible) {
         if (w.layer != nullptr) w.unmake();
@@ -655,22 +710,28 @@ void LayerWindow::commit() {
     w.apply();
 }
 
-bool LayerWindow::wantsCommit() const {
+bool WlLayerWindow::wantsCommit() const {
     return impl_->lost;
 }
 
-bool LayerWindow::mapped() const {
+bool WlLayerWindow::mapped() const {
     return impl_->layer != nullptr && impl_->configured && impl_->sentBuffer != nullptr;
 }
 
-std::vector<LayerWindow::Press> LayerWindow::takePresses() {
+std::vector<LayerWindow::Press> WlLayerWindow::takePresses() {
     std::vector<Press> out;
     out.swap(impl_->presses);
     return out;
 }
 
-uint64_t LayerWindow::buffersMade() const {
+uint64_t WlLayerWindow::buffersMade() const {
     return impl_->frames.made();
 }
 
 }  // namespace tk::wayland
+
+// The module's one entry point (layer_module.cpp loads it by this name).
+extern "C" tk::wayland::LayerShell* pakilo_layer_shell_open(const char* display, int timeoutMs,
+                                                            std::string* error) {
+    return tk::wayland::WlLayerShell::open(display, timeoutMs, error).release();
+}
