@@ -293,7 +293,7 @@ unsigned PictureDecodeAhead::WorkersFor(const std::vector<std::string>& paths) {
     // A set this small decodes in a few milliseconds on the caller's thread; worker threads
     // would save less than that and leave their stacks and malloc arenas with the process
     // for as long as it runs (a few hundred KB on the sample set).
-    constexpr uintmax_t kSmallSetBytes = 256 * 1024;
+    constexpr uintmax_t kSmallSetBytes = uintmax_t{256} * 1024;
     uintmax_t bytes = 0;
     for (const std::string& p : paths) {
         std::error_code ec;
