@@ -13,17 +13,8 @@ runs=${1:-3}
 exe=$(realpath "${PAKILO:-build/dist/PAKILO}")
 [ -x "$exe" ] || { echo "rss_sample: $exe is missing (run scripts/assemble-dist.sh)" >&2; exit 1; }
 
-work=$(mktemp -d)
-# shellcheck source=tests/e2e/xsession.sh
-source tests/e2e/xsession.sh
-pids=()
-cleanup() {
-  for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
-  for p in "${pids[@]}"; do wait "$p" 2>/dev/null || true; done
-  xsession_stop
-  rm -rf "$work"
-}
-trap cleanup EXIT
+# shellcheck source=bench/lib_bench.sh
+source bench/lib_bench.sh
 
 # shellcheck disable=SC2046
 c++ -O2 -g -fPIC -std=c++20 -o "$work/bare-qt" bench/qt_bare_window.cpp \

@@ -24,17 +24,8 @@ exe=${PAKILO:-build/dist/PAKILO}
 oneko_bin=$(command -v oneko || echo /usr/games/oneko)
 [ -x "$oneko_bin" ] || { echo "x11_cost: needs oneko (bash scripts/setup.sh)" >&2; exit 1; }
 
-work=$(mktemp -d)
-# shellcheck source=tests/e2e/xsession.sh
-source tests/e2e/xsession.sh
-pids=()
-cleanup() {
-  for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
-  for p in "${pids[@]}"; do wait "$p" 2>/dev/null || true; done
-  xsession_stop
-  rm -rf "$work"
-}
-trap cleanup EXIT
+# shellcheck source=bench/lib_bench.sh
+source bench/lib_bench.sh
 
 cc -O2 -o "$work/x11_floor" bench/x11_floor.c $(pkg-config --cflags --libs xcb xcb-shape)
 # shellcheck disable=SC2046

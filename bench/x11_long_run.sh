@@ -25,17 +25,8 @@ target=${PERCH_TARGET:-$(find build -name perch_target -type f -perm -u+x | head
 [ -x "$target" ] || { echo "x11_long_run: perch_target is not built" >&2; exit 1; }
 samples_dir=resources/sample
 
-work=$(mktemp -d)
-# shellcheck source=tests/e2e/xsession.sh
-source tests/e2e/xsession.sh
-pids=()
-cleanup() {
-  for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
-  for p in "${pids[@]}"; do wait "$p" 2>/dev/null || true; done
-  xsession_stop
-  rm -rf "$work"
-}
-trap cleanup EXIT
+# shellcheck source=bench/lib_bench.sh
+source bench/lib_bench.sh
 xsession_start || exit $?
 
 "$target" --title "long run target" --x 400 --y 300 --width 500 --height 300 >/dev/null &
