@@ -6,23 +6,30 @@
 namespace pakilo {
 
 std::string TitleAsAnsiBuffer(const std::string& utf8) {
-    return tk::FromCp932(tk::CutCp932(tk::ToCp932(utf8), 127));
+    // The mascot asks for the same title on every tick: the last answer is kept, as the
+    // conversion through the code page is the costliest part of the question.
+    thread_local std::string lastIn;
+    thread_local std::string lastOut;
+    thread_local bool known = false;
+    if (!known || utf8 != lastIn) {
+        lastOut = tk::FromCp932(tk::CutCp932(tk::ToCp932(utf8), 127));
+        lastIn = utf8;
+        known = true;
+    }
+    return lastOut;
 }
 
 std::string GetActiveWindowInfo(int16_t selector) {
     const tk::WindowHandle window = tk::GetForegroundWindow();
-    std::string title;
-    tk::Rect rect;
-    if (window != 0) {
-        title = TitleAsAnsiBuffer(tk::WindowTitle(window));
-        rect = tk::WindowRect(window);
+    if (selector == 0) {
+        std::string title = window != 0 ? TitleAsAnsiBuffer(tk::WindowTitle(window)) : "";
+        // The text stops at the first NUL, as the platform's buffer does.
+        if (const size_t nul = title.find('\0'); nul != std::string::npos) title.resize(nul);
+        return title;
     }
-    // The text stops at the first NUL, as the platform's buffer does.
-    if (const size_t nul = title.find('\0'); nul != std::string::npos) title.resize(nul);
+    const tk::Rect rect = window != 0 ? tk::WindowRect(window) : tk::Rect{};
     const tk::ScreenInfo s = tk::Screen();
     switch (selector) {
-        case 0:
-            return title;
         case 1:
             return tk::StrDouble(static_cast<double>(s.twipsPerPixelX) * rect.left);
         case 2:

@@ -237,6 +237,21 @@ std::string StrSingle(float v) {
 }
 
 std::string StrDouble(double v) {
+    // Whole numbers of fewer than 15 digits read the same in the general form: the mascot
+    // formats a window's place this way on every tick.
+    if (v == std::trunc(v) && std::fabs(v) < 1e15 && v != 0.0) {
+        auto n = static_cast<int64_t>(v);
+        char buf[24];
+        char* p = buf + sizeof buf;
+        const bool negative = n < 0;
+        uint64_t u = negative ? uint64_t{0} - static_cast<uint64_t>(n) : static_cast<uint64_t>(n);
+        do {
+            *--p = static_cast<char>('0' + u % 10);
+            u /= 10;
+        } while (u != 0);
+        if (negative) *--p = '-';
+        return {p, buf + sizeof buf};
+    }
     return formatGeneral(v, 15);
 }
 

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <cfloat>
+#include <charconv>
 #include <cmath>
 #include <limits>
+#include <string>
 
 #include "toolkit/numbers.h"
 #include "toolkit/random.h"
@@ -189,6 +191,20 @@ TEST(StrDouble, TextOfADouble) {
         {0, "0"},
     };
     for (const auto& [v, text] : cases) EXPECT_EQ(tk::StrDouble(v), text) << v;
+}
+
+// Whole numbers take a shorter road; they must read exactly as the general form does.
+TEST(StrDouble, WholeNumbersReadAsTheGeneralForm) {
+    for (double v : {1.0, -1.0, 9.0, 10.0, -15.0, 4095.0 * 15, -32768.0 * 15, 999999999999999.0,
+                     -999999999999999.0, 1e15, -1e15, 9007199254740993.0, 1e300}) {
+        char buf[64];
+        auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::general, 15);
+        ASSERT_EQ(ec, std::errc()) << v;
+        std::string general(buf, end);
+        for (char& c : general)
+            if (c == 'e') c = 'E';
+        EXPECT_EQ(tk::StrDouble(v), general) << v;
+    }
 }
 
 TEST(StrSingle, RoundTripsThroughVal) {
