@@ -15,6 +15,8 @@
 #   bash scripts/assemble-dist.sh && bash bench/x11_cost.sh [SECONDS]   (default 30)
 #   PAKILO=EXECUTABLE (default build/dist/PAKILO)
 #
+# On the sample set PAKILO runs once more under a compositing manager (xcompmgr; PAKILO+cm),
+# whose CPU is counted in the WM column.
 # Columns: frames shown in the run; own, X server, window manager and the sum in ms of CPU
 # per shown frame; the sum against oneko's and against the floor's on the same set; peak RSS;
 # what the X server holds for the program (xrestop's total bytes: pixmaps, windows, GCs) at
@@ -66,6 +68,10 @@ if [ -x "$target" ]; then
   sleep 1
 fi
 
+# The compositing manager's CPU, while one runs (cm_pid), counts with the window manager's.
+cm_pid=""
+cm_ns() { if [ -n "$cm_pid" ]; then cpu_ns "$cm_pid"; else echo 0; fi; }
+
 oneko_ms=""
 declare -A floor_ms
 # count_window: a pattern of `xwininfo -root -children` naming the window whose shown frames
@@ -91,16 +97,16 @@ measure() {
     counter=$!
   fi
   local p0 x0 w0 p1 x1 w1 hwm xb
-  p0=$(cpu_ns "$pid") x0=$(cpu_ns "$xvfb_pid") w0=$(cpu_ns "$wm_pid")
+  p0=$(cpu_ns "$pid") x0=$(cpu_ns "$xvfb_pid") w0=$(($(cpu_ns "$wm_pid") + $(cm_ns)))
   sleep "$seconds"
-  p1=$(cpu_ns "$pid") x1=$(cpu_ns "$xvfb_pid") w1=$(cpu_ns "$wm_pid")
+  p1=$(cpu_ns "$pid") x1=$(cpu_ns "$xvfb_pid") w1=$(($(cpu_ns "$wm_pid") + $(cm_ns)))
   if [ -n "$counter" ]; then
     wait "$counter" || true
     frames=$(cat "$counted")
     [ "${frames:-0}" -gt 0 ] || { echo "x11_cost: $name showed no frame" >&2; return 1; }
   fi
   hwm=$(hwm_kib "$pid")
-  xb=$(x_bytes "$pid" "$name")
+  xb=$(x_bytes "$pid" "${name%%+*}")
   kill "$pid" 2>/dev/null || true
   wait "$pid" 2>/dev/null || true
   local t=$((p1 - p0 + x1 - x0 + w1 - w0))
@@ -143,6 +149,18 @@ for set in sample one-size mixed ragged200 ragged400; do
   fi
   prog=$(pakilo_folder "$set")
   measure PAKILO "$set" "$prog/PAKILO"
+  # Most X desktops composite: there the mascot has a 32-bit window with alpha outside the
+  # outline, and the compositor's own work on each frame counts too.
+  if [ "$set" = sample ] && command -v xcompmgr >/dev/null; then
+    xcompmgr >/dev/null 2>&1 &
+    cm_pid=$!
+    pids+=("$cm_pid")
+    sleep 1
+    measure PAKILO+cm "$set" "$prog/PAKILO"
+    kill "$cm_pid" 2>/dev/null || true
+    wait "$cm_pid" 2>/dev/null || true
+    cm_pid=""
+  fi
 done
 echo "(ms of CPU per shown frame, ticks of ${frame_ms} ms for ${seconds} s each; oneko per tick:" \
   "$oneko_tick_ms ms)"

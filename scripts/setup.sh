@@ -11,7 +11,7 @@ packages=(
   qt6-translations-l10n fonts-wine
   xvfb openbox xdotool x11-utils x11-apps x11-xserver-utils xterm imagemagick wmctrl trayer
   g++-mingw-w64-i686 mingw-w64-i686-dev icoutils
-  oneko xpenguins xrestop xtrace
+  oneko xpenguins xrestop xtrace xcompmgr
   sway grim foot mutter weston xwayland dbus qt6-wayland libdbus-1-dev libwayland-dev
   libwayland-bin kwin-wayland kwin-style-breeze
   python3 locales

@@ -34,6 +34,7 @@ if(TARGET PAKILO AND TARGET qt_probe)
   pakilo_e2e_test(e2e_screen_change test_screen_change.sh)
   pakilo_e2e_test(e2e_session_end test_session_end.sh)
   pakilo_e2e_test(e2e_tray_icon test_tray_icon.sh)
+  pakilo_e2e_test(e2e_compositing test_compositing.sh)
   pakilo_e2e_test(e2e_workspaces_monitors test_workspaces_monitors.sh)
   # Two monitors of 1280 x 800 side by side on one wide screen.
   set_property(TEST e2e_workspaces_monitors APPEND PROPERTY ENVIRONMENT

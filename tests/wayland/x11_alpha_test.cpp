@@ -43,4 +43,29 @@ TEST(ComposeAlpha, AnOutlineReachingPastTheWindowIsCut) {
     EXPECT_EQ(out, (std::vector<Pixel>(4, 0u)));  // an empty outline: all transparent
 }
 
+// The server keeps composed words by their key: whatever they are made of must tell keys
+// apart, and the same parts must give the same key.
+TEST(AlphaFrameKey, EveryPartOfTheWordsTellsKeysApart) {
+    const std::vector<Rect> outline = {{1, 0, 3, 1}, {0, 2, 4, 3}};
+    const uint64_t shape = tk::x11::OutlineKey(outline);
+    const uint64_t base = tk::x11::AlphaFrameKey(7, 0x00ABCDEFu, shape, 4, 3);
+    EXPECT_EQ(tk::x11::AlphaFrameKey(7, 0x00ABCDEFu, tk::x11::OutlineKey(outline), 4, 3), base);
+    // Only the colour's low three bytes are drawn.
+    EXPECT_EQ(tk::x11::AlphaFrameKey(7, 0xFFABCDEFu, shape, 4, 3), base);
+    const std::vector<Rect> moved = {{1, 0, 3, 1}, {0, 2, 4, 4}};
+    const uint64_t others[] = {
+        tk::x11::AlphaFrameKey(8, 0x00ABCDEFu, shape, 4, 3),
+        tk::x11::AlphaFrameKey(7, 0x00ABCDEEu, shape, 4, 3),
+        tk::x11::AlphaFrameKey(7, 0x00ABCDEFu, tk::x11::OutlineKey(moved), 4, 3),
+        tk::x11::AlphaFrameKey(7, 0x00ABCDEFu, tk::x11::OutlineKey({}), 4, 3),
+        tk::x11::AlphaFrameKey(7, 0x00ABCDEFu, std::nullopt, 4, 3),
+        tk::x11::AlphaFrameKey(7, 0x00ABCDEFu, shape, 3, 4),
+        tk::x11::AlphaFrameKey(7, 0x00ABCDEFu, shape, 4, 4),
+    };
+    for (size_t i = 0; i < std::size(others); ++i) {
+        EXPECT_NE(others[i], base) << i;
+        for (size_t j = 0; j < i; ++j) EXPECT_NE(others[i], others[j]) << i << " " << j;
+    }
+}
+
 }  // namespace

@@ -395,6 +395,7 @@ bool QtBackend::setWindowShape(Form& f, const std::vector<Rect>& banded) {
         w->setMask(region);
     }
     peer->shape = banded;
+    peer->shapeKey = x11::OutlineKey(banded);
     ++shapeSends_[&f];
     return true;
 }
@@ -601,14 +602,23 @@ void QtBackend::putPresented(Form& f, Rect area) {
     const int32_t iw = blank ? 0 : fb.width();
     const int32_t ih = blank ? 0 : fb.height();
     if (peer->direct.alpha()) {
-        const Image& img = fb.image();
         // Every pixel carries its alpha: the whole window, transparent outside the outline.
-        // Uploaded each time, as the pixels depend on the window's size and outline too.
-        const int32_t ww = windowOf(f)->width();
-        const int32_t wh = windowOf(f)->height();
-        x11::ComposeAlpha(iw > 0 ? img.pixels.data() : nullptr, iw, ih, f.backColor(),
-                          peer->shape ? &*peer->shape : nullptr, ww, wh, peer->alphaPixels);
-        (void)peer->direct.put(peer->alphaPixels.data(), ww, wh, area);
+        // The words depend on the window's size and outline too, and are kept by all of it:
+        // a repeating animation composes and uploads each of its pictures once.
+        // The size the server was last told: Qt hears nothing of the mascot's resizes once
+        // it is quiet, and its own idea of the size may be a frame behind.
+        const QSize size = peer->applied ? peer->applied->size() : windowOf(f)->size();
+        const int32_t ww = size.width();
+        const int32_t wh = size.height();
+        const uint64_t key = x11::AlphaFrameKey(
+            fb.frameKey(), f.backColor(),
+            peer->shape ? std::optional<uint64_t>(peer->shapeKey) : std::nullopt, ww, wh);
+        if (!peer->direct.showKept(key, ww, wh, area)) {
+            const Image& img = fb.image();
+            x11::ComposeAlpha(iw > 0 ? img.pixels.data() : nullptr, iw, ih, f.backColor(),
+                              peer->shape ? &*peer->shape : nullptr, ww, wh, peer->alphaPixels);
+            (void)peer->direct.showFrame(key, peer->alphaPixels.data(), ww, wh, area);
+        }
         peer->direct.flush();
         return;
     }
