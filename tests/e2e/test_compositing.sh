@@ -10,7 +10,7 @@
 set -u
 # shellcheck source=tests/e2e/lib_e2e.sh
 source "$(dirname "$0")/lib_e2e.sh"
-e2e_init xcompmgr xrestop || exit $?
+e2e_init xcompmgr xrestop xdpyinfo || exit $?
 
 xcompmgr >"$work/xcompmgr.log" 2>&1 &
 e2e_pids+=($!)
@@ -32,7 +32,13 @@ done
 e2e_target 300 250 400 300 || exit 1
 e2e_start_pakilo || exit 1
 
-sleep 1
+# Until its first tick the mascot waits beyond the screen's corner.
+screen_w=$(xdpyinfo | awk '/dimensions:/ {split($2, d, "x"); print d[1]; exit}')
+on_screen() {
+    local x
+    read -r x _ _ _ <<<"$(e2e_geometry "$fid")" && ((x < ${screen_w:-1280}))
+}
+e2e_wait 50 on_screen || fail "the mascot never came onto the screen"
 depth=$(xwininfo -id "$fid" | awk '/Depth:/ {print $2}')
 [[ $depth == 32 ]] || fail "the mascot's window has depth ${depth:-?} under a compositor, not 32"
 
