@@ -3,8 +3,11 @@
 #include <gtest/gtest.h>
 #include <xcb/shape.h>
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QTimer>
@@ -58,6 +61,39 @@ class Dialog : public tk::Form {
     tk::CheckBox check{*this, "check"};
     tk::ComboBox combo{*this, "combo"};
 };
+
+// A window that is loaded to hold state and often never shown, as the progress window of a
+// quiet load: labels in a frame, and a timer that works all the same.
+class Progress : public tk::Form {
+  public:
+    Progress() : tk::Form("Progress") {
+        setCaption("読み込み中");
+        move(2400, 1800, 4500, 2250);
+        frame.setCaption("状況");
+        frame.move(150, 150, 4000, 1200);
+        count.setCaption("0 / 12");
+        count.move(150, 300, 3000, 300);
+        file.setCaption("");
+        file.move(150, 600, 3000, 300);
+        tick.setInterval(5);
+        tick.setTimerEnabled(true);
+        tick.Tick = [this] { ++ticks; };
+    }
+    tk::Frame frame{*this, "frame"};
+    tk::Label count{*this, "count", -1, &frame};
+    tk::Label file{*this, "file", -1, &frame};
+    tk::Timer tick{*this, "tick"};
+    int ticks = 0;
+};
+
+// What the program does to the progress window while a set loads.
+void reportProgress(Progress& p) {
+    p.setCaption("画像を読み込んでいます");
+    p.count.setCaption("7 / 12");
+    p.file.setCaption("ﾃｽﾄ画像_07.bmp");
+    p.file.move(150, 600, 3600, 300);
+    p.move(3000, 2100, 5250, 2250);
+}
 
 class QtBackendTest : public ::testing::Test {
   protected:
@@ -200,6 +236,82 @@ TEST_F(QtBackendTest, WithoutAnXServerThereIsNoForegroundWindowAndNoKeys) {
     EXPECT_FALSE(caps.syntheticKeys);
     EXPECT_TRUE(caps.windowShape);
     EXPECT_EQ(tk::GetForegroundWindow(), 0u);
+}
+
+// Loading a form is not showing it: until it is shown, the model alone holds its state, and
+// no window or widget is made for it, nor freed when it is unloaded unseen.
+TEST_F(QtBackendTest, AFormNeverShownMakesNoWindowAndNoWidgets) {
+    inEvent([] { (void)tk::Ref<Mascot>(); });  // the program goes on without the window
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);  // earlier tests'
+    const qsizetype widgets = QApplication::allWidgets().size();
+    const qsizetype windows = QGuiApplication::allWindows().size();
+    inEvent([] { reportProgress(tk::Ref<Progress>()); });
+    driver_->runFor(60);
+    const Progress& p = tk::Ref<Progress>();
+    EXPECT_FALSE(qt().realised(p));
+    EXPECT_EQ(qt().widgetOf(p.count), nullptr);
+    EXPECT_EQ(QApplication::allWidgets().size(), widgets);
+    EXPECT_EQ(QGuiApplication::allWindows().size(), windows);
+    EXPECT_GE(p.ticks, 2);  // its timer ticks without a window
+    EXPECT_EQ(p.caption(), "画像を読み込んでいます");
+    EXPECT_EQ(p.width(), 5250.0f);
+    inEvent([this] { EXPECT_TRUE(app_->unload(tk::Ref<Progress>())); });
+    driver_->runFor(20);
+    EXPECT_FALSE(app_->isLoaded<Progress>());
+    EXPECT_EQ(QApplication::allWidgets().size(), widgets);
+}
+
+// A form shown after its state was set unseen shows what it shows when that state is set
+// on the screen, window and controls alike.
+TEST_F(QtBackendTest, AFormShownLateShowsWhatItWouldHaveShownFromTheStart) {
+    struct Seen {
+        std::string title;
+        QSize outer;
+        QSize inner;
+        std::vector<std::pair<QRect, std::string>> controls;
+        QFont countFont;
+    };
+    auto showProgress = [this](bool changedUnseen) {
+        inEvent([changedUnseen] {
+            Progress& p = tk::Ref<Progress>();
+            if (changedUnseen) reportProgress(p);
+            p.show();
+            if (!changedUnseen) reportProgress(p);
+        });
+        const Progress& p = tk::Ref<Progress>();
+        const QWidget* w = qt().windowOf(p);
+        Seen seen;
+        if (w == nullptr) return seen;
+        driver_->runUntil([&] { return !qt().onX11() || w->frameGeometry() != w->geometry(); },
+                          2000);
+        driver_->runFor(100);
+        seen.title = w->windowTitle().toStdString();
+        seen.outer = w->frameGeometry().size();
+        seen.inner = w->geometry().size();
+        for (const tk::Control* c :
+             {static_cast<const tk::Control*>(&p.frame), static_cast<const tk::Control*>(&p.count),
+              static_cast<const tk::Control*>(&p.file)}) {
+            const QWidget* cw = qt().widgetOf(*c);
+            if (cw == nullptr) return Seen{};
+            seen.controls.emplace_back(cw->geometry(), driver_->shownText(*c));
+        }
+        seen.countFont = qt().widgetOf(p.count)->font();
+        inEvent([this] { (void)app_->unload(tk::Ref<Progress>()); });
+        driver_->runFor(20);
+        return seen;
+    };
+    inEvent([] { (void)tk::Ref<Mascot>(); });  // the program goes on without the window
+    const Seen atOnce = showProgress(false);
+    const Seen late = showProgress(true);
+    ASSERT_EQ(atOnce.controls.size(), 3u);
+    EXPECT_EQ(atOnce.title, "画像を読み込んでいます");
+    EXPECT_EQ(atOnce.outer, QSize(350, 150));
+    EXPECT_EQ(atOnce.controls[2].second, "ﾃｽﾄ画像_07.bmp");
+    EXPECT_EQ(late.title, atOnce.title);
+    EXPECT_EQ(late.outer, atOnce.outer);
+    EXPECT_EQ(late.inner, atOnce.inner);
+    EXPECT_EQ(late.controls, atOnce.controls);
+    EXPECT_EQ(late.countFont, atOnce.countFont);
 }
 
 }  // namespace

@@ -39,6 +39,8 @@ class FormWindow;
 
 // What the backend keeps for a form's window.
 struct FormPeer : Form::Peer {
+    // Made when the form is first shown or its native window is needed (QtBackend::realise);
+    // null before, while the model alone holds the form's state.
     QPointer<FormWindow> window;
     // The geometry last handed to Qt, in pixels (outer position, inner size), so that a tick
     // that moves the form to where it already is costs nothing.
@@ -77,7 +79,7 @@ struct FormPeer : Form::Peer {
 // What the backend keeps for a control.
 struct ControlPeer : Control::Peer {
     ~ControlPeer() override;
-    QPointer<QWidget> widget;
+    QPointer<QWidget> widget;  // made with its form's window
     std::unique_ptr<QTimer> timer;
     bool fitOwed = false;  // a label whose font waits for its form to be shown (fitLabels)
 };
@@ -154,8 +156,10 @@ class QtBackend final : public Backend {
     // ---- For the contract tests and the end-to-end checks ----
     [[nodiscard]] bool onX11() const { return desktop_ != nullptr; }
     DesktopLink* desktop() { return desktop_.get(); }
+    // The form's window and a control's widget; null until the form is realised.
     [[nodiscard]] FormWindow* windowOf(const Form& f) const;
     [[nodiscard]] QWidget* widgetOf(const Control& c) const;
+    [[nodiscard]] bool realised(const Form& f) const { return windowOf(f) != nullptr; }
     // Presents queued persistent images now (normally done once the current event is over).
     void flushPresents();
     // How often a form's image reached the screen, and its outline the server.
@@ -166,8 +170,9 @@ class QtBackend final : public Backend {
     [[nodiscard]] QSystemTrayIcon* trayIcon() const;
     [[nodiscard]] QMenu* trayMenu() const;
 
-    // Fits every label's font to its caption now, as showing the form does first. A form
-    // never shown (the progress window of a quiet load, say) loads no font at all.
+    // Fits every label's font to its caption now, as showing the form does first (the form's
+    // widgets are made for it). A form never shown (the progress window of a quiet load, say)
+    // loads no font at all.
     void fitLabels(Form& f);
 
     // The form a mapped window of ours shows, or null.
@@ -175,6 +180,10 @@ class QtBackend final : public Backend {
 
   private:
     friend class FormWindow;
+    // Makes the form's window and its controls' widgets and hands them the model's state,
+    // once; returns the window.
+    FormWindow* realise(Form& f);
+    void realiseControl(Control& c);
     void applyFormGeometry(Form& f);
     void sendUnmanagedGeometry(Form& f);
     void applyFormFlags(Form& f);

@@ -233,6 +233,12 @@ void QtBackend::attach(Control& c) {
         applyControl(c, Prop::Interval);
         return;
     }
+    // On a form without its window yet, the widget is made with the window (realise).
+    if (windowOf(c.form()) != nullptr) realiseControl(c);
+}
+
+void QtBackend::realiseControl(Control& c) {
+    if (c.kind() == ControlKind::Timer || widgetOf(c) != nullptr) return;
     createWidget(c);
     QWidget* w = widgetOf(c);
     if (w == nullptr) return;  // lists and menus have nothing to show

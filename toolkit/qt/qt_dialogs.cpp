@@ -42,7 +42,7 @@ void QtBackend::messageBox(const std::string& text, const std::string& caption) 
 Menu* QtBackend::popupMenu(Form& owner, Menu& root) {
     if (quit_) return nullptr;
     readyDialogs();
-    QMenu menu(windowOf(owner));
+    QMenu menu(realise(owner));  // the menu belongs to its owner's window
     std::map<QAction*, Menu*> chosen;
     for (Menu* m : root.items()) {
         if (!m->visible()) continue;

@@ -38,14 +38,24 @@ FormWindow* QtBackend::windowOf(const Form& f) const {
     return p != nullptr ? p->window.data() : nullptr;
 }
 
+// A form's window and its controls' widgets are made when the form is first shown, or when
+// something needs its native window (its handle, an outline, a menu it owns): a form that is
+// loaded only to hold state (a quiet load's progress window, the pictures' holder) costs no
+// window, no widgets and none of the code and data that drawing them pulls in. Until then the
+// model holds every property and answers every query.
 void QtBackend::attach(Form& f) {
-    auto peer = std::make_unique<FormPeer>();
-    peer->window = new FormWindow(*this, f);
-    f.peer = std::move(peer);
+    f.peer = std::make_unique<FormPeer>();
     forms_.insert(&f);
-    if (attachLayer(f)) return;  // the mascot on a layer-shell surface
+    (void)attachLayer(f);  // the mascot on a layer-shell surface: its widget is made at once
+}
+
+FormWindow* QtBackend::realise(Form& f) {
+    FormPeer* peer = peerOf(f);
+    if (peer == nullptr) return nullptr;
+    if (peer->window) return peer->window.data();
+    peer->window = new FormWindow(*this, f);
+    FormWindow* w = peer->window.data();
     applyFormFlags(f);
-    FormWindow* w = windowOf(f);
     w->setWindowTitle(toQString(f.caption()));
     // The native window exists from now on: its id is the form's handle.
     (void)w->winId();
@@ -56,6 +66,11 @@ void QtBackend::attach(Form& f) {
     if (f.allWorkspaces()) markAllWorkspaces(f);
     applyIcon(f);
     applyFormGeometry(f);
+    // Declaration order: containers come before their children.
+    for (Control* c : f.controls()) {
+        if (c->peer != nullptr) realiseControl(*c);
+    }
+    return w;
 }
 
 // A fixed dialog asks for a title bar, a border and at most a close button, and for no
@@ -258,7 +273,12 @@ void QtBackend::markAllWorkspaces(Form& f) {
 
 void QtBackend::update(Form& f, Prop p) {
     FormWindow* w = windowOf(f);
-    if (w == nullptr) return;
+    if (w == nullptr) {
+        // Not made yet: the model keeps the change and making the window applies it. Only
+        // showing the form needs the window now.
+        if (p == Prop::Visible && f.visible() && realise(f) != nullptr) applyVisible(f);
+        return;
+    }
     if (onLayer(f)) {
         updateLayer(f, p);
         return;
@@ -310,7 +330,8 @@ void QtBackend::detach(Form& f) {
 }
 
 WindowHandle QtBackend::windowHandle(const Form& f) {
-    const FormWindow* w = windowOf(f);
+    // Whoever asks for the handle means to use the window: it is made now.
+    const FormWindow* w = realise(const_cast<Form&>(f));
     return w != nullptr ? static_cast<WindowHandle>(w->winId()) : 0;
 }
 
@@ -363,7 +384,8 @@ void QtBackend::learnFrame(Form& f) {
 
 bool QtBackend::setWindowShape(Form& f, const std::vector<Rect>& banded) {
     FormPeer* peer = peerOf(f);
-    FormWindow* w = windowOf(f);
+    // Whether the server takes the outline is known only by sending it: the window is made.
+    FormWindow* w = realise(f);
     if (peer == nullptr || w == nullptr) return false;
     if (peer->layer) return layerShape(f, banded);
     if (peer->geometryQueued) sendUnmanagedGeometry(f);  // the size first, as in the frame
@@ -401,7 +423,7 @@ bool QtBackend::setWindowShape(Form& f, const std::vector<Rect>& banded) {
 }
 
 void QtBackend::setTopMost(Form& f) {
-    FormWindow* w = windowOf(f);
+    FormWindow* w = realise(f);  // the form is shown
     if (w == nullptr) return;
     if (onLayer(f)) {
         showLayer(f);  // the overlay layer is above every window already
@@ -431,7 +453,7 @@ void QtBackend::readyDialogs() {
 
 void QtBackend::fitLabels(Form& f) {
     FormPeer* peer = peerOf(f);
-    if (peer == nullptr) return;
+    if (peer == nullptr || realise(f) == nullptr) return;
     peer->labelsFitted = true;
     for (Control* c : f.controls()) {
         const auto* cp = static_cast<const ControlPeer*>(c->peer.get());
@@ -500,7 +522,8 @@ void QtBackend::activate(Form& f) {
 // A frame is drawn with several calls (clear, paint, paint ...): present it once they are done.
 void QtBackend::queuePresent(Form& f) {
     FormPeer* peer = peerOf(f);
-    if (peer == nullptr || peer->presentQueued) return;
+    // A form without its window yet presents when it is shown.
+    if (peer == nullptr || !peer->window || peer->presentQueued) return;
     peer->presentQueued = true;
     // A timer's tick presents what it drew when it returns (see attach(Control&)): one
     // wake-up of the loop less per frame.

@@ -176,7 +176,9 @@ bool QtBackend::attachLayer(Form& f) {
     FormPeer* peer = peerOf(f);
     peer->layer = layerShell_->makeWindow("pakilo");
     if (!peer->layer) return false;
-    // The widget stays, never shown: the menu's and the folder picker's parent.
+    // The widget is made at once and stays, never shown: the menu's and the folder picker's
+    // parent, and the guard of the presses the surface reports.
+    peer->window = new FormWindow(*this, f);
     peer->window->setWindowTitle(toQString(f.caption()));
     return true;
 }
