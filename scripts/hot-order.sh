@@ -1,17 +1,19 @@
 #!/usr/bin/env bash
 # Writes cmake/PAKILO.order, the list of the Linux executable's functions that run at start-up
-# and on every tick, which the link (cmake/layout.cmake) places together at the front of .text.
+# and on every tick, which the link (cmake/layout.cmake) places together at the front of .text;
+# and cmake/pakilo-check.order, the same for pakilo-check checking a folder.
 #
-# Why: the kernel maps the executable's code in 64 KiB windows around every page that faults,
-# so hot functions spread over all of .text make nearly all of it resident. Packed together,
+# Why: the kernel maps the executable's code in windows of 64 KiB (and more) around every page
+# that faults, so hot functions spread over all of .text make nearly all of it resident. Packed together,
 # they make a few windows resident and the dialogs, the distribution builder and the error
 # paths stay on disk until they run.
 #
-#   bash scripts/hot-order.sh            (builds the linux preset, about two minutes)
+#   bash scripts/hot-order.sh            (builds the linux preset, then about half a minute)
 #   HOT_ORDER_TICK_SECONDS=N             seconds of ticking per run (default 10)
 #   HOT_ORDER_OUT=FILE                   where to write (default cmake/PAKILO.order)
+#   HOT_ORDER_CHECK_OUT=FILE             the same for pakilo-check (cmake/pakilo-check.order)
 #
-# Refresh it and commit the file after larger code changes to the start-up or the tick
+# Refresh the files and commit them after larger code changes to the start-up or the tick
 # (functions added, renamed or moved between files), after a compiler upgrade (different
 # clones and inlining) or when bench/rss_sample.sh shows the executable's r-xp mapping
 # growing. A stale file is harmless: names that no longer exist are skipped by the linker
@@ -32,13 +34,14 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 out=${HOT_ORDER_OUT:-cmake/PAKILO.order}
+check_out=${HOT_ORDER_CHECK_OUT:-cmake/pakilo-check.order}
 tick_seconds=${HOT_ORDER_TICK_SECONDS:-10}
 for tool in valgrind callgrind_control xdotool; do
   command -v "$tool" >/dev/null || { echo "hot-order: needs $tool (scripts/setup.sh)" >&2; exit 1; }
 done
 
 cmake --preset linux >/dev/null
-cmake --build --preset linux -j4 --target PAKILO pakilo-wayland perch_target >/dev/null
+cmake --build --preset linux -j4 --target PAKILO pakilo-wayland pakilo-check perch_target >/dev/null
 target=$(find build -name perch_target -type f -perm -u+x | head -n 1)
 [ -x "$target" ] || { echo "hot-order: perch_target is not built" >&2; exit 1; }
 
@@ -108,11 +111,13 @@ profile() {
   # The dumps are NAME.1 and NAME.2; the final one, NAME, at the kill, is not needed.
 }
 
-# functions FILE...: the executable's functions with a cost in the callgrind dumps, one a
-# line. Names are compressed in the dumps: "fn=(id) name" the first time, "fn=(id)" after,
+# functions EXE FILE...: EXE's functions with a cost in the callgrind dumps, one a line.
+# Names are compressed in the dumps: "fn=(id) name" the first time, "fn=(id)" after,
 # with one id space shared by fn= and cfn= (and one by ob= and cob=).
 functions() {
-  awk -v exe="$exe" '
+  local object=$1
+  shift
+  awk -v exe="$object" '
     FNR == 1 { delete obs; delete fns; ob = "" }
     function named(line, table,   id, name) {
       if (match(line, /^\([0-9]+\)/)) {
@@ -140,8 +145,9 @@ profile bench
 printf '%s' "$shipped_ini" >"$prog/sample/PAKILO.ini"
 profile perched perch
 
-functions "$work/bench.2" "$work/perched.2" >"$work/ticking"
-functions "$work/bench.1" "$work/perched.1" | LC_ALL=C comm -23 - "$work/ticking" >"$work/start-up"
+functions "$exe" "$work/bench.2" "$work/perched.2" >"$work/ticking"
+functions "$exe" "$work/bench.1" "$work/perched.1" |
+  LC_ALL=C comm -23 - "$work/ticking" >"$work/start-up"
 [[ -s $work/ticking && -s $work/start-up ]] || {
   echo "hot-order: no functions of $exe in the profiles" >&2
   exit 1
@@ -153,3 +159,16 @@ functions "$work/bench.1" "$work/perched.1" | LC_ALL=C comm -23 - "$work/ticking
   cat "$work/ticking" "$work/start-up"
 } >"$out"
 echo "hot-order: $out: $(wc -l <"$work/ticking") ticking, $(wc -l <"$work/start-up") start-up only"
+
+# pakilo-check: what it runs to check a folder, its most common use, sorted by name.
+valgrind --tool=callgrind --demangle=no --callgrind-out-file="$work/check" \
+  "$prog/pakilo-check" "$prog/sample" >"$work/check.log" 2>&1
+{
+  echo "# The functions of pakilo-check that run when it checks a folder, sorted; the link"
+  echo "# puts them first in .text. Written by scripts/hot-order.sh; do not edit by hand."
+  functions "$prog/pakilo-check" "$work/check"
+} >"$check_out"
+echo "hot-order: $check_out: $(grep -vc '^#' "$check_out") functions"
+
+# The next build links with the new files.
+cmake --preset linux >/dev/null
