@@ -77,6 +77,7 @@ profile() {
       >"$work/target.id" &
     tpid=$!
     pids+=("$tpid")
+    # shellcheck disable=SC2016 # expanded by eval, on every try
     wait_for 100 eval '[[ -n $(head -n 1 "$work/target.id" 2>/dev/null) ]]'
     tid=$(head -n 1 "$work/target.id")
   fi
