@@ -4,7 +4,7 @@
 set -euo pipefail
 
 packages=(
-  build-essential cmake ninja-build pkg-config clang clang-format libclang-rt-14-dev
+  build-essential cmake ninja-build pkg-config clang clang-format libclang-rt-14-dev lld valgrind
   libgtest-dev libgmock-dev googletest libbenchmark-dev libstb-dev libjpeg62-turbo-dev hyperfine
   qt6-base-dev libxcb1-dev libxcb-shape0-dev libxcb-xtest0-dev libxcb-randr0-dev libxcb-ewmh-dev libxcb-icccm4-dev
   qt6-qpa-plugins fonts-noto-cjk fonts-ipafont-gothic fonts-ipafont-mincho fonts-liberation
