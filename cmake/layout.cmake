@@ -6,10 +6,8 @@
 # that run at start-up and on every tick (cmake/PAKILO.order, written by
 # scripts/hot-order.sh) sit together at the front of .text, and the dialogs, the distribution
 # builder and the error paths after them stay on disk until they run. cmake/hot-text.ld puts
-# .init and .plt, which run at every start too, in front of them, and starts the lot on a
-# 64 KiB boundary, which -z max-page-size=0x10000 keeps in memory (the kernel aligns the load
-# address to the segments' alignment; the price is 4 bits less address randomisation and some
-# padding in the file).
+# .init and .plt, which run at every start too, in front of them (and says why the block is
+# not aligned to the 64 KiB windows).
 #
 # No --gc-sections: it would drop Qt's .qtversion note (nothing refers to it, and it is what
 # makes the loader refuse a Qt older than the one built against), and the functions it drops
@@ -51,8 +49,7 @@ function(pakilo_hot_layout target)
     if(EXISTS ${arg_ORDER})
       target_link_options(${target} PRIVATE LINKER:--symbol-ordering-file=${arg_ORDER}
                                             LINKER:--no-warn-symbol-ordering
-                                            LINKER:-T,${PROJECT_SOURCE_DIR}/cmake/hot-text.ld
-                                            LINKER:-z,max-page-size=0x10000)
+                                            LINKER:-T,${PROJECT_SOURCE_DIR}/cmake/hot-text.ld)
       # A changed file relinks; a deleted one reconfigures, and the link goes on without it.
       set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${arg_ORDER}
                                                     ${PROJECT_SOURCE_DIR}/cmake/hot-text.ld)
