@@ -27,7 +27,7 @@ cp resources/sample/*.bmp "$prog/pics/"
 printf '[DATA]\r\nLOCK=0\r\nPICLOAD=0\r\nVERINF=\r\nPICDIR=\\pics\\\r\n' >"$prog/PAKILO.ini"
 printf '[DATA]\r\nPATN=0\r\nTIME=50\r\nZUREX=0\r\nZUREY=0\r\n' >"$prog/pics/PAKILO.ini"
 
-xsession_start || exit $?
+bench_session_start || exit $?
 
 hwm_kib() { awk '/^VmHWM/ {print $2}' "/proc/$1/status"; }
 # Resident KB per mapping of process $1, as "KB name perms" lines.

@@ -46,7 +46,7 @@ python3 bench/make_bench_sets.py "$work/sets"
 mkdir -p "$work/sets/sample"
 cp resources/sample/*.bmp "$work/sets/sample/"
 
-xsession_start || exit $?
+bench_session_start || exit $?
 xvfb_pid=$_xsession_xvfb_pid
 wm_pid=$_xsession_wm_pid
 

@@ -27,7 +27,7 @@ samples_dir=resources/sample
 
 # shellcheck source=bench/lib_bench.sh
 source bench/lib_bench.sh
-xsession_start || exit $?
+bench_session_start || exit $?
 
 "$target" --title "long run target" --x 400 --y 300 --width 500 --height 300 >/dev/null &
 pids+=($!)

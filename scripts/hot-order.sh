@@ -53,8 +53,7 @@ printf '[DATA]\r\nLOCK=0\r\nPICLOAD=0\r\nVERINF=\r\nPICDIR=\\sample\\\r\n' >"$pr
 shipped_ini=$(cat resources/sample/PAKILO.ini)
 exe=$prog/PAKILO
 
-xsession_start || exit $?
-trap bench_cleanup EXIT # xsession_start set its own
+bench_session_start || exit $?
 
 wait_for() { # tenths command...: polls until the command succeeds
   local n=$1
