@@ -69,12 +69,19 @@ void SetRGNSize(int32_t slot, tk::Form& form) {
 }
 
 void SetRGNWindow(int32_t slot, tk::Form& form, float x, float y, bool combine) {
-    tk::Region region = MakeRGNFromData(slot, x, y);
-    if (combine && form.windowRgn()) {
-        const tk::Region current = tk::Region::unionOf(*form.windowRgn());
-        region = tk::CombineOr(current, region);
+    bool applied = false;
+    if (x == 0 && y == 0 && !(combine && form.windowRgn())) {
+        // The usual tick: the slot's own outline as it is kept, without a copy of it.
+        applied = form.setWindowRgn(regionOrEnd(slot).rects());
+    } else {
+        tk::Region region = MakeRGNFromData(slot, x, y);
+        if (combine && form.windowRgn()) {
+            const tk::Region current = tk::Region::unionOf(*form.windowRgn());
+            region = tk::CombineOr(current, region);
+        }
+        applied = form.setWindowRgn(region.rects());
     }
-    if (!form.setWindowRgn(region.rects())) {
+    if (!applied) {
         tk::MsgBox("It failed in plastic surgery of a window.");
         tk::End();
     }

@@ -252,11 +252,11 @@ void Form::selectClip(std::optional<std::vector<Rect>> banded) {
     clip_ = std::move(banded);
 }
 
-bool Form::setWindowRgn(std::vector<Rect> banded) {
-    // Re-applying the outline the window already has costs nothing.
+bool Form::setWindowRgn(const std::vector<Rect>& banded) {
+    // Re-applying the outline the window already has costs nothing, not even a copy.
     if (shape_ && *shape_ == banded) return true;
     if (attached_ && !backend().setWindowShape(*this, banded)) return false;
-    shape_ = std::move(banded);
+    shape_ = banded;
     return true;
 }
 

@@ -576,7 +576,7 @@ class Form {
 
     // The window's outline, banded rectangles in pixels relative to the window. False
     // when the window refused it; the form keeps its previous outline then.
-    bool setWindowRgn(std::vector<Rect> banded);
+    bool setWindowRgn(const std::vector<Rect>& banded);
     // The current outline; nullopt when the window has none (it is a plain rectangle).
     [[nodiscard]] const std::optional<std::vector<Rect>>& windowRgn() const { return shape_; }
 

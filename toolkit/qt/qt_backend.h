@@ -50,7 +50,7 @@ struct FormPeer : Form::Peer {
     QImage presented;
     bool presentQueued = false;
     std::optional<std::vector<Rect>> shape;  // as last given to the server
-    uint64_t shapeKey = 0;                   // names `shape` (x11::OutlineKey)
+    std::optional<uint64_t> shapeKey;        // names `shape` once asked (x11::OutlineKey)
     std::optional<uint32_t> shapeCheck;      // the outline request still to be checked
     std::optional<uint32_t> shapeSequence;   // the last outline request (the mascot: or geometry)
     // The last outline request that a full upload of the image was sent after: exposures the

@@ -417,7 +417,7 @@ bool QtBackend::setWindowShape(Form& f, const std::vector<Rect>& banded) {
         w->setMask(region);
     }
     peer->shape = banded;
-    peer->shapeKey = x11::OutlineKey(banded);
+    peer->shapeKey.reset();
     ++shapeSends_[&f];
     return true;
 }
@@ -633,9 +633,10 @@ void QtBackend::putPresented(Form& f, Rect area) {
         const QSize size = peer->applied ? peer->applied->size() : windowOf(f)->size();
         const int32_t ww = size.width();
         const int32_t wh = size.height();
+        // The outline's key is worked out once per outline, and only here.
+        if (peer->shape && !peer->shapeKey) peer->shapeKey = x11::OutlineKey(*peer->shape);
         const uint64_t key = x11::AlphaFrameKey(
-            fb.frameKey(), f.backColor(),
-            peer->shape ? std::optional<uint64_t>(peer->shapeKey) : std::nullopt, ww, wh);
+            fb.frameKey(), f.backColor(), peer->shape ? peer->shapeKey : std::nullopt, ww, wh);
         if (!peer->direct.showKept(key, ww, wh, area)) {
             const Image& img = fb.image();
             x11::ComposeAlpha(iw > 0 ? img.pixels.data() : nullptr, iw, ih, f.backColor(),

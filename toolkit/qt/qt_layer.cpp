@@ -215,6 +215,7 @@ bool QtBackend::layerShape(Form& f, const std::vector<Rect>& banded) {
     }
     FormPeer* peer = peerOf(f);
     peer->shape = banded;
+    peer->shapeKey.reset();
     peer->layer->setOutline(&banded);
     ++shapeSends_[&f];
     queuePresent(f);

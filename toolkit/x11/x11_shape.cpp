@@ -75,7 +75,8 @@ bool SetShape(xcb_connection_t* c, uint32_t window, std::span<const Rect> rects,
     if (c == nullptr || window == 0 || xcb_connection_has_error(c) != 0) return false;
     if (!PollShape(c, check)) return false;
     if (!banded(rects)) return false;
-    std::vector<xcb_rectangle_t> xrects;
+    // Kept between calls: the mascot sends an outline on almost every tick.
+    thread_local std::vector<xcb_rectangle_t> xrects;
     if (!ToXRectangles(rects, xrects)) return false;
     const auto n = static_cast<uint32_t>(xrects.size());
     // The bounding shape only: the input shape is left as it is, whole, and the server takes
