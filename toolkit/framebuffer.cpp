@@ -4,28 +4,18 @@
 #include <cstring>
 #include <limits>
 
+#include "toolkit/digest.h"
+
 namespace tk {
 
 namespace {
-// A 64-bit digest of a frame, its size and its pixels, in the manner of xxHash64: four
-// independent lanes over 32-byte stripes (so that the multiplies overlap: a frame of
-// 400 x 300 takes some tens of microseconds), merged and mixed at the end. Frames that
-// differ anywhere differ in the key with odds of one in 2^64 per pair. 64-bit arithmetic
-// only, as on every target.
-constexpr uint64_t kP1 = 0x9E3779B185EBCA87ULL;
-constexpr uint64_t kP2 = 0xC2B2AE3D27D4EB4FULL;
+// A 64-bit digest of a frame, its size and its pixels (toolkit/digest.h): four independent
+// lanes over 32-byte stripes (so that the multiplies overlap: a frame of 400 x 300 takes
+// some tens of microseconds), merged and mixed at the end.
 constexpr uint64_t kP4 = 0x85EBCA77C2B2AE63ULL;
 
-uint64_t rotl(uint64_t v, int n) {
-    return (v << n) | (v >> (64 - n));
-}
-
-uint64_t round64(uint64_t acc, uint64_t word) {
-    return rotl(acc + word * kP2, 31) * kP1;
-}
-
 uint64_t merge(uint64_t h, uint64_t lane) {
-    return (h ^ round64(0, lane)) * kP1 + kP4;
+    return (h ^ DigestRound(0, lane)) * kDigestP1 + kP4;
 }
 
 uint64_t word(const Pixel* p) {
@@ -35,25 +25,25 @@ uint64_t word(const Pixel* p) {
 uint64_t frameDigest(const Image& img) {
     const Pixel* p = img.pixels.data();
     const size_t n = img.pixels.size();
-    uint64_t v1 = kP1 + kP2;
-    uint64_t v2 = kP2;
+    uint64_t v1 = kDigestP1 + kDigestP2;
+    uint64_t v2 = kDigestP2;
     uint64_t v3 = 0;
-    uint64_t v4 = 0 - kP1;
+    uint64_t v4 = 0 - kDigestP1;
     size_t i = 0;
     for (; i + 8 <= n; i += 8) {
-        v1 = round64(v1, word(p + i));
-        v2 = round64(v2, word(p + i + 2));
-        v3 = round64(v3, word(p + i + 4));
-        v4 = round64(v4, word(p + i + 6));
+        v1 = DigestRound(v1, word(p + i));
+        v2 = DigestRound(v2, word(p + i + 2));
+        v3 = DigestRound(v3, word(p + i + 4));
+        v4 = DigestRound(v4, word(p + i + 6));
     }
-    uint64_t h = rotl(v1, 1) + rotl(v2, 7) + rotl(v3, 12) + rotl(v4, 18);
+    uint64_t h = DigestRotl(v1, 1) + DigestRotl(v2, 7) + DigestRotl(v3, 12) + DigestRotl(v4, 18);
     h = merge(merge(merge(merge(h, v1), v2), v3), v4);
-    h = round64(h, static_cast<uint64_t>(static_cast<uint32_t>(img.width)) << 32 |
-                       static_cast<uint32_t>(img.height));
-    for (; i < n; ++i) h = round64(h, p[i]);
+    h = DigestRound(h, static_cast<uint64_t>(static_cast<uint32_t>(img.width)) << 32 |
+                           static_cast<uint32_t>(img.height));
+    for (; i < n; ++i) h = DigestRound(h, p[i]);
     // The final avalanche, so that every input bit reaches every key bit.
     h ^= h >> 33;
-    h *= kP2;
+    h *= kDigestP2;
     h ^= h >> 29;
     h *= 0x165667B19E3779F9ULL;
     h ^= h >> 32;
@@ -107,27 +97,14 @@ void Framebuffer::materialize() const {
 // A digest of the remembered steps: the size, the background and, when a picture was drawn,
 // its identity, place and clip. Equal steps make equal pixels.
 uint64_t Framebuffer::pendingKey() const {
-    uint64_t h = kP1;
-    auto mix = [&h](uint64_t v) { h = round64(h, v); };
-    mix(static_cast<uint64_t>(static_cast<uint32_t>(image_.width)) << 32 |
-        static_cast<uint32_t>(image_.height));
-    mix(pending_.background);
+    KeyDigest d;
+    d.add(image_.width, image_.height).add(pending_.background);
     if (pending_.img) {
-        mix(pending_.identity);
-        mix(static_cast<uint64_t>(static_cast<uint32_t>(pending_.x)) << 32 |
-            static_cast<uint32_t>(pending_.y));
-        mix(pending_.clipped ? 1 + pending_.clip.size() : 0);
-        for (const Rect& r : pending_.clip) {
-            mix(static_cast<uint64_t>(static_cast<uint32_t>(r.left)) << 32 |
-                static_cast<uint32_t>(r.top));
-            mix(static_cast<uint64_t>(static_cast<uint32_t>(r.right)) << 32 |
-                static_cast<uint32_t>(r.bottom));
-        }
+        d.add(pending_.identity).add(pending_.x, pending_.y);
+        d.add(pending_.clipped ? 1 + pending_.clip.size() : 0);
+        for (const Rect& r : pending_.clip) d.add(r);
     }
-    h ^= h >> 33;
-    h *= kP2;
-    h ^= h >> 29;
-    return h;
+    return d.key();
 }
 
 bool Framebuffer::copy(const Image& img, int64_t x, int64_t y, int64_t left, int64_t top,

@@ -2,25 +2,12 @@
 
 #include <algorithm>
 
+#include "toolkit/digest.h"
+
 namespace tk::x11 {
 
 namespace {
 constexpr Pixel kOpaque = 0xFF000000u;
-
-// One step of a 64-bit mix (splitmix64's finaliser over the running value and a word).
-uint64_t mix(uint64_t h, uint64_t v) {
-    h ^= v + 0x9E3779B97F4A7C15u + (h << 6) + (h >> 2);
-    h ^= h >> 30;
-    h *= 0xBF58476D1CE4E5B9u;
-    h ^= h >> 27;
-    h *= 0x94D049BB133111EBu;
-    h ^= h >> 31;
-    return h;
-}
-
-uint64_t word(int32_t a, int32_t b) {
-    return uint64_t{static_cast<uint32_t>(a)} << 32 | static_cast<uint32_t>(b);
-}
 
 // Copies the window row part [left, right) of row `y`: picture pixels, then `back`.
 void opaqueRun(const Pixel* pixels, int32_t pw, int32_t ph, Pixel back, int32_t y, int32_t left,
@@ -62,17 +49,21 @@ void ComposeAlpha(const Pixel* pixels, int32_t pw, int32_t ph, Pixel back,
 }
 
 uint64_t OutlineKey(const std::vector<Rect>& shape) {
-    uint64_t h = mix(0x6F75746C696E65u, shape.size());
-    for (const Rect& r : shape) h = mix(mix(h, word(r.left, r.top)), word(r.right, r.bottom));
-    return h;
+    KeyDigest d;
+    d.add(shape.size());
+    for (const Rect& r : shape) d.add(r);
+    return d.key();
 }
 
 uint64_t AlphaFrameKey(uint64_t frameKey, Pixel back, const std::optional<uint64_t>& outlineKey,
                        int32_t width, int32_t height) {
-    uint64_t h = mix(mix(0x616C706861u, frameKey), back & 0xFFFFFFu);
-    h = mix(h, outlineKey ? *outlineKey : 0);
-    h = mix(h, outlineKey ? 1 : 0);
-    return mix(h, word(width, height));
+    return KeyDigest()
+        .add(frameKey)
+        .add(back & 0xFFFFFFu)
+        .add(outlineKey ? 1 : 0)
+        .add(outlineKey.value_or(0))
+        .add(width, height)
+        .key();
 }
 
 }  // namespace tk::x11
