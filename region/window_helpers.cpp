@@ -8,13 +8,12 @@ namespace pakilo {
 std::string TitleAsAnsiBuffer(const std::string& utf8) {
     // The mascot asks for the same title on every tick: the last answer is kept, as the
     // conversion through the code page is the costliest part of the question.
+    // Both start empty, which is also what an empty title converts to.
     thread_local std::string lastIn;
     thread_local std::string lastOut;
-    thread_local bool known = false;
-    if (!known || utf8 != lastIn) {
+    if (utf8 != lastIn) {
         lastOut = tk::FromCp932(tk::CutCp932(tk::ToCp932(utf8), 127));
         lastIn = utf8;
-        known = true;
     }
     return lastOut;
 }
