@@ -54,12 +54,8 @@ wm_pid=$_xsession_wm_pid
 # the clock ticks of /proc/PID/stat, which charge a whole tick to whoever runs when it falls.
 cpu_ns() { cat /proc/"$1"/task/*/schedstat 2>/dev/null | awk '{s += $1} END {printf "%.0f", s}'; }
 hwm_kib() { awk '/^VmHWM/ {print $2}' "/proc/$1/status"; }
-x_bytes() {
-  xrestop -b -m 1 2>/dev/null | awk -v pid="$1" -v name="$2" '
-      /^[0-9]+ - / { mine = ($0 ~ ("PID: *" pid " *\\)")) || (name != "" && index($0, name) > 0) }
-      mine && /^\ttotal bytes/ { b += substr($4, 1 + ($4 ~ /^~/)) }
-      END { printf "%d", b }'
-}
+# The X server's total bytes for a program, by its PID or a client name containing $2.
+x_bytes() { xsession_x_held "$1" "" "$2" | awk '{print $5}'; }
 
 target=${PERCH_TARGET:-$(find build -name perch_target -type f -perm -u+x | head -n 1)}
 if [ -x "$target" ]; then

@@ -43,23 +43,14 @@ printf '[DATA]\r\nPATN=0\r\nTIME=50\r\nZUREX=0\r\nZUREY=0\r\n' >"$prog/sample/PA
 pid=$!
 pids+=("$pid")
 
-# One line: "rss_kib windows gcs pixmaps total_bytes", X figures summed over the program's
-# connections: those xrestop knows by the program's PID, and the one that made the mascot's
-# window (its resource base). The mascot is override-redirect, and xrestop names Qt's
-# connection after another of its windows, one without a PID.
+# One line: "rss_kib windows gcs pixmaps total_bytes", the X figures over the program's
+# connections (xsession_x_held: by PID, and the one that made the mascot's window).
 sample() {
-  local rss x win mascot_base=""
+  local rss win w g p b
   rss=$(awk '/^VmRSS/ {print $2}' "/proc/$pid/status")
   win=$(xdotool search --pid "$pid" --name '^Form1$' 2>/dev/null | head -n 1)
-  [[ -n $win ]] && mascot_base=$(printf '0x%x' $((win & ~0x1fffff)))
-  x=$(xrestop -b -m 1 2>/dev/null | awk -v pid="$pid" -v base="${mascot_base:-none}" '
-      /^[0-9]+ - / { mine = ($0 ~ ("PID: *" pid " *\\)")) }
-      /^\tres_base/ { if ($3 == base) mine = 1 }
-      mine && /^\twindows/ { w += $3 } mine && /^\tGCs/ { g += $3 }
-      mine && /^\tpixmaps/ { p += $3 }
-      mine && /^\ttotal bytes/ { b += substr($4, 1 + ($4 ~ /^~/)) }
-      END { printf "%d %d %d %d", w, g, p, b }')
-  echo "$rss $x"
+  read -r w g p _ b <<<"$(xsession_x_held "$pid" "$win")"
+  echo "$rss $w $g $p $b"
 }
 
 sleep 5

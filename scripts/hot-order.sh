@@ -55,15 +55,6 @@ exe=$prog/PAKILO
 
 bench_session_start || exit $?
 
-wait_for() { # tenths command...: polls until the command succeeds
-  local n=$1
-  shift
-  for ((; n > 0; n--)); do
-    "$@" && return 0
-    sleep 0.1
-  done
-  return 1
-}
 mascot_window() { xdotool search --pid "$1" --name '^Form1$' 2>/dev/null | head -n 1; }
 has_mascot() { [[ -n $(mascot_window "$1") ]]; }
 
@@ -77,14 +68,14 @@ profile() {
     tpid=$!
     pids+=("$tpid")
     # shellcheck disable=SC2016 # expanded by eval, on every try
-    wait_for 100 eval '[[ -n $(head -n 1 "$work/target.id" 2>/dev/null) ]]'
+    _xsession_wait_for 100 eval '[[ -n $(head -n 1 "$work/target.id" 2>/dev/null) ]]'
     tid=$(head -n 1 "$work/target.id")
   fi
   valgrind --tool=callgrind --demangle=no --callgrind-out-file="$work/$name" \
     "$exe" >"$work/$name.log" 2>&1 &
   pid=$!
   pids+=("$pid")
-  if ! wait_for 1200 has_mascot "$pid"; then
+  if ! _xsession_wait_for 1200 has_mascot "$pid"; then
     echo "hot-order: the mascot did not appear in the $name run; its log:" >&2
     cat "$work/$name.log" >&2
     exit 1

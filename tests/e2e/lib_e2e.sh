@@ -9,6 +9,10 @@
 # After e2e_init: $work is the scratch folder, $app the program folder ($app/sample the
 # picture folder), fail() counts a failure, e2e_finish ends the script with the verdict.
 
+# The session's own helpers too (xsession_x_held: what the X server holds for a program).
+# shellcheck source=tests/e2e/xsession.sh
+source "$(dirname "${BASH_SOURCE[0]}")/xsession.sh"
+
 e2e_tools() {
     local tool
     for tool in convert import xdotool xprop xwininfo "$@"; do

@@ -80,11 +80,7 @@ for s in "${sizes[@]}"; do
     read -r w h _ <<<"$s"
     need=$((need + w * h * 4))
 done
-# The server may not know the client's process (PID ?): its windows' names tell it too.
-held=$(xrestop -b -m 1 2>/dev/null | awk -v pid="$pakilo_pid" '
-    /^[0-9]+ - / { mine = ($0 ~ ("PID: *" pid " *\\)")) || index($0, "PAKILO") > 0 }
-    mine && /^\tpixmap bytes/ { b = substr($4, 1 + ($4 ~ /^~/)) }
-    END { printf "%d", b }')
+read -r _ _ _ held _ <<<"$(xsession_x_held "$pakilo_pid" "$fid")"
 ((held >= need)) ||
     fail "the server keeps ${held:-0} bytes of pixmaps for the mascot, less than its frames' $need"
 

@@ -135,6 +135,26 @@ xsession_start() {
     return 0
 }
 
+# xsession_x_held PID [WINDOW] [NAME]: what the X server holds for a program (xrestop), summed
+# over its connections: those xrestop knows by PID, the one that made WINDOW (its resource
+# base; xrestop does not always know a client's PID, and names Qt's connection after another
+# of its windows) and those whose name contains NAME. Prints "windows GCs pixmaps
+# pixmap_bytes total_bytes".
+xsession_x_held() {
+    local base=none
+    [[ -n ${2:-} ]] && base=$(printf '0x%x' $(($2 & ~0x1fffff)))
+    xrestop -b -m 1 2>/dev/null | awk -v pid="$1" -v base="$base" -v name="${3:-}" '
+        function bytes(v) { return substr(v, 1 + (v ~ /^~/)) }
+        /^[0-9]+ - / { mine = ($0 ~ ("PID: *" pid " *\\)")) || (name != "" && index($0, name) > 0) }
+        /^\tres_base/ { if ($3 == base) mine = 1 }
+        mine && /^\twindows/ { w += $3 }
+        mine && /^\tGCs/ { g += $3 }
+        mine && /^\tpixmaps/ { p += $3 }
+        mine && /^\tpixmap bytes/ { pb += bytes($4) }
+        mine && /^\ttotal bytes/ { b += bytes($4) }
+        END { printf "%d %d %d %d %d\n", w, g, p, pb, b }'
+}
+
 xsession_stop() {
     _xsession_kill "$_xsession_wm_pid"
     _xsession_wm_pid=""
